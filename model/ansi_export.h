@@ -1,0 +1,23 @@
+// ANSI export: 80 x 1000 cells, each one SGR sequence and one code-page-437 byte (15 bytes).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "model/cell_grid.h"
+#include "model/file_io.h"
+
+namespace telvar {
+
+inline constexpr std::size_t kAnsiRecordSize = 15;
+inline constexpr std::size_t kAnsiFileSize = kShownColumns * kShownRows * kAnsiRecordSize;
+
+// The exported bytes of the shown cells (columns 0-79, rows 0-999). A cell whose level has no
+// colour pair repeats the pair of the cell before it (black on black before the first).
+std::vector<std::uint8_t> encodeAnsi(const CellGrid& grid);
+
+// Writes the ANSI file safely (temporary file, flush, rename). The name is used unchanged.
+FileStatus exportAnsi(const std::filesystem::path& path, const CellGrid& grid);
+
+}  // namespace telvar

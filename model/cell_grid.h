@@ -1,0 +1,73 @@
+// The document: a fixed grid of character cells and the lighten/darken stepping.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "model/palette.h"
+
+namespace telvar {
+
+// Shown (and exported) area, and the stored area with its extra column 80 and row 1000.
+inline constexpr int kShownColumns = 80;
+inline constexpr int kShownRows = 1000;
+inline constexpr int kGridColumns = 81;
+inline constexpr int kGridRows = 1001;
+inline constexpr int kCellCount = kGridColumns * kGridRows;  // 81,081
+inline constexpr int kCellWidth = 8;
+inline constexpr int kCellHeight = 16;
+inline constexpr int kCanvasWidth = kShownColumns * kCellWidth;   // 640
+inline constexpr int kCanvasHeight = kShownRows * kCellHeight;    // 16000
+
+// Five signed 32-bit values, exactly as the project file holds them.
+struct Cell {
+    std::int32_t level = 0;
+    std::int32_t c1 = 0;
+    std::int32_t c2 = 0;
+    std::int32_t c3 = 0;
+    std::int32_t c4 = 0;
+    friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+struct CellPosition {
+    std::int32_t column = 0;
+    std::int32_t row = 0;
+    friend bool operator==(const CellPosition&, const CellPosition&) = default;
+};
+
+// Row-major: index = row * 81 + column. 1.6 MB, so hold it on the heap (makeCellGrid).
+struct CellGrid {
+    std::array<Cell, kCellCount> cells{};
+
+    Cell& at(CellPosition position) { return cells[index(position)]; }
+    const Cell& at(CellPosition position) const { return cells[index(position)]; }
+    static std::size_t index(CellPosition position) {
+        return static_cast<std::size_t>(position.row) * kGridColumns +
+               static_cast<std::size_t>(position.column);
+    }
+};
+
+// A zeroed grid: every cell level 0 with four black colours.
+std::unique_ptr<CellGrid> makeCellGrid();
+
+// The ramp a cell was painted with.
+Ramp rampOf(const Cell& cell);
+
+// Cell under a canvas point: column = x / 8 limited to at most 80, row = y / 16.
+// Points left of or above the canvas, or below row 1000, lie outside the grid: no cell.
+std::optional<CellPosition> cellUnderPoint(std::int32_t x, std::int32_t y);
+
+enum class StepDirection { Up, Down };
+
+// level + 1 limited to 11; level - 1 limited to at least 0. Never overflows.
+ShadeLevel stepUp(ShadeLevel level);
+ShadeLevel stepDown(ShadeLevel level);
+
+// Steps the cell's level, stamps the ramp into c1-c4 (even when the level did not move),
+// and returns the stored level. The position must lie in the grid.
+ShadeLevel paintCell(CellGrid& grid, CellPosition position, StepDirection direction,
+                     const Ramp& ramp);
+
+}  // namespace telvar

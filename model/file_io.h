@@ -1,0 +1,34 @@
+// Whole-file reads and safe whole-file writes, with the reason when they fail.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace telvar {
+
+struct FileStatus {
+    bool ok = true;
+    std::string reason;  // what went wrong, e.g. "No such file or directory"; empty when ok
+
+    static FileStatus success() { return {}; }
+    static FileStatus failure(std::string why) { return {false, std::move(why)}; }
+};
+
+// Writes the bytes to a temporary file in the target's folder, flushes it to disk and renames
+// it over the target. On any failure the temporary file is removed, the target is left as it
+// was and the reason is returned.
+FileStatus writeFileSafely(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+
+struct FileRead {
+    FileStatus status;
+    std::uintmax_t fileSize = 0;     // the whole file's size, even when fewer bytes were read
+    std::vector<std::uint8_t> bytes; // at most maxBytes of the file's start
+};
+
+// Reads up to maxBytes from the start of the file in as few system calls as it can.
+FileRead readFileStart(const std::filesystem::path& path, std::size_t maxBytes);
+
+}  // namespace telvar

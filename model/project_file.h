@@ -1,0 +1,36 @@
+// The project file: a raw little-endian dump of the whole grid, 81,081 records of 20 bytes.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <vector>
+
+#include "model/cell_grid.h"
+#include "model/file_io.h"
+
+namespace telvar {
+
+inline constexpr std::size_t kProjectRecordSize = 20;
+inline constexpr std::size_t kProjectFileSize = kCellCount * kProjectRecordSize;  // 1,621,620
+
+// The file's bytes for a grid, whatever the host's byte order.
+std::vector<std::uint8_t> encodeProject(const CellGrid& grid);
+
+// Overwrites every cell from the bytes by the reader's rules: values wholly past the end are 0,
+// a value cut short keeps the bytes present as its low bytes, bytes past 1,621,620 are ignored.
+void decodeProject(std::span<const std::uint8_t> bytes, CellGrid& grid);
+
+// Writes the grid safely (temporary file, flush, rename). The name is used unchanged.
+FileStatus saveProject(const std::filesystem::path& path, const CellGrid& grid);
+
+struct ProjectLoad {
+    FileStatus status;           // failed when the file could not be opened or read
+    std::uintmax_t fileSize = 0; // the file's size in bytes when it was opened
+    bool complete() const { return status.ok && fileSize == kProjectFileSize; }
+};
+
+// Reads the project into the grid. The grid is only overwritten when the file was opened.
+ProjectLoad loadProject(const std::filesystem::path& path, CellGrid& grid);
+
+}  // namespace telvar

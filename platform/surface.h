@@ -1,0 +1,83 @@
+// Pixel surfaces: the canvas and the images, as plain 32-bit Colour buffers.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+#include "model/palette.h"
+
+namespace telvar {
+
+struct Rect {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    bool empty() const { return width <= 0 || height <= 0; }
+    friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+// Smallest rectangle holding both; an empty rectangle adds nothing.
+Rect unite(const Rect& a, const Rect& b);
+// The part of r inside a surface of the given size.
+Rect clipTo(const Rect& r, std::int32_t width, std::int32_t height);
+
+struct FreeDeleter {
+    void operator()(Colour* p) const { std::free(p); }
+};
+
+// width x height Colours, row-major, no padding between rows. The buffer comes zeroed from
+// the system (calloc), so a new surface is black without touching its memory: a fresh
+// 640 x 16000 canvas costs nothing until it is drawn on. Bits 24-31 of every pixel stay 0,
+// so a window backend can show the buffer as it is (RGBX on a little-endian host).
+struct Surface {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::unique_ptr<Colour[], FreeDeleter> pixels;
+    // Called when a drawing on this surface ends, with the rectangle it changed. The window
+    // backend sets it on the canvas to repaint just that part.
+    std::function<void(const Rect&)> onChanged;
+
+    Colour* row(std::int32_t y) { return pixels.get() + static_cast<std::size_t>(y) * width; }
+    const Colour* row(std::int32_t y) const {
+        return pixels.get() + static_cast<std::size_t>(y) * width;
+    }
+    std::size_t pixelCount() const { return static_cast<std::size_t>(width) * height; }
+};
+
+// A black surface. Width and height must be positive. Throws std::bad_alloc when out of memory.
+Surface makeSurface(std::int32_t width, std::int32_t height);
+
+// An open drawing on one surface: fill, copy images, read and write pixels. Ending it (the
+// destructor, or end()) reports the changed rectangle through the surface's onChanged.
+// Only one drawing is open at a time.
+class Drawing {
+public:
+    explicit Drawing(Surface& target) : target_(target) {}
+    ~Drawing() { end(); }
+    Drawing(const Drawing&) = delete;
+    Drawing& operator=(const Drawing&) = delete;
+
+    // Opaque fill, clipped to the surface.
+    void fillRect(const Rect& area, Colour colour);
+    // Opaque copy of all of the image's pixels with its top-left at (x, y), clipped.
+    void drawImage(const Surface& image, std::int32_t x, std::int32_t y);
+    // Outside the surface a read gives 0 and a write does nothing.
+    Colour readPixel(std::int32_t x, std::int32_t y) const;
+    void writePixel(std::int32_t x, std::int32_t y, Colour colour);
+    // Marks a rectangle as changed by direct writes to the surface's pixels.
+    void markChanged(const Rect& area);
+    Surface& target() { return target_; }
+
+    // Reports the change once; a second call (or one with nothing changed) does nothing.
+    void end();
+
+private:
+    Surface& target_;
+    Rect changed_{};
+    bool open_ = true;
+};
+
+}  // namespace telvar

@@ -1,0 +1,104 @@
+// The window side the program needs: one window with a menu and controls, file requesters,
+// a message box, and the next event. Control, menu and image numbers are the program's own.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/surface.h"
+
+namespace telvar {
+
+enum class EventKind { Nothing, CloseRequest, Menu, Control, Other };
+
+// Canvas event types; controls other than the canvas report Changed.
+enum class ControlEventType { LeftPress, RightPress, Move, Enter, Changed, Other };
+
+inline constexpr std::uint32_t kLeftButtonHeld = 1u << 0;
+inline constexpr std::uint32_t kRightButtonHeld = 1u << 1;
+
+struct Event {
+    EventKind kind = EventKind::Nothing;
+    std::int32_t number = 0;  // menu item or control number
+    ControlEventType type = ControlEventType::Other;
+    // Canvas events only: the pointer from the canvas's top-left corner, whatever the scrolling
+    // (negative or beyond the canvas while a press holds the pointer), and the buttons held.
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::uint32_t buttons = 0;
+};
+
+struct MenuEntry {
+    std::int32_t number = -1;  // -1 for a separator
+    std::string text;
+};
+
+struct Menu {
+    std::string title;
+    std::vector<MenuEntry> entries;
+};
+
+struct FileRequest {
+    std::string title;
+    std::string defaultName;  // a name holding a wildcard leaves the name field empty
+    std::string filterPattern;
+    std::int32_t filterPosition = 0;
+};
+
+// Requesters and message boxes: a seam of its own so that tests can answer them by script.
+class Requesters {
+public:
+    virtual ~Requesters() = default;
+    // The full path chosen, or "" when cancelled. No extension is added, replacing an existing
+    // file asks nothing, and "open" accepts a name that does not exist.
+    virtual std::string openFile(const FileRequest& request) = 0;
+    virtual std::string saveFile(const FileRequest& request) = 0;
+    // Modal, one OK button; a carriage return starts a new line.
+    virtual void message(const std::string& title, const std::string& text) = 0;
+};
+
+class WindowSystem {
+public:
+    virtual ~WindowSystem() = default;
+
+    virtual std::int32_t desktopHeight() = 0;
+    // Opens the window at (x, y) with the inner size asked for (menu bar included), with title
+    // bar, minimise and maximise buttons and a resizable border.
+    virtual void openWindow(const Rect& inner, const std::string& title) = 0;
+    virtual std::int32_t windowInnerWidth() = 0;
+    virtual std::int32_t windowInnerHeight() = 0;
+    virtual void setMenu(const Menu& menu) = 0;
+
+    // Controls keep their positions and sizes when the window is resized. Controls created
+    // between createScrollArea and endScrollArea go inside the scroll area.
+    virtual void createScrollArea(std::int32_t number, const Rect& frame, std::int32_t innerWidth,
+                                  std::int32_t innerHeight) = 0;
+    virtual void endScrollArea() = 0;
+    // Shows the surface as it is, without copying; repaints what its drawings change.
+    virtual void createCanvas(std::int32_t number, const Rect& frame, Surface& surface) = 0;
+    virtual void createLabel(std::int32_t number, const Rect& frame, const std::string& text) = 0;
+    virtual void setLabelText(std::int32_t number, const std::string& text) = 0;
+    virtual void createImageDisplay(std::int32_t number, const Rect& frame,
+                                    const Surface& image) = 0;
+    // Shows the image's current pixels at once, even when it is the same image again.
+    virtual void setImage(std::int32_t number, const Surface& image) = 0;
+    virtual void createDropDown(std::int32_t number, const Rect& frame, bool withImages) = 0;
+    // Appends a text item, or an image item (with empty text) when image is not null.
+    virtual void appendItem(std::int32_t number, const std::string& text,
+                            const Surface* image) = 0;
+    virtual std::int32_t selection(std::int32_t number) = 0;
+    // The program's own change of a selection sends no event.
+    virtual void setSelection(std::int32_t number, std::int32_t index) = 0;
+
+    // The requesters in use; tests install a scripted stand-in in place of the real dialogs.
+    virtual Requesters& requesters() = 0;
+    virtual void setRequesters(Requesters* replacement) = 0;  // nullptr restores the real ones
+
+    // Waits for the next event; an idle window uses no processor.
+    virtual Event waitEvent() = 0;
+    // Returns at once: the next pending event, or one of kind Nothing.
+    virtual Event pollEvent() = 0;
+};
+
+}  // namespace telvar

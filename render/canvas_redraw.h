@@ -1,0 +1,15 @@
+// The full redraw: every shown cell of the grid painted onto the 640 x 16000 canvas.
+#pragma once
+
+#include "model/cell_grid.h"
+#include "platform/surface.h"
+
+namespace telvar {
+
+// Repaints the whole canvas from the grid's shown cells. Each cell becomes its picture: glyph
+// (level & 3) in the foreground colour over the background colour of its pair. A level with no
+// pair keeps the pair of the cell drawn before it (black on black before the first cell). The
+// canvas must be 640 x 16000; the result is reported as one changed rectangle.
+void redrawCanvas(const CellGrid& grid, Surface& canvas);
+
+}  // namespace telvar
