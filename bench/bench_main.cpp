@@ -1,0 +1,58 @@
+// Runs the benchmarks, then prints each measured case beside its baseline as a ratio.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Each case and the baseline of the same size it is judged against.
+const std::vector<std::pair<std::string, std::string>> kComparisons = {
+    {"BM_FullRedraw", "BM_CanvasFill"},
+    {"BM_Export", "BM_WriteBytes/1200000"},
+    {"BM_SaveProject", "BM_WriteBytes/1621620"},
+    {"BM_LoadProject", "BM_ReadBytes/1621620"},
+    {"BM_StrokeThroughWidget", "BM_PaintAndDrawTile"},
+};
+
+class RatioReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+                timePerIteration_[run.benchmark_name()] = run.GetAdjustedRealTime();
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void printRatios() const {
+        for (const auto& [measured, baseline] : kComparisons) {
+            const auto m = timePerIteration_.find(measured);
+            const auto b = timePerIteration_.find(baseline);
+            if (m == timePerIteration_.end() || b == timePerIteration_.end() || b->second <= 0) {
+                continue;
+            }
+            std::printf("ratio %s / %s = %.2f\n", measured.c_str(), baseline.c_str(),
+                        m->second / b->second);
+        }
+    }
+
+  private:
+    std::map<std::string, double> timePerIteration_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatios();
+    benchmark::Shutdown();
+    return 0;
+}

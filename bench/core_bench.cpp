@@ -1,0 +1,132 @@
+// The core's speed, each beside a baseline of the same size doing the same file steps or the
+// same memory traffic: a plain fill of the canvas, one bulk write or read of the same bytes.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <random>
+
+#include "model/ansi_export.h"
+#include "model/project_file.h"
+#include "platform/surface.h"
+#include "render/canvas_redraw.h"
+
+namespace telvar {
+namespace {
+
+// A painted-looking grid from a fixed seed: every level and random ramps from the palette.
+const CellGrid& sampleGrid() {
+    static const std::unique_ptr<CellGrid> grid = [] {
+        auto g = makeCellGrid();
+        const Palette palette = buildPalette();
+        std::mt19937 random(20141);
+        std::uniform_int_distribution<int> level(0, kHighestLevel);
+        std::uniform_int_distribution<int> colour(0, kColourCount - 1);
+        for (Cell& cell : g->cells) {
+            cell.level = level(random);
+            cell.c1 = static_cast<std::int32_t>(palette[colour(random)]);
+            cell.c2 = static_cast<std::int32_t>(palette[colour(random)]);
+            cell.c3 = static_cast<std::int32_t>(palette[colour(random)]);
+            cell.c4 = static_cast<std::int32_t>(palette[colour(random)]);
+        }
+        return g;
+    }();
+    return *grid;
+}
+
+std::filesystem::path benchFile(const char* name) {
+    return std::filesystem::temp_directory_path() / name;
+}
+
+void BM_CanvasFill(benchmark::State& state) {
+    Surface canvas = makeSurface(kCanvasWidth, kCanvasHeight);
+    Colour colour = 0x575757;
+    for (auto _ : state) {
+        Drawing drawing(canvas);
+        drawing.fillRect({0, 0, kCanvasWidth, kCanvasHeight}, colour);
+        drawing.end();
+        colour ^= 0xFFFFFF;  // a different value each time, so no pass can be skipped
+        benchmark::DoNotOptimize(canvas.pixels.get());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() *
+                            static_cast<std::int64_t>(canvas.pixelCount() * sizeof(Colour)));
+}
+BENCHMARK(BM_CanvasFill)->Unit(benchmark::kMillisecond);
+
+void BM_FullRedraw(benchmark::State& state) {
+    const CellGrid& grid = sampleGrid();
+    Surface canvas = makeSurface(kCanvasWidth, kCanvasHeight);
+    for (auto _ : state) {
+        redrawCanvas(grid, canvas);
+        benchmark::DoNotOptimize(canvas.pixels.get());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() *
+                            static_cast<std::int64_t>(canvas.pixelCount() * sizeof(Colour)));
+}
+BENCHMARK(BM_FullRedraw)->Unit(benchmark::kMillisecond);
+
+// Baseline for writers: the same safe-write steps (temporary file, flush, rename) with the
+// bytes already in memory.
+void BM_WriteBytes(benchmark::State& state) {
+    const std::vector<std::uint8_t> bytes(static_cast<std::size_t>(state.range(0)), 0x5A);
+    const auto path = benchFile("telvar-bench-bytes.out");
+    for (auto _ : state) {
+        if (!writeFileSafely(path, bytes).ok) state.SkipWithError("write failed");
+    }
+    std::filesystem::remove(path);
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_WriteBytes)->Arg(kAnsiFileSize)->Arg(kProjectFileSize)->Unit(benchmark::kMillisecond);
+
+void BM_Export(benchmark::State& state) {
+    const CellGrid& grid = sampleGrid();
+    const auto path = benchFile("telvar-bench-export.ans");
+    for (auto _ : state) {
+        if (!exportAnsi(path, grid).ok) state.SkipWithError("export failed");
+    }
+    std::filesystem::remove(path);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kAnsiFileSize));
+}
+BENCHMARK(BM_Export)->Unit(benchmark::kMillisecond);
+
+void BM_SaveProject(benchmark::State& state) {
+    const CellGrid& grid = sampleGrid();
+    const auto path = benchFile("telvar-bench-save.ast");
+    for (auto _ : state) {
+        if (!saveProject(path, grid).ok) state.SkipWithError("save failed");
+    }
+    std::filesystem::remove(path);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kProjectFileSize));
+}
+BENCHMARK(BM_SaveProject)->Unit(benchmark::kMillisecond);
+
+// Baseline for the loader: one read of the same file into memory.
+void BM_ReadBytes(benchmark::State& state) {
+    const auto path = benchFile("telvar-bench-read.ast");
+    saveProject(path, sampleGrid());
+    for (auto _ : state) {
+        FileRead read = readFileStart(path, static_cast<std::size_t>(state.range(0)));
+        if (!read.status.ok) state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(read.bytes.data());
+    }
+    std::filesystem::remove(path);
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ReadBytes)->Arg(kProjectFileSize)->Unit(benchmark::kMillisecond);
+
+void BM_LoadProject(benchmark::State& state) {
+    const auto path = benchFile("telvar-bench-load.ast");
+    saveProject(path, sampleGrid());
+    auto grid = makeCellGrid();
+    for (auto _ : state) {
+        if (!loadProject(path, *grid).status.ok) state.SkipWithError("load failed");
+        benchmark::DoNotOptimize(grid->cells.data());
+    }
+    std::filesystem::remove(path);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kProjectFileSize));
+}
+BENCHMARK(BM_LoadProject)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace telvar

@@ -1,0 +1,223 @@
+// The converter end to end: golden export and render of a small hand-made project, the size
+// warnings, and clean failures that leave no output behind.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "cli/convert.h"
+#include "model/ansi_export.h"
+#include "model/project_file.h"
+#include "png_reader.h"
+
+namespace telvar {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr Colour kBlack = 0x000000, kBlue = 0xAB0000, kRed = 0x0000AB, kDarkGrey = 0x575757,
+                 kLightGrey = 0xABABAB, kLightBlue = 0xFF5757, kLightGreen = 0x57FF57,
+                 kYellow = 0x57FFFF, kWhite = 0xFFFFFF;
+
+std::vector<std::uint8_t> readAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeAll(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+void setCell(CellGrid& grid, CellPosition at, ShadeLevel level, Ramp ramp) {
+    grid.at(at) = {level, static_cast<std::int32_t>(ramp[0]), static_cast<std::int32_t>(ramp[1]),
+                   static_cast<std::int32_t>(ramp[2]), static_cast<std::int32_t>(ramp[3])};
+}
+
+// A few cells whose bytes and pixels are worked out by hand below; the rest stay zero.
+std::unique_ptr<CellGrid> handMadeGrid() {
+    auto grid = makeCellGrid();
+    setCell(*grid, {0, 0}, 7, {kBlue, kLightBlue, kYellow, kWhite});
+    setCell(*grid, {1, 0}, 2, {kBlack, kRed, kWhite, kWhite});
+    setCell(*grid, {2, 0}, 13, {kBlack, kBlack, kBlack, kLightGreen});  // pair 3: c4 over c4
+    setCell(*grid, {3, 0}, -1, {kRed, kRed, kRed, kRed});  // damaged: keeps the pair before
+    setCell(*grid, {79, 999}, 4, {kBlack, kDarkGrey, kLightGrey, kWhite});
+    setCell(*grid, {80, 0}, 11, {kWhite, kWhite, kWhite, kWhite});    // stored, never shown
+    setCell(*grid, {0, 1000}, 11, {kWhite, kWhite, kWhite, kWhite});  // stored, never shown
+    return grid;
+}
+
+using Record = std::array<std::uint8_t, 15>;
+constexpr Record kBlankRecord = {0x1B, 0x5B, 0x30, 0x3B, 0x20, 0x3B, 0x30, 0x3B,
+                                 0x34, 0x30, 0x3B, 0x33, 0x30, 0x6D, 0x00};
+
+std::vector<std::uint8_t> handMadeAnsi() {
+    std::vector<std::uint8_t> bytes;
+    for (int i = 0; i < kShownColumns * kShownRows; ++i) {
+        bytes.insert(bytes.end(), kBlankRecord.begin(), kBlankRecord.end());
+    }
+    auto put = [&](int column, int row, Record record) {
+        std::copy(record.begin(), record.end(),
+                  bytes.begin() + (row * kShownColumns + column) * 15);
+    };
+    put(0, 0,
+        {0x1B, 0x5B, 0x30, 0x3B, 0x35, 0x3B, 0x31, 0x3B, 0x34, 0x34, 0x3B, 0x33, 0x33, 0x6D, 0xB2});
+    put(1, 0,
+        {0x1B, 0x5B, 0x30, 0x3B, 0x20, 0x3B, 0x30, 0x3B, 0x34, 0x30, 0x3B, 0x33, 0x31, 0x6D, 0xB1});
+    put(2, 0,
+        {0x1B, 0x5B, 0x30, 0x3B, 0x35, 0x3B, 0x31, 0x3B, 0x34, 0x32, 0x3B, 0x33, 0x32, 0x6D, 0xB0});
+    put(3, 0,
+        {0x1B, 0x5B, 0x30, 0x3B, 0x35, 0x3B, 0x31, 0x3B, 0x34, 0x32, 0x3B, 0x33, 0x32, 0x6D, 0xB2});
+    put(79, 999,
+        {0x1B, 0x5B, 0x30, 0x3B, 0x30, 0x3B, 0x35, 0x3B, 0x34, 0x30, 0x3B, 0x33, 0x37, 0x6D, 0x00});
+    return bytes;
+}
+
+// The canvas a full redraw paints for the hand-made grid, written out pixel by pixel.
+std::vector<Colour> handMadeCanvas() {
+    std::vector<Colour> pixels(static_cast<std::size_t>(kCanvasWidth) * kCanvasHeight, kBlack);
+    auto paint = [&](int column, int row, std::array<std::uint8_t, 2> maskRows, Colour bg,
+                     Colour fg) {
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 8; ++x) {
+                const bool set = maskRows[y % 2] & (0x80 >> x);
+                pixels[static_cast<std::size_t>(row * 16 + y) * kCanvasWidth + column * 8 + x] =
+                    set ? fg : bg;
+            }
+        }
+    };
+    paint(0, 0, {0xDD, 0x77}, kLightBlue, kYellow);
+    paint(1, 0, {0x55, 0xAA}, kBlack, kRed);
+    paint(2, 0, {0x22, 0x88}, kLightGreen, kLightGreen);
+    paint(3, 0, {0xDD, 0x77}, kLightGreen, kLightGreen);
+    paint(79, 999, {0x00, 0x00}, kDarkGrey, kLightGrey);
+    return pixels;
+}
+
+class Converter : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("telvar-cli-" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        project_ = dir_ / "art.ast";
+        ASSERT_TRUE(saveProject(project_, *handMadeGrid()).ok);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    int run(std::vector<std::string> arguments) {
+        out_.str("");
+        err_.str("");
+        return runConverter(arguments, out_, err_);
+    }
+    // Nothing but the listed names is left in the folder (no temporary files).
+    std::vector<std::string> folderNames() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir_)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path dir_;
+    fs::path project_;
+    std::ostringstream out_;
+    std::ostringstream err_;
+};
+
+TEST_F(Converter, ExportWritesTheExactAnsiFile) {
+    const fs::path out = dir_ / "art.ans";
+    ASSERT_EQ(run({"export", project_.string(), out.string()}), kExitOk) << err_.str();
+    EXPECT_EQ(readAll(out), handMadeAnsi());
+    EXPECT_EQ(err_.str(), "");
+}
+
+TEST_F(Converter, RenderWritesTheExactCanvasAsASmallPalettePng) {
+    const fs::path out = dir_ / "art.png";
+    ASSERT_EQ(run({"render", project_.string(), out.string()}), kExitOk) << err_.str();
+    const auto bytes = readAll(out);
+    const testing::DecodedPng png = testing::decodePng(bytes);
+    ASSERT_TRUE(png.ok);
+    EXPECT_EQ(png.width, 640u);
+    EXPECT_EQ(png.height, 16000u);
+    EXPECT_EQ(png.colourType, 3);  // palette
+    EXPECT_EQ(png.pixels, handMadeCanvas());
+}
+
+TEST_F(Converter, IncompleteProjectFilesConvertByTheReaderRulesWithAWarning) {
+    const auto full = readAll(project_);
+    auto longer = full;
+    longer.insert(longer.end(), {1, 2, 3});
+    const std::vector<std::uint8_t> shortFile(full.begin(), full.begin() + 22);
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        std::vector<std::uint8_t> expectedAnsi;
+    };
+    // 22 bytes: cell (0,0) complete and a level cut short for (1,0): 0x0002, a medium shade
+    // whose four colours read as zero (black over black).
+    const auto handMade = handMadeAnsi();
+    auto shortAnsi = encodeAnsi(*makeCellGrid());
+    std::copy(handMade.begin(), handMade.begin() + 15, shortAnsi.begin());
+    shortAnsi[15 + 14] = 0xB1;
+    for (const Case& c :
+         {Case{"long.ast", longer, handMadeAnsi()}, Case{"short.ast", shortFile, shortAnsi},
+          Case{"empty.ast", {}, encodeAnsi(*makeCellGrid())}}) {
+        SCOPED_TRACE(c.name);
+        const fs::path in = dir_ / c.name;
+        const fs::path out = dir_ / (std::string(c.name) + ".ans");
+        writeAll(in, c.bytes);
+        ASSERT_EQ(run({"export", in.string(), out.string()}), kExitOk);
+        EXPECT_NE(err_.str().find(in.string()), std::string::npos) << err_.str();
+        EXPECT_NE(err_.str().find(std::to_string(c.bytes.size()) + " bytes"), std::string::npos)
+            << err_.str();
+        EXPECT_EQ(readAll(out), c.expectedAnsi);
+    }
+}
+
+TEST_F(Converter, FailuresNameTheFileAndLeaveNoOutputBehind) {
+    const fs::path missing = dir_ / "missing.ast";
+    const fs::path existing = dir_ / "old.ans";
+    writeAll(existing, {'o', 'l', 'd'});
+    for (const char* command : {"export", "render"}) {
+        SCOPED_TRACE(command);
+        // An input that cannot be opened: the existing output stays as it was.
+        EXPECT_EQ(run({command, missing.string(), existing.string()}), kExitFailure);
+        EXPECT_EQ(err_.str(), "telvar-cli: " + missing.string() + ": No such file or directory\n");
+        EXPECT_EQ(readAll(existing), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
+        // An input that is a folder.
+        EXPECT_EQ(run({command, dir_.string(), (dir_ / "x.out").string()}), kExitFailure);
+        EXPECT_NE(err_.str().find("telvar-cli: " + dir_.string() + ": "), std::string::npos);
+        // An output in a folder that does not exist.
+        const fs::path nowhere = dir_ / "no-such-folder" / "out";
+        EXPECT_EQ(run({command, project_.string(), nowhere.string()}), kExitFailure);
+        EXPECT_EQ(err_.str().rfind("telvar-cli: " + nowhere.string() + ": ", 0), 0u) << err_.str();
+        // An output that is a folder.
+        EXPECT_EQ(run({command, project_.string(), dir_.string()}), kExitFailure);
+        EXPECT_EQ(err_.str().rfind("telvar-cli: " + dir_.string() + ": ", 0), 0u) << err_.str();
+    }
+    EXPECT_EQ(folderNames(), (std::vector<std::string>{"art.ast", "old.ans"}));
+}
+
+TEST_F(Converter, UsageErrorsExitTwoAndHelpExitsZero) {
+    EXPECT_EQ(run({"--help"}), kExitOk);
+    EXPECT_NE(out_.str().find("telvar-cli export PROJECT.ast OUT.ans"), std::string::npos);
+    EXPECT_NE(out_.str().find("telvar-cli render PROJECT.ast OUT.png"), std::string::npos);
+    const std::vector<std::vector<std::string>> wrong = {
+        {}, {"export"}, {"export", "a.ast"}, {"render", "a", "b", "c"}, {"convert", "a", "b"}};
+    for (const auto& arguments : wrong) {
+        EXPECT_EQ(run(arguments), kExitUsage);
+        EXPECT_NE(err_.str().find("usage:"), std::string::npos);
+        EXPECT_EQ(out_.str(), "");
+    }
+    EXPECT_EQ(folderNames(), (std::vector<std::string>{"art.ast"}));
+}
+
+}  // namespace
+}  // namespace telvar
