@@ -1,0 +1,56 @@
+// Everything the program holds for the whole run, owned by main.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "app/build_constants.h"
+#include "model/cell_grid.h"
+#include "model/palette.h"
+#include "platform/image_store.h"
+#include "platform/surface.h"
+#include "render/tile_cache.h"
+
+namespace telvar {
+
+// Control numbers.
+inline constexpr std::int32_t kScrollArea = 2;
+inline constexpr std::int32_t kStatusLabel = 3;
+inline constexpr std::int32_t kCanvas = 4;
+inline constexpr std::int32_t kPreviewImage = 11;
+inline constexpr std::array<std::int32_t, 4> kColourPickers{13, 14, 15, 16};
+inline constexpr std::int32_t kModeSelector = 17;
+
+// Menu item numbers of the "file" menu.
+inline constexpr std::int32_t kMenuOpen = 0;
+inline constexpr std::int32_t kMenuSave = 1;
+inline constexpr std::int32_t kMenuQuit = 2;
+inline constexpr std::int32_t kMenuExport = 3;
+inline constexpr std::int32_t kMenuAbout = 4;
+
+// Entries of the mode selector.
+inline constexpr std::int32_t kModeLighten = 0;
+inline constexpr std::int32_t kModeDarken = 1;
+
+// Palette entries the four pickers select at start-up: black, dark grey, light grey, white.
+inline constexpr std::array<std::int32_t, 4> kInitialPickerSelections{0, 8, 7, 15};
+
+struct AppState {
+    explicit AppState(const BuildConstants& buildConstants) : constants(buildConstants) {}
+    // The window shows the canvas surface in place, so the state never moves.
+    AppState(const AppState&) = delete;
+    AppState& operator=(const AppState&) = delete;
+
+    BuildConstants constants;
+    Palette palette{};
+    std::unique_ptr<CellGrid> grid;
+    ImageStore images;
+    Surface canvas;
+    TileCache tiles;
+    // Image numbers of each picker's 16 swatches, in palette order.
+    std::array<std::array<std::int32_t, kColourCount>, 4> swatches{};
+    bool quit = false;
+};
+
+}  // namespace telvar

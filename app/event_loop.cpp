@@ -1,0 +1,21 @@
+#include "app/event_loop.h"
+
+#include "app/file_commands.h"
+#include "app/painting.h"
+
+namespace telvar {
+
+bool handleEvent(AppState& state, WindowSystem& windows, const Event& event) {
+    if (event.kind == EventKind::Menu) handleMenuEvent(state, windows, event.number);
+    handleControlEvent(state, windows, event);
+    return event.kind == EventKind::CloseRequest || state.quit;
+}
+
+int runEventLoop(AppState& state, WindowSystem& windows) {
+    // Waiting instead of polling: an idle window costs no processor time.
+    while (!handleEvent(state, windows, windows.waitEvent())) {
+    }
+    return 0;
+}
+
+}  // namespace telvar

@@ -1,0 +1,15 @@
+// The event loop: menu events go to the file commands, control events to the painting.
+#pragma once
+
+#include "app/app_state.h"
+#include "platform/window_system.h"
+
+namespace telvar {
+
+// Handles one event; true when the loop must stop (a close request, or "quit" was chosen).
+bool handleEvent(AppState& state, WindowSystem& windows, const Event& event);
+
+// Waits for events and handles them until the loop must stop; returns the exit code, 0.
+int runEventLoop(AppState& state, WindowSystem& windows);
+
+}  // namespace telvar

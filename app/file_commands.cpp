@@ -1,0 +1,87 @@
+#include "app/file_commands.h"
+
+#include <string>
+
+#include "model/ansi_export.h"
+#include "model/project_file.h"
+#include "render/canvas_redraw.h"
+
+namespace telvar {
+
+FileRequest openProjectRequest() { return {"open file", "*.ast", "*.ast", 0}; }
+FileRequest saveProjectRequest() { return {"save file", "*.ast", "*.ast", 0}; }
+FileRequest exportAnsiRequest() { return {"export ANSI file", "*.ans", "*.ans", 0}; }
+
+std::string aboutText(const BuildConstants& constants) {
+    return windowTitle(constants) + "\r" +
+           "Shading tool for text-mode art: four block shades, 16 colours, ANSI export.";
+}
+
+void openProjectFile(AppState& state, WindowSystem& windows, const std::filesystem::path& path) {
+    // A file that cannot be read leaves the grid as it was, so the canvas still matches it.
+    const ProjectLoad load = loadProject(path, *state.grid);
+    if (!load.status.ok) {
+        windows.requesters().message("open",
+                                     "Cannot open " + path.string() + ": " + load.status.reason);
+        return;
+    }
+    redrawCanvas(*state.grid, state.canvas);
+    if (!load.complete()) {
+        windows.requesters().message(
+            "open", path.string() + " is not a complete project file: it has " +
+                        std::to_string(load.fileSize) + " bytes, a project file has " +
+                        std::to_string(kProjectFileSize) + ".");
+    }
+}
+
+namespace {
+
+void openCommand(AppState& state, WindowSystem& windows) {
+    const std::string name = windows.requesters().openFile(openProjectRequest());
+    if (name.empty()) return;
+    openProjectFile(state, windows, name);
+}
+
+void saveCommand(AppState& state, WindowSystem& windows) {
+    const std::string name = windows.requesters().saveFile(saveProjectRequest());
+    if (name.empty()) return;
+    const FileStatus status = saveProject(name, *state.grid);
+    if (!status.ok) {
+        windows.requesters().message("save", "Cannot save " + name + ": " + status.reason);
+    }
+}
+
+void exportCommand(AppState& state, WindowSystem& windows) {
+    const std::string name = windows.requesters().saveFile(exportAnsiRequest());
+    if (name.empty()) return;
+    const FileStatus status = exportAnsi(name, *state.grid);
+    if (!status.ok) {
+        windows.requesters().message("export", "Cannot export " + name + ": " + status.reason);
+    }
+}
+
+}  // namespace
+
+void handleMenuEvent(AppState& state, WindowSystem& windows, std::int32_t item) {
+    switch (item) {
+        case kMenuOpen:
+            openCommand(state, windows);
+            break;
+        case kMenuSave:
+            saveCommand(state, windows);
+            break;
+        case kMenuExport:
+            exportCommand(state, windows);
+            break;
+        case kMenuQuit:
+            state.quit = true;
+            break;
+        case kMenuAbout:
+            windows.requesters().message("about", aboutText(state.constants));
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace telvar

@@ -1,0 +1,76 @@
+#include "app/startup.h"
+
+#include "app/painting.h"
+#include "render/glyphs.h"
+
+namespace telvar {
+
+Menu fileMenu() {
+    return {"file",
+            {{kMenuOpen, "open"},
+             {kMenuSave, "save"},
+             {-1, ""},
+             {kMenuExport, "export"},
+             {-1, ""},
+             {kMenuQuit, "quit"},
+             {-1, ""},
+             {kMenuAbout, "about"}}};
+}
+
+namespace {
+
+void createColourPicker(AppState& state, WindowSystem& windows, std::size_t picker,
+                        const Rect& frame) {
+    const std::int32_t number = kColourPickers[picker];
+    windows.createDropDown(number, frame, true);
+    for (std::size_t i = 0; i < state.palette.size(); ++i) {
+        const std::int32_t swatch = createImage(
+            state.images, kNewImage, state.constants.swatchWidth, state.constants.swatchHeight);
+        Surface& image = *findImage(state.images, swatch);
+        Drawing(image).fillRect({0, 0, image.width, image.height}, state.palette[i]);
+        state.swatches[picker][i] = swatch;
+        windows.appendItem(number, "", &image);
+    }
+    windows.setSelection(number, kInitialPickerSelections[picker]);
+}
+
+}  // namespace
+
+void startUp(AppState& state, WindowSystem& windows) {
+    const BuildConstants& constants = state.constants;
+    state.palette = buildPalette();
+    state.grid = makeCellGrid();
+
+    windows.openWindow(
+        {0, 0, constants.innerWidth, windows.desktopHeight() - constants.desktopMargin},
+        windowTitle(constants));
+    windows.setMenu(fileMenu());
+    const ControlFrames frames =
+        controlFrames(constants, windows.windowInnerWidth(), windows.windowInnerHeight());
+
+    // A fresh surface is already black, as the all-zero grid shows; no fill is needed.
+    state.canvas = makeSurface(kCanvasWidth, kCanvasHeight);
+    windows.createScrollArea(kScrollArea, frames.scrollArea, kCanvasWidth, kCanvasHeight);
+    windows.createCanvas(kCanvas, frames.canvas, state.canvas);
+    windows.endScrollArea();
+
+    loadGlyphImages(state.images);
+
+    windows.createLabel(kStatusLabel, frames.statusLabel, "init");
+    createPreviewStrip(state.images);
+    windows.createImageDisplay(kPreviewImage, frames.previewImage,
+                               *findImage(state.images, kPreviewStripImage));
+
+    for (std::size_t picker = 0; picker < kColourPickers.size(); ++picker) {
+        createColourPicker(state, windows, picker, frames.colourPickers[picker]);
+    }
+
+    windows.createDropDown(kModeSelector, frames.modeSelector, false);
+    windows.appendItem(kModeSelector, "lighten", nullptr);
+    windows.appendItem(kModeSelector, "darken", nullptr);
+    windows.setSelection(kModeSelector, kModeLighten);
+
+    changeRamp(state, windows);
+}
+
+}  // namespace telvar

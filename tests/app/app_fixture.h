@@ -1,0 +1,109 @@
+// A started program on the fake window system, with helpers to send events and look at cells.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+#include "app/event_loop.h"
+#include "app/startup.h"
+#include "fake_window_system.h"
+
+namespace telvar::testing_support {
+
+inline Event canvasEvent(ControlEventType type, std::int32_t x, std::int32_t y,
+                         std::uint32_t buttons) {
+    return {EventKind::Control, kCanvas, type, x, y, buttons};
+}
+inline Event leftPress(std::int32_t x, std::int32_t y) {
+    return canvasEvent(ControlEventType::LeftPress, x, y, kLeftButtonHeld);
+}
+inline Event menuEvent(std::int32_t item) { return {EventKind::Menu, item}; }
+inline Event pickerEvent(std::int32_t number) {
+    return {EventKind::Control, number, ControlEventType::Changed};
+}
+
+// The 8 x 16 pixels of one cell of the canvas, or of a whole tile image.
+inline std::vector<Colour> cellPixels(const Surface& surface, CellPosition cell) {
+    std::vector<Colour> pixels;
+    for (std::int32_t y = 0; y < kCellHeight; ++y) {
+        const Colour* row = surface.row(cell.row * kCellHeight + y) + cell.column * kCellWidth;
+        pixels.insert(pixels.end(), row, row + kCellWidth);
+    }
+    return pixels;
+}
+
+inline std::unique_ptr<CellGrid> copyOf(const CellGrid& grid) {
+    return std::make_unique<CellGrid>(grid);
+}
+// A grid is 1.6 MB: compare without printing it.
+inline bool sameCells(const CellGrid& a, const CellGrid& b) { return a.cells == b.cells; }
+
+class AppFixture : public ::testing::Test {
+  protected:
+    explicit AppFixture(const BuildConstants& constants = windowsBuild()) : state(constants) {}
+
+    void SetUp() override {
+        windows.setRequesters(&requesters);
+        startUp(state, windows);
+    }
+
+    bool send(const Event& event) { return handleEvent(state, windows, event); }
+
+    Cell& cell(std::int32_t column, std::int32_t row) { return state.grid->at({column, row}); }
+    std::vector<Colour> tilePixels(ShadeLevel level) {
+        return cellPixels(*findImage(state.images, state.tiles.tiles[level]), {0, 0});
+    }
+    std::vector<Colour> canvasCell(std::int32_t column, std::int32_t row) {
+        return cellPixels(state.canvas, {column, row});
+    }
+    const std::string& labelText() { return windows.control(kStatusLabel).text; }
+
+    FakeWindowSystem windows;
+    ScriptedRequesters requesters;
+    AppState state;
+};
+
+// A fresh folder for one test's files, removed afterwards.
+class TempFolder {
+  public:
+    TempFolder() {
+        static std::atomic<int> counter{0};
+        path_ = std::filesystem::temp_directory_path() /
+                ("telvar-app-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        std::filesystem::remove_all(path_);
+        std::filesystem::create_directories(path_);
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+    bool empty() const { return std::filesystem::is_empty(path_); }
+
+  private:
+    std::filesystem::path path_;
+};
+
+inline void writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::vector<std::uint8_t> readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace telvar::testing_support

@@ -1,0 +1,240 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "app/file_commands.h"
+#include "app_fixture.h"
+#include "model/ansi_export.h"
+#include "model/project_file.h"
+
+namespace telvar {
+namespace {
+
+using testing_support::AppFixture;
+using testing_support::copyOf;
+using testing_support::leftPress;
+using testing_support::menuEvent;
+using testing_support::readBytes;
+using testing_support::sameCells;
+using testing_support::TempFolder;
+using testing_support::writeBytes;
+
+using ::testing::HasSubstr;
+
+void expectRequest(const FileRequest& request, const char* title, const char* pattern) {
+    EXPECT_EQ(request.title, title);
+    EXPECT_EQ(request.defaultName, pattern);
+    EXPECT_EQ(request.filterPattern, pattern);
+    EXPECT_EQ(request.filterPosition, 0);
+}
+
+class FileCommands : public AppFixture {
+  protected:
+    // A few painted cells, the hidden column 80 and row 1000 among them.
+    void paintSomeCells() {
+        for (int i = 0; i < 3; ++i) send(leftPress(5, 5));
+        send(leftPress(639, 15999));
+        send(leftPress(700, 16));
+        cell(17, 1000) = {9, 1, 2, 3, 4};
+    }
+    bool canvasIsBlack() const {
+        const Colour* begin = state.canvas.pixels.get();
+        return std::all_of(begin, begin + state.canvas.pixelCount(),
+                           [](Colour c) { return c == 0; });
+    }
+
+    TempFolder folder;
+};
+
+TEST_F(FileCommands, CancelledRequestersChangeNothing) {
+    paintSomeCells();
+    const auto before = copyOf(*state.grid);
+    windows.canvasChanges.clear();
+    requesters.openAnswers = {""};
+    requesters.saveAnswers = {"", ""};
+
+    for (std::int32_t item : {kMenuOpen, kMenuSave, kMenuExport})
+        EXPECT_FALSE(send(menuEvent(item)));
+
+    ASSERT_EQ(requesters.openRequests.size(), 1u);
+    expectRequest(requesters.openRequests[0], "open file", "*.ast");
+    ASSERT_EQ(requesters.saveRequests.size(), 2u);
+    expectRequest(requesters.saveRequests[0], "save file", "*.ast");
+    expectRequest(requesters.saveRequests[1], "export ANSI file", "*.ans");
+    EXPECT_TRUE(sameCells(*state.grid, *before));
+    EXPECT_TRUE(windows.canvasChanges.empty());
+    EXPECT_TRUE(requesters.messages.empty());
+    EXPECT_TRUE(folder.empty());
+}
+
+// Save, export, paint over, then open: the grid comes back exactly and the canvas is redrawn.
+TEST_F(FileCommands, SaveExportAndOpenRestoreTheWork) {
+    paintSomeCells();
+    const auto saved = copyOf(*state.grid);
+    const std::vector<Colour> paintedCell = canvasCell(0, 0);
+    requesters.saveAnswers = {folder / "work.ast", folder / "work.ans"};
+    send(menuEvent(kMenuSave));
+    send(menuEvent(kMenuExport));
+    EXPECT_TRUE(sameCells(*state.grid, *saved));
+    EXPECT_EQ(readBytes(folder / "work.ast"), encodeProject(*saved));
+    EXPECT_EQ(readBytes(folder / "work.ans"), encodeAnsi(*saved));
+
+    windows.control(kModeSelector).selected = kModeDarken;
+    send(leftPress(5, 5));
+    send(leftPress(100, 100));
+    ASSERT_FALSE(sameCells(*state.grid, *saved));
+
+    requesters.openAnswers = {folder / "work.ast"};
+    windows.canvasChanges.clear();
+    send(menuEvent(kMenuOpen));
+    EXPECT_TRUE(sameCells(*state.grid, *saved));
+    EXPECT_EQ(canvasCell(0, 0), paintedCell);
+    EXPECT_EQ(canvasCell(12, 6), tilePixels(0));
+    EXPECT_EQ(windows.canvasChanges.back(), (Rect{0, 0, 640, 16000}));
+    EXPECT_TRUE(requesters.messages.empty());
+}
+
+// A file that cannot be opened is reported with its name and the reason; the work stays.
+TEST_F(FileCommands, OpenOfAMissingFileSaysSoAndKeepsTheWork) {
+    paintSomeCells();
+    const auto before = copyOf(*state.grid);
+    const std::vector<Colour> paintedCell = canvasCell(0, 0);
+    windows.canvasChanges.clear();
+    const std::string missing = folder / "missing.ast";
+    requesters.openAnswers = {missing};
+
+    send(menuEvent(kMenuOpen));
+
+    ASSERT_EQ(requesters.messages.size(), 1u);
+    EXPECT_EQ(requesters.messages[0].first, "open");
+    EXPECT_THAT(requesters.messages[0].second, HasSubstr("Cannot open " + missing + ": "));
+    EXPECT_THAT(requesters.messages[0].second, HasSubstr("No such file"));
+    EXPECT_TRUE(sameCells(*state.grid, *before));
+    EXPECT_EQ(canvasCell(0, 0), paintedCell);
+    EXPECT_TRUE(windows.canvasChanges.empty());
+    EXPECT_TRUE(folder.empty());
+}
+
+// A short file is loaded by the reader's rules, then reported as incomplete with its size.
+TEST_F(FileCommands, OpenOfAShortFileLoadsItAndReportsItsSize) {
+    paintSomeCells();
+    const std::string shortFile = folder / "short.ast";
+    writeBytes(shortFile,
+               {2, 0, 0, 0, 0, 0, 0, 0, 0xAB, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x34, 0x12});
+    requesters.openAnswers = {shortFile};
+
+    send(menuEvent(kMenuOpen));
+
+    const auto expected = makeCellGrid();
+    expected->at({0, 0}) = {2, 0, 0xAB, 0, 0};
+    expected->at({1, 0}).level = 0x1234;
+    EXPECT_TRUE(sameCells(*state.grid, *expected));
+    ASSERT_EQ(requesters.messages.size(), 1u);
+    EXPECT_EQ(requesters.messages[0].first, "open");
+    EXPECT_THAT(requesters.messages[0].second, HasSubstr(shortFile));
+    EXPECT_THAT(requesters.messages[0].second, HasSubstr("not a complete project file"));
+    EXPECT_THAT(requesters.messages[0].second, HasSubstr(" 22 bytes"));
+    // Redrawn: the medium shade of red over black in cell (0, 0), nothing painted elsewhere.
+    EXPECT_EQ(state.canvas.row(0)[0], 0u);
+    EXPECT_EQ(state.canvas.row(0)[1], 0xABu);
+    EXPECT_EQ(canvasCell(79, 999), std::vector<Colour>(128, 0));
+}
+
+TEST_F(FileCommands, OpenOfAnEmptyFileClearsTheWork) {
+    paintSomeCells();
+    writeBytes(folder / "empty.ast", {});
+    requesters.openAnswers = {folder / "empty.ast"};
+    send(menuEvent(kMenuOpen));
+    EXPECT_TRUE(sameCells(*state.grid, *makeCellGrid()));
+    EXPECT_TRUE(canvasIsBlack());
+    ASSERT_EQ(requesters.messages.size(), 1u);
+    EXPECT_THAT(requesters.messages[0].second, HasSubstr(" 0 bytes"));
+}
+
+// Writing into a folder that does not exist fails: the user is told, and nothing is created.
+TEST_F(FileCommands, SaveAndExportFailuresAreReported) {
+    const std::string nowhere = folder / "no-such-folder";
+    requesters.saveAnswers = {nowhere + "/work.ast", nowhere + "/work.ans"};
+    send(menuEvent(kMenuSave));
+    send(menuEvent(kMenuExport));
+    ASSERT_EQ(requesters.messages.size(), 2u);
+    EXPECT_EQ(requesters.messages[0].first, "save");
+    EXPECT_THAT(requesters.messages[0].second, HasSubstr("Cannot save " + nowhere + "/work.ast: "));
+    EXPECT_EQ(requesters.messages[1].first, "export");
+    EXPECT_THAT(requesters.messages[1].second,
+                HasSubstr("Cannot export " + nowhere + "/work.ans: "));
+    EXPECT_TRUE(folder.empty());
+}
+
+// A name that turns out to be a folder cannot be replaced: the user is told, the folder keeps
+// what it holds and no temporary file is left behind.
+TEST_F(FileCommands, SaveOntoAFolderLeavesItAsItWas) {
+    const std::string target = folder / "work.ast";
+    std::filesystem::create_directories(target);
+    writeBytes(target + "/old.ast", {1, 2, 3});
+    requesters.saveAnswers = {target};
+    send(menuEvent(kMenuSave));
+    ASSERT_EQ(requesters.messages.size(), 1u);
+    EXPECT_THAT(requesters.messages[0].second, HasSubstr("Cannot save " + target + ": "));
+    EXPECT_EQ(readBytes(target + "/old.ast"), (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / ""),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+TEST(FileCommandsAbout, ShowsTitleVersionAndWhatTheToolDoes) {
+    const std::pair<BuildConstants, const char*> builds[] = {
+        {windowsBuild(),
+         "TELVAR: ANSI shader tool (Vintra 2014 Edition) v0.140708\r"
+         "Shading tool for text-mode art: four block shades, 16 colours, ANSI export."},
+        {macBuild(),
+         "TELVAR: Glimmerwork: ANSI shader tool  v0.140410 Beta   \r"
+         "Shading tool for text-mode art: four block shades, 16 colours, ANSI export."},
+    };
+    for (const auto& [constants, text] : builds) {
+        testing_support::FakeWindowSystem windows;
+        testing_support::ScriptedRequesters requesters;
+        windows.setRequesters(&requesters);
+        AppState state(constants);
+        startUp(state, windows);
+        EXPECT_FALSE(handleEvent(state, windows, menuEvent(kMenuAbout)));
+        ASSERT_EQ(requesters.messages.size(), 1u);
+        EXPECT_EQ(requesters.messages[0].first, "about");
+        EXPECT_EQ(requesters.messages[0].second, text);
+    }
+}
+
+using EventLoop = AppFixture;
+
+TEST_F(EventLoop, QuitAndCloseEndTheLoopOtherMenuNumbersDoNothing) {
+    EXPECT_FALSE(send(menuEvent(99)));
+    EXPECT_FALSE(send(menuEvent(-1)));
+    EXPECT_FALSE(send({}));
+    EXPECT_FALSE(state.quit);
+    EXPECT_TRUE(send({EventKind::CloseRequest}));
+    EXPECT_TRUE(send(menuEvent(kMenuQuit)));
+    EXPECT_TRUE(state.quit);
+    EXPECT_TRUE(requesters.messages.empty());
+}
+
+// The loop waits for each event, handles it and stops right after "quit", exit code 0.
+TEST_F(EventLoop, RunsUntilQuitWithoutPolling) {
+    windows.events = {leftPress(0, 0), menuEvent(kMenuQuit), leftPress(8, 0)};
+    EXPECT_EQ(runEventLoop(state, windows), 0);
+    EXPECT_EQ(cell(0, 0).level, 1);
+    EXPECT_EQ(cell(1, 0).level, 0);
+    EXPECT_EQ(windows.events.size(), 1u);
+    EXPECT_EQ(windows.waits, 2);
+    EXPECT_EQ(windows.polls, 0);
+}
+
+TEST_F(EventLoop, CloseRequestEndsTheLoopInTheSamePass) {
+    windows.events = {{EventKind::CloseRequest}, leftPress(0, 0)};
+    EXPECT_EQ(runEventLoop(state, windows), 0);
+    EXPECT_EQ(windows.events.size(), 1u);
+    EXPECT_EQ(cell(0, 0).level, 0);
+}
+
+}  // namespace
+}  // namespace telvar

@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "app/build_constants.h"
+#include "app_fixture.h"
+
+namespace telvar {
+namespace {
+
+using testing_support::AppFixture;
+using testing_support::ControlKind;
+using testing_support::copyOf;
+using testing_support::FakeControl;
+using testing_support::ImageCopy;
+using testing_support::sameCells;
+
+struct LayoutCase {
+    const char* name;
+    BuildConstants (*build)();
+    Rect window;
+    const char* title;
+    Rect scrollArea;
+    Rect statusLabel;
+    Rect previewImage;
+    std::int32_t pickerY;
+    std::int32_t pickerHeight;
+    Rect modeSelector;
+    std::int32_t swatchHeight;
+};
+
+const LayoutCase kLayouts[] = {
+    {"Windows",
+     windowsBuild,
+     {0, 0, 660, 952},
+     "TELVAR: ANSI shader tool (Vintra 2014 Edition) v0.140708",
+     {0, 0, 661, 888},
+     {0, 888, 32, 32},
+     {64, 888, 96, 16},
+     888,
+     24,
+     {448, 888, 209, 24},
+     12},
+    {"Mac",
+     macBuild,
+     {0, 0, 656, 1080},
+     "TELVAR: Glimmerwork: ANSI shader tool  v0.140410 Beta   ",
+     {0, 0, 656, 1048},
+     {0, 1056, 656, 32},
+     {64, 1056, 96, 16},
+     1056,
+     16,
+     {448, 1048, 209, 32},
+     8},
+};
+
+class StartUpLayout : public ::testing::TestWithParam<LayoutCase> {};
+
+// On a 1080-pixel desktop, every control of each build lands where that build puts it.
+TEST_P(StartUpLayout, OpensTheWindowWithEveryControlInPlace) {
+    const LayoutCase& expected = GetParam();
+    testing_support::FakeWindowSystem windows;
+    AppState state(expected.build());
+    startUp(state, windows);
+
+    EXPECT_EQ(windows.windowsOpened, 1);
+    EXPECT_EQ(windows.window, expected.window);
+    EXPECT_EQ(windows.title, expected.title);
+    EXPECT_EQ(windows.creationOrder, (std::vector<std::int32_t>{2, 4, 3, 11, 13, 14, 15, 16, 17}));
+
+    const FakeControl& area = windows.control(kScrollArea);
+    EXPECT_EQ(area.kind, ControlKind::ScrollArea);
+    EXPECT_EQ(area.frame, expected.scrollArea);
+    EXPECT_EQ(area.inner, (Rect{0, 0, 640, 16000}));
+    const FakeControl& canvas = windows.control(kCanvas);
+    EXPECT_EQ(canvas.kind, ControlKind::Canvas);
+    EXPECT_EQ(canvas.parent, kScrollArea);
+    EXPECT_EQ(canvas.frame, (Rect{0, 0, 640, 16000}));
+
+    const FakeControl& label = windows.control(kStatusLabel);
+    EXPECT_EQ(label.kind, ControlKind::Label);
+    EXPECT_EQ(label.parent, -1);
+    EXPECT_EQ(label.frame, expected.statusLabel);
+    EXPECT_EQ(label.text, "init");
+    EXPECT_EQ(windows.control(kPreviewImage).frame, expected.previewImage);
+
+    const Palette palette = buildPalette();
+    const std::int32_t initial[] = {0, 8, 7, 15};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const FakeControl& picker = windows.control(kColourPickers[i]);
+        EXPECT_EQ(picker.kind, ControlKind::DropDown);
+        EXPECT_TRUE(picker.withImages);
+        EXPECT_EQ(picker.frame, (Rect{192 + 64 * i, expected.pickerY, 64, expected.pickerHeight}));
+        EXPECT_EQ(picker.selected, initial[i]);
+        ASSERT_EQ(picker.itemImages.size(), 16u);
+        for (std::size_t entry = 0; entry < 16; ++entry) {
+            EXPECT_EQ(picker.itemTexts[entry], "");
+            ASSERT_TRUE(picker.itemImages[entry].has_value());
+            const ImageCopy& swatch = *picker.itemImages[entry];
+            EXPECT_EQ(swatch.width, 32);
+            EXPECT_EQ(swatch.height, expected.swatchHeight);
+            EXPECT_TRUE(std::all_of(swatch.pixels.begin(), swatch.pixels.end(),
+                                    [&](Colour c) { return c == palette[entry]; }))
+                << "swatch " << entry;
+        }
+    }
+
+    const FakeControl& mode = windows.control(kModeSelector);
+    EXPECT_EQ(mode.frame, expected.modeSelector);
+    EXPECT_FALSE(mode.withImages);
+    EXPECT_EQ(mode.itemTexts, (std::vector<std::string>{"lighten", "darken"}));
+    EXPECT_EQ(mode.selected, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, StartUpLayout, ::testing::ValuesIn(kLayouts),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+using StartUp = AppFixture;
+
+TEST_F(StartUp, BuildsTheFileMenuInOrder) {
+    ASSERT_EQ(windows.menu.title, "file");
+    std::vector<std::pair<std::int32_t, std::string>> entries;
+    for (const MenuEntry& entry : windows.menu.entries)
+        entries.emplace_back(entry.number, entry.text);
+    EXPECT_EQ(entries, (std::vector<std::pair<std::int32_t, std::string>>{{0, "open"},
+                                                                          {1, "save"},
+                                                                          {-1, ""},
+                                                                          {3, "export"},
+                                                                          {-1, ""},
+                                                                          {2, "quit"},
+                                                                          {-1, ""},
+                                                                          {4, "about"}}));
+}
+
+// The canvas starts black without a redraw, and the preview and tiles show the default ramp.
+TEST_F(StartUp, ShowsABlackCanvasAndTheDefaultRamp) {
+    EXPECT_EQ(state.canvas.width, 640);
+    EXPECT_EQ(state.canvas.height, 16000);
+    const Colour* begin = state.canvas.pixels.get();
+    EXPECT_TRUE(
+        std::all_of(begin, begin + state.canvas.pixelCount(), [](Colour c) { return c == 0; }));
+    EXPECT_TRUE(windows.canvasChanges.empty());
+    EXPECT_TRUE(sameCells(*state.grid, *makeCellGrid()));
+
+    EXPECT_EQ(state.tiles.ramp, (Ramp{0x000000, 0x575757, 0xABABAB, 0xFFFFFF}));
+    const auto& shown = windows.control(kPreviewImage).shownImages;
+    ASSERT_GE(shown.size(), 2u);  // shown when created, and again after the first rebuild
+    const ImageCopy& strip = shown.back();
+    ASSERT_EQ(strip.width, 96);
+    ASSERT_EQ(strip.height, 16);
+    EXPECT_EQ(strip.at(0, 0), 0x000000u);
+    EXPECT_EQ(strip.at(10, 0), 0x575757u);  // level 1: light shade of dark grey over black
+    EXPECT_EQ(strip.at(32, 5), 0x575757u);  // level 4: solid dark grey
+    EXPECT_EQ(strip.at(64, 5), 0xABABABu);  // level 8: solid light grey
+    EXPECT_EQ(strip.at(90, 0), 0xABABABu);  // level 11: dark shade of white over light grey
+    EXPECT_EQ(strip.at(91, 0), 0xFFFFFFu);
+}
+
+// The lower row hangs from the height the window reports, not from the height asked for.
+TEST(StartUpHeight, PlacesTheLowerRowFromTheReportedHeight) {
+    testing_support::FakeWindowSystem windows;
+    windows.reportedHeight = 900;
+    AppState state(windowsBuild());
+    startUp(state, windows);
+    EXPECT_EQ(windows.window.height, 952);
+    EXPECT_EQ(windows.control(kScrollArea).frame, (Rect{0, 0, 661, 836}));
+    EXPECT_EQ(windows.control(kStatusLabel).frame.y, 836);
+    EXPECT_EQ(windows.control(kModeSelector).frame.y, 836);
+}
+
+}  // namespace
+}  // namespace telvar
