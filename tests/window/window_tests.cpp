@@ -1,0 +1,366 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/event_loop.h"
+#include "app/startup.h"
+#include "model/ansi_export.h"
+#include "model/project_file.h"
+#include "platform/qt/qt_window_system.h"
+
+namespace telvar {
+namespace {
+
+// One application for the whole test program, made on first use and never torn down, so that
+// no Qt object outlives it.
+void ensureApplication() {
+    static QApplication* application = [] {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "window_tests";
+        static char* argv[] = {name, nullptr};
+        return new QApplication(argc, argv);
+    }();
+    (void)application;
+}
+
+class ScriptedRequesters : public Requesters {
+  public:
+    std::deque<std::string> answers;
+    std::vector<FileRequest> requests;
+    std::vector<std::pair<std::string, std::string>> messages;
+
+    std::string openFile(const FileRequest& request) override { return answer(request); }
+    std::string saveFile(const FileRequest& request) override { return answer(request); }
+    void message(const std::string& title, const std::string& text) override {
+        messages.emplace_back(title, text);
+    }
+
+  private:
+    std::string answer(const FileRequest& request) {
+        requests.push_back(request);
+        if (answers.empty()) {
+            ADD_FAILURE() << "unexpected requester " << request.title;
+            return "";
+        }
+        std::string next = answers.front();
+        answers.pop_front();
+        return next;
+    }
+};
+
+// The pixels a widget shows in a rectangle, as Colours.
+std::vector<Colour> shownPixels(QWidget* widget, const QRect& area) {
+    const QImage image = widget->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+    std::vector<Colour> pixels;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            pixels.push_back(static_cast<Colour>(qRed(p)) | static_cast<Colour>(qGreen(p)) << 8 |
+                             static_cast<Colour>(qBlue(p)) << 16);
+        }
+    }
+    return pixels;
+}
+
+std::vector<Colour> tilePixels(const AppState& state, ShadeLevel level) {
+    const Surface& tile = *findImage(state.images, state.tiles.tiles[level]);
+    return {tile.pixels.get(), tile.pixels.get() + tile.pixelCount()};
+}
+
+QRect cellRect(std::int32_t column, std::int32_t row) {
+    return {column * kCellWidth, row * kCellHeight, kCellWidth, kCellHeight};
+}
+
+class WindowProgram : public ::testing::Test {
+  protected:
+    explicit WindowProgram(const BuildConstants& constants = windowsBuild()) : state(constants) {
+        ensureApplication();
+        windows = std::make_unique<QtWindowSystem>(1080);
+        windows->setRequesters(&requesters);
+    }
+    void SetUp() override { startUp(state, *windows); }
+    void TearDown() override {
+        // QTest remembers held buttons between calls: let go of them for the next test.
+        QTest::mouseRelease(canvas(), Qt::LeftButton);
+        QTest::mouseRelease(canvas(), Qt::RightButton);
+    }
+
+    // Hands every pending event to the program, as its loop would; true when it must stop.
+    bool pump() {
+        bool stop = false;
+        for (Event event = windows->pollEvent(); event.kind != EventKind::Nothing;
+             event = windows->pollEvent()) {
+            stop = handleEvent(state, *windows, event) || stop;
+        }
+        return stop;
+    }
+
+    QWidget* canvas() const { return windows->widget(kCanvas); }
+    QString labelText() const {
+        return qobject_cast<QLabel*>(windows->widget(kStatusLabel))->text();
+    }
+    QAction* menuAction(const QString& text) const {
+        const QList<QAction*> menus = windows->mainWindow()->menuBar()->actions();
+        for (QAction* action : menus.front()->menu()->actions()) {
+            if (action->text() == text) return action;
+        }
+        return nullptr;
+    }
+    Cell& cell(std::int32_t column, std::int32_t row) { return state.grid->at({column, row}); }
+
+    // Declared first so that it outlives the window showing its canvas.
+    AppState state;
+    ScriptedRequesters requesters;
+    std::unique_ptr<QtWindowSystem> windows;
+};
+
+TEST_F(WindowProgram, LaysOutTheWindowsBuild) {
+    QMainWindow* window = windows->mainWindow();
+    EXPECT_EQ(window->windowTitle(),
+              QString("TELVAR: ANSI shader tool (Vintra 2014 Edition) v0.140708"));
+    EXPECT_EQ(window->size(), QSize(660, 952));
+    EXPECT_EQ(windows->widget(kScrollArea)->geometry(), QRect(0, 0, 661, 888));
+    EXPECT_EQ(canvas()->geometry(), QRect(0, 0, 640, 16000));
+    EXPECT_EQ(windows->widget(kStatusLabel)->geometry(), QRect(0, 888, 32, 32));
+    EXPECT_EQ(labelText(), QString("init"));
+    EXPECT_EQ(windows->widget(kPreviewImage)->geometry(), QRect(64, 888, 96, 16));
+    const int initial[] = {0, 8, 7, 15};
+    for (int i = 0; i < 4; ++i) {
+        auto* picker = qobject_cast<QComboBox*>(windows->widget(kColourPickers[i]));
+        ASSERT_NE(picker, nullptr);
+        EXPECT_EQ(picker->geometry(), QRect(192 + 64 * i, 888, 64, 24));
+        EXPECT_EQ(picker->count(), 16);
+        EXPECT_EQ(picker->currentIndex(), initial[i]);
+    }
+    auto* mode = qobject_cast<QComboBox*>(windows->widget(kModeSelector));
+    EXPECT_EQ(mode->geometry(), QRect(448, 888, 209, 24));
+    EXPECT_EQ(mode->itemText(0), QString("lighten"));
+    EXPECT_EQ(mode->itemText(1), QString("darken"));
+
+    QStringList entries;
+    for (QAction* action : window->menuBar()->actions().front()->menu()->actions()) {
+        entries << (action->isSeparator() ? QString("-") : action->text());
+    }
+    EXPECT_EQ(window->menuBar()->actions().front()->text(), QString("file"));
+    EXPECT_EQ(entries, QStringList({"open", "save", "-", "export", "-", "quit", "-", "about"}));
+
+    // Resizing the window leaves every control where it was.
+    window->resize(900, 700);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(windows->widget(kScrollArea)->geometry(), QRect(0, 0, 661, 888));
+    EXPECT_EQ(windows->widget(kModeSelector)->geometry(), QRect(448, 888, 209, 24));
+
+    // The preview shows the default ramp: level 4 solid dark grey, level 8 solid light grey.
+    const std::vector<Colour> strip = shownPixels(windows->widget(kPreviewImage), {0, 0, 96, 16});
+    EXPECT_EQ(strip[32], 0x575757u);
+    EXPECT_EQ(strip[64], 0xABABABu);
+}
+
+class MacWindowProgram : public WindowProgram {
+  protected:
+    MacWindowProgram() : WindowProgram(macBuild()) {}
+};
+
+TEST_F(MacWindowProgram, LaysOutTheMacBuild) {
+    EXPECT_EQ(windows->mainWindow()->windowTitle(),
+              QString("TELVAR: Glimmerwork: ANSI shader tool  v0.140410 Beta   "));
+    EXPECT_EQ(windows->mainWindow()->size(), QSize(656, 1080));
+    EXPECT_EQ(windows->widget(kScrollArea)->geometry(), QRect(0, 0, 656, 1048));
+    EXPECT_EQ(windows->widget(kStatusLabel)->geometry(), QRect(0, 1056, 656, 32));
+    EXPECT_EQ(windows->widget(kPreviewImage)->geometry(), QRect(64, 1056, 96, 16));
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(windows->widget(kColourPickers[i])->geometry(),
+                  QRect(192 + 64 * i, 1056, 64, 16));
+    }
+    EXPECT_EQ(windows->widget(kModeSelector)->geometry(), QRect(448, 1048, 209, 32));
+}
+
+// A press and a drag with the left button paint the cells under the pointer; the canvas widget
+// shows the new tiles and the label shows the last cell.
+TEST_F(WindowProgram, LeftDragPaintsAndShowsTheCell) {
+    QTest::mousePress(canvas(), Qt::LeftButton, {}, QPoint(3 * 8 + 1, 7 * 16 + 1));
+    QTest::mouseMove(canvas(), QPoint(4 * 8 + 1, 7 * 16 + 1));
+    QTest::mouseMove(canvas(), QPoint(4 * 8 + 7, 7 * 16 + 15));
+    QTest::mouseRelease(canvas(), Qt::LeftButton, {}, QPoint(4 * 8 + 7, 7 * 16 + 15));
+    QTest::mouseMove(canvas(), QPoint(5 * 8, 7 * 16));  // no button held: nothing
+    EXPECT_FALSE(pump());
+
+    EXPECT_EQ(cell(3, 7).level, 1);
+    EXPECT_EQ(cell(4, 7).level, 2);
+    EXPECT_EQ(cell(5, 7).level, 0);
+    EXPECT_EQ(rampOf(cell(4, 7)), (Ramp{0x000000, 0x575757, 0xABABAB, 0xFFFFFF}));
+    EXPECT_EQ(labelText(), QString("4 7"));
+    EXPECT_EQ(shownPixels(canvas(), cellRect(3, 7)), tilePixels(state, 1));
+    EXPECT_EQ(shownPixels(canvas(), cellRect(4, 7)), tilePixels(state, 2));
+    EXPECT_EQ(shownPixels(canvas(), cellRect(5, 7)), std::vector<Colour>(128, 0));
+}
+
+// Right button, darken mode, double click, both buttons held, and a press on a scrolled canvas.
+TEST_F(WindowProgram, ButtonsModesAndDoubleClick) {
+    // A double click is a second press: two steps.
+    QTest::mouseClick(canvas(), Qt::LeftButton, {}, QPoint(1, 1));
+    QTest::mouseDClick(canvas(), Qt::LeftButton, {}, QPoint(1, 1));
+    QTest::mouseRelease(canvas(), Qt::LeftButton, {}, QPoint(1, 1));
+    pump();
+    EXPECT_EQ(cell(0, 0).level, 2);
+
+    // In "darken" mode the right button steps up.
+    auto* mode = qobject_cast<QComboBox*>(windows->widget(kModeSelector));
+    mode->setCurrentIndex(kModeDarken);
+    QTest::mouseClick(canvas(), Qt::RightButton, {}, QPoint(9, 1));
+    pump();
+    EXPECT_EQ(cell(1, 0).level, 1);
+    mode->setCurrentIndex(kModeLighten);
+
+    // Both buttons held on a move: a left stroke, then a right one, on the same cell.
+    cell(2, 0).level = 11;
+    QTest::mousePress(canvas(), Qt::LeftButton, {}, QPoint(30, 40));
+    QTest::mousePress(canvas(), Qt::RightButton, {}, QPoint(30, 40));
+    QTest::mouseMove(canvas(), QPoint(17, 1));
+    pump();
+    EXPECT_EQ(cell(2, 0).level, 10);
+    EXPECT_EQ(shownPixels(canvas(), cellRect(2, 0)), tilePixels(state, 10));
+
+    // Canvas coordinates do not depend on how far the view is scrolled.
+    auto* area = qobject_cast<QScrollArea*>(windows->widget(kScrollArea));
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    QTest::mouseRelease(canvas(), Qt::LeftButton);
+    QTest::mouseRelease(canvas(), Qt::RightButton);
+    QTest::mouseClick(canvas(), Qt::LeftButton, {}, QPoint(79 * 8, 15999));
+    pump();
+    EXPECT_EQ(cell(79, 999).level, 1);
+    EXPECT_EQ(labelText(), QString("79 999"));
+}
+
+// A drag that leaves the canvas keeps the pointer: points left of it are ignored, points right
+// of it land in column 80, which is stored but not drawn.
+TEST_F(WindowProgram, DragOutsideTheCanvas) {
+    QTest::mousePress(canvas(), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseMove(canvas(), QPoint(-20, 5));
+    pump();
+    EXPECT_EQ(labelText(), QString("0 0"));
+    QTest::mouseMove(canvas(), QPoint(900, 5));
+    pump();
+    EXPECT_EQ(labelText(), QString("80 0"));
+    EXPECT_EQ(cell(80, 0).level, 1);
+    EXPECT_EQ(cell(0, 0).level, 1);
+}
+
+// Choosing another colour in a picker through the keyboard rebuilds the preview; painted cells
+// keep their colours, new strokes take the new ramp.
+TEST_F(WindowProgram, PickerChangeThroughTheComboBox) {
+    QTest::mouseClick(canvas(), Qt::LeftButton, {}, QPoint(1, 1));
+    pump();
+    const std::vector<Colour> painted = shownPixels(canvas(), cellRect(0, 0));
+
+    auto* picker = qobject_cast<QComboBox*>(windows->widget(kColourPickers[1]));
+    QTest::keyClick(picker, Qt::Key_Down);  // dark grey (8) to light blue (9)
+    pump();
+    EXPECT_EQ(picker->currentIndex(), 9);
+    EXPECT_EQ(state.tiles.ramp, (Ramp{0x000000, 0xFF5757, 0xABABAB, 0xFFFFFF}));
+    const std::vector<Colour> strip = shownPixels(windows->widget(kPreviewImage), {0, 0, 96, 16});
+    EXPECT_EQ(strip[32], 0xFF5757u);
+    EXPECT_EQ(shownPixels(canvas(), cellRect(0, 0)), painted);
+
+    QTest::mouseClick(canvas(), Qt::LeftButton, {}, QPoint(9, 1));
+    pump();
+    EXPECT_EQ(rampOf(cell(1, 0)), state.tiles.ramp);
+    EXPECT_EQ(shownPixels(canvas(), cellRect(1, 0)), tilePixels(state, 1));
+}
+
+class TempFolder {
+  public:
+    TempFolder()
+        : path_(std::filesystem::temp_directory_path() /
+                ("telvar-window-" + std::to_string(::getpid()))) {
+        std::filesystem::remove_all(path_);
+        std::filesystem::create_directories(path_);
+    }
+    ~TempFolder() { std::filesystem::remove_all(path_); }
+    std::string operator/(const char* name) const { return (path_ / name).string(); }
+    bool empty() const { return std::filesystem::is_empty(path_); }
+
+  private:
+    std::filesystem::path path_;
+};
+
+std::vector<std::uint8_t> readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The menu's commands through the real actions: cancel, save, export, open, a missing file,
+// about and quit.
+TEST_F(WindowProgram, FileMenuCommands) {
+    TempFolder folder;
+    requesters.answers = {"", ""};
+    menuAction("open")->trigger();
+    menuAction("save")->trigger();
+    EXPECT_FALSE(pump());
+    EXPECT_TRUE(folder.empty());
+
+    QTest::mouseClick(canvas(), Qt::LeftButton, {}, QPoint(1, 1));
+    requesters.answers = {folder / "a.ast", folder / "a.ans"};
+    menuAction("save")->trigger();
+    menuAction("export")->trigger();
+    pump();
+    EXPECT_EQ(readBytes(folder / "a.ast"), encodeProject(*state.grid));
+    EXPECT_EQ(readBytes(folder / "a.ans"), encodeAnsi(*state.grid));
+    ASSERT_EQ(requesters.requests.size(), 4u);
+    EXPECT_EQ(requesters.requests[0].title, "open file");
+    EXPECT_EQ(requesters.requests[1].title, "save file");
+    EXPECT_EQ(requesters.requests[3].title, "export ANSI file");
+
+    // Paint over the saved cell, then open the file again: the canvas shows level 1 again.
+    QTest::mouseClick(canvas(), Qt::LeftButton, {}, QPoint(1, 1));
+    pump();
+    ASSERT_EQ(cell(0, 0).level, 2);
+    requesters.answers = {folder / "a.ast"};
+    menuAction("open")->trigger();
+    pump();
+    EXPECT_EQ(cell(0, 0).level, 1);
+    EXPECT_EQ(shownPixels(canvas(), cellRect(0, 0)), tilePixels(state, 1));
+    EXPECT_TRUE(requesters.messages.empty());
+
+    requesters.answers = {folder / "missing.ast"};
+    menuAction("open")->trigger();
+    menuAction("about")->trigger();
+    pump();
+    ASSERT_EQ(requesters.messages.size(), 2u);
+    EXPECT_EQ(requesters.messages[0].first, "open");
+    EXPECT_EQ(requesters.messages[1].first, "about");
+    EXPECT_EQ(cell(0, 0).level, 1);
+
+    menuAction("quit")->trigger();
+    EXPECT_TRUE(pump());
+}
+
+// The close box asks the program to stop; the window stays until the program ends.
+TEST_F(WindowProgram, CloseBoxEndsTheLoop) {
+    windows->mainWindow()->close();
+    EXPECT_TRUE(pump());
+    EXPECT_TRUE(windows->mainWindow()->isVisible());
+    EXPECT_FALSE(state.quit);
+}
+
+}  // namespace
+}  // namespace telvar
