@@ -1,0 +1,395 @@
+#include "platform/qt/qt_window_system.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEnterEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <cmath>
+#include <utility>
+
+namespace telvar {
+
+namespace {
+
+using EventQueue = std::deque<Event>;
+
+// One scroll-bar arrow click moves this many pixels.
+constexpr int kScrollStep = 10;
+constexpr int kScrollFrameWidth = 2;
+
+QRect toQRect(const Rect& r) { return QRect(r.x, r.y, r.width, r.height); }
+
+// The surface's pixels seen as a QImage without copying: Colour keeps R, G, B, 0 in memory,
+// which is RGBX8888. Qt carries that zero fourth byte along as alpha when it draws onto a
+// target with an alpha channel (a Wayland or 32-bit X11 window, a grab), so the pixels are
+// converted to RGB32, which is opaque, before they are drawn.
+QImage wrapPixels(const Surface& surface) {
+    if (!surface.pixels) return QImage();
+    return QImage(reinterpret_cast<const uchar*>(surface.pixels.get()), surface.width,
+                  surface.height, qsizetype{surface.width} * 4, QImage::Format_RGBX8888);
+}
+
+// An opaque copy of part of a wrapped surface: one pass over just those pixels.
+QImage opaqueCopy(const QImage& pixels, const QRect& part) {
+    const uchar* first =
+        pixels.constBits() + qsizetype{part.y()} * pixels.bytesPerLine() + qsizetype{part.x()} * 4;
+    return QImage(first, part.width(), part.height(), pixels.bytesPerLine(),
+                  QImage::Format_RGBX8888)
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// An opaque copy of a whole image, for the small images of displays and lists.
+QImage copyPixels(const Surface& surface) {
+    return wrapPixels(surface).convertToFormat(QImage::Format_RGB32);
+}
+
+std::uint32_t heldButtons(Qt::MouseButtons buttons) {
+    std::uint32_t held = 0;
+    if (buttons & Qt::LeftButton) held |= kLeftButtonHeld;
+    if (buttons & Qt::RightButton) held |= kRightButtonHeld;
+    return held;
+}
+
+// The close box asks the program; the window stays until the program ends.
+class MainWindow final : public QMainWindow {
+  public:
+    explicit MainWindow(EventQueue& events) : events_(events) {}
+
+  protected:
+    void closeEvent(QCloseEvent* event) override {
+        events_.push_back(Event{.kind = EventKind::CloseRequest});
+        event->ignore();
+    }
+
+  private:
+    EventQueue& events_;
+};
+
+// Shows a surface as it is and reports the mouse in surface coordinates.
+class Canvas final : public QWidget {
+  public:
+    Canvas(EventQueue& events, std::int32_t number, Surface& surface, QWidget* parent)
+        : QWidget(parent), events_(events), number_(number), image_(wrapPixels(surface)) {
+        // Every pixel is painted here, so Qt need not clear the background first.
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        // Guarded: whichever of the surface and the widget goes first, nothing dangles.
+        surface.onChanged = [self = QPointer<Canvas>(this)](const Rect& changed) {
+            if (self) self->update(toQRect(changed));
+        };
+    }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPainter painter(this);
+        // Nearest pixels when the screen scales: the art stays crisp.
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        const QRect area = event->rect();
+        if (!image_.rect().contains(area)) painter.fillRect(area, Qt::black);
+        const QRect shown = area & image_.rect();
+        if (!shown.isEmpty()) painter.drawImage(shown, opaqueCopy(image_, shown));
+    }
+
+    void mousePressEvent(QMouseEvent* event) override { press(event); }
+    // The second click of a double click is one more press.
+    void mouseDoubleClickEvent(QMouseEvent* event) override { press(event); }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        push(ControlEventType::Move, event->position(), event->buttons());
+    }
+    void enterEvent(QEnterEvent* event) override {
+        push(ControlEventType::Enter, event->position(), QGuiApplication::mouseButtons());
+    }
+
+  private:
+    void press(QMouseEvent* event) {
+        if (event->button() == Qt::LeftButton) {
+            push(ControlEventType::LeftPress, event->position(), event->buttons());
+        } else if (event->button() == Qt::RightButton) {
+            push(ControlEventType::RightPress, event->position(), event->buttons());
+        }
+    }
+
+    void push(ControlEventType type, QPointF position, Qt::MouseButtons buttons) {
+        events_.push_back(Event{.kind = EventKind::Control,
+                                .number = number_,
+                                .type = type,
+                                .x = static_cast<std::int32_t>(std::floor(position.x())),
+                                .y = static_cast<std::int32_t>(std::floor(position.y())),
+                                .buttons = heldButtons(buttons)});
+    }
+
+    EventQueue& events_;
+    std::int32_t number_;
+    QImage image_;
+};
+
+// Shows a copy of an image, taken each time the image is set.
+class ImageDisplay final : public QWidget {
+  public:
+    using QWidget::QWidget;
+
+    void setImage(const Surface& image) {
+        image_ = copyPixels(image);
+        update();
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.drawImage(0, 0, image_);
+    }
+
+  private:
+    QImage image_;
+};
+
+// The usual shortcuts for the usual commands, chosen by the entry's text.
+QKeySequence shortcutFor(const std::string& text) {
+    if (text == "open") return QKeySequence(QKeySequence::Open);
+    if (text == "save") return QKeySequence(QKeySequence::Save);
+    if (text == "quit") return QKeySequence(QKeySequence::Quit);
+    if (text == "export") return QKeySequence(Qt::CTRL | Qt::Key_E);
+    return QKeySequence();
+}
+
+bool hasWildcard(const QString& name) {
+    return name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+std::string QtRequesters::openFile(const FileRequest& request) {
+    return askForFile(request, false);
+}
+
+std::string QtRequesters::saveFile(const FileRequest& request) { return askForFile(request, true); }
+
+std::string QtRequesters::askForFile(const FileRequest& request, bool save) {
+    QFileDialog dialog(parent_, QString::fromStdString(request.title));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    // AnyFile: "open" takes a name that does not exist yet.
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (save) dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (!request.filterPattern.empty()) {
+        dialog.setNameFilter(QString::fromStdString(request.filterPattern));
+    }
+    const QString name = QFile::decodeName(request.defaultName.c_str());
+    if (!name.isEmpty() && !hasWildcard(name)) dialog.selectFile(name);
+    if (dialog.exec() != QDialog::Accepted) return {};
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty()) return {};
+    return QFile::encodeName(QFileInfo(chosen.front()).absoluteFilePath()).toStdString();
+}
+
+void QtRequesters::message(const std::string& title, const std::string& text) {
+    QString body = QString::fromStdString(text);
+    body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    body.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(title), body, QMessageBox::Ok,
+                    parent_);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+QtWindowSystem::QtWindowSystem(std::optional<std::int32_t> desktopHeight)
+    : desktopHeight_(desktopHeight) {}
+
+QtWindowSystem::~QtWindowSystem() {
+    controls_.clear();
+    window_.reset();
+}
+
+std::int32_t QtWindowSystem::desktopHeight() {
+    if (desktopHeight_) return *desktopHeight_;
+    return QGuiApplication::primaryScreen()->geometry().height();
+}
+
+void QtWindowSystem::openWindow(const Rect& inner, const std::string& title) {
+    controls_.clear();
+    scrollContents_ = nullptr;
+    window_ = std::make_unique<MainWindow>(events_);
+    window_->setWindowTitle(QString::fromStdString(title));
+    content_ = new QWidget;
+    window_->setCentralWidget(content_);
+    // The menu bar lies inside the window's own size: menu bar + content = the height asked.
+    window_->menuBar();
+    window_->move(inner.x, inner.y);
+    window_->resize(inner.width, inner.height);
+    window_->show();
+    realRequesters_.setParent(window_.get());
+    QCoreApplication::processEvents();
+}
+
+std::int32_t QtWindowSystem::windowInnerWidth() { return window_ ? window_->width() : 0; }
+
+std::int32_t QtWindowSystem::windowInnerHeight() { return window_ ? window_->height() : 0; }
+
+void QtWindowSystem::setMenu(const Menu& menu) {
+    if (!window_) return;
+    QMenu* qMenu = window_->menuBar()->addMenu(QString::fromStdString(menu.title));
+    for (const MenuEntry& entry : menu.entries) {
+        if (entry.number == -1) {
+            qMenu->addSeparator();
+            continue;
+        }
+        // '&' would mark a mnemonic; the text is shown as it stands.
+        QString text = QString::fromStdString(entry.text);
+        text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction* action = qMenu->addAction(text);
+        action->setShortcut(shortcutFor(entry.text));
+        QObject::connect(action, &QAction::triggered, action, [this, number = entry.number] {
+            events_.push_back(Event{.kind = EventKind::Menu, .number = number});
+        });
+    }
+}
+
+QWidget* QtWindowSystem::parentForControl() const {
+    return scrollContents_ != nullptr ? scrollContents_ : content_;
+}
+
+void QtWindowSystem::place(std::int32_t number, QWidget* control, const Rect& frame) {
+    control->setGeometry(toQRect(frame));
+    control->show();
+    QPointer<QWidget>& slot = controls_[number];
+    delete slot.data();  // a number given again replaces its control
+    slot = control;
+}
+
+void QtWindowSystem::createScrollArea(std::int32_t number, const Rect& frame,
+                                      std::int32_t innerWidth, std::int32_t innerHeight) {
+    auto* area = new QScrollArea(parentForControl());
+    area->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    area->setLineWidth(kScrollFrameWidth);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The page step follows the visible height on its own; the arrow step is set once.
+    area->verticalScrollBar()->setSingleStep(kScrollStep);
+    area->horizontalScrollBar()->setSingleStep(kScrollStep);
+    auto* contents = new QWidget;
+    contents->setFixedSize(innerWidth, innerHeight);
+    area->setWidget(contents);
+    place(number, area, frame);
+    scrollContents_ = contents;
+}
+
+void QtWindowSystem::endScrollArea() { scrollContents_ = nullptr; }
+
+void QtWindowSystem::createCanvas(std::int32_t number, const Rect& frame, Surface& surface) {
+    place(number, new Canvas(events_, number, surface, parentForControl()), frame);
+}
+
+void QtWindowSystem::createLabel(std::int32_t number, const Rect& frame, const std::string& text) {
+    auto* label = new QLabel(parentForControl());
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setWordWrap(true);
+    label->setText(QString::fromStdString(text));
+    place(number, label, frame);
+}
+
+void QtWindowSystem::setLabelText(std::int32_t number, const std::string& text) {
+    if (auto* label = qobject_cast<QLabel*>(widget(number))) {
+        label->setText(QString::fromStdString(text));
+    }
+}
+
+void QtWindowSystem::createImageDisplay(std::int32_t number, const Rect& frame,
+                                        const Surface& image) {
+    auto* display = new ImageDisplay(parentForControl());
+    display->setImage(image);
+    place(number, display, frame);
+}
+
+void QtWindowSystem::setImage(std::int32_t number, const Surface& image) {
+    if (auto* display = dynamic_cast<ImageDisplay*>(widget(number))) display->setImage(image);
+}
+
+void QtWindowSystem::createDropDown(std::int32_t number, const Rect& frame, bool withImages) {
+    // Image items show at the combo box's default icon size, the style's small-icon size, so
+    // a list with images needs nothing of its own.
+    (void)withImages;
+    auto* list = new QComboBox(parentForControl());
+    // activated comes from the user's choices only, never from setCurrentIndex.
+    QObject::connect(list, &QComboBox::activated, list, [this, number](int) {
+        events_.push_back(
+            Event{.kind = EventKind::Control, .number = number, .type = ControlEventType::Changed});
+    });
+    place(number, list, frame);
+}
+
+void QtWindowSystem::appendItem(std::int32_t number, const std::string& text,
+                                const Surface* image) {
+    auto* list = qobject_cast<QComboBox*>(widget(number));
+    if (list == nullptr) return;
+    if (image != nullptr) {
+        list->addItem(QIcon(QPixmap::fromImage(copyPixels(*image))), QString());
+    } else {
+        list->addItem(QString::fromStdString(text));
+    }
+}
+
+std::int32_t QtWindowSystem::selection(std::int32_t number) {
+    auto* list = qobject_cast<QComboBox*>(widget(number));
+    return list != nullptr ? list->currentIndex() : -1;
+}
+
+void QtWindowSystem::setSelection(std::int32_t number, std::int32_t index) {
+    if (auto* list = qobject_cast<QComboBox*>(widget(number))) list->setCurrentIndex(index);
+}
+
+Requesters& QtWindowSystem::requesters() { return *requesters_; }
+
+void QtWindowSystem::setRequesters(Requesters* replacement) {
+    requesters_ = replacement != nullptr ? replacement : &realRequesters_;
+}
+
+Event QtWindowSystem::popEvent() {
+    if (events_.empty()) return Event{};
+    const Event event = events_.front();
+    events_.pop_front();
+    return event;
+}
+
+Event QtWindowSystem::waitEvent() {
+    // Sleeps in the toolkit until something arrives, so an idle window costs nothing.
+    while (events_.empty()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return popEvent();
+}
+
+Event QtWindowSystem::pollEvent() {
+    QCoreApplication::processEvents();
+    return popEvent();
+}
+
+QWidget* QtWindowSystem::widget(std::int32_t number) const {
+    const auto found = controls_.find(number);
+    return found != controls_.end() ? found->second.data() : nullptr;
+}
+
+QMainWindow* QtWindowSystem::mainWindow() const { return window_.get(); }
+
+}  // namespace telvar
