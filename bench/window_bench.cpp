@@ -1,0 +1,103 @@
+// A stroke through the real canvas widget (Qt offscreen: mouse events, the program's event
+// handling, the widget's repaint) beside the same cells painted and drawn by the core alone.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWidget>
+#include <memory>
+
+#include "app/event_loop.h"
+#include "app/startup.h"
+#include "platform/qt/qt_window_system.h"
+#include "render/glyphs.h"
+
+namespace telvar {
+namespace {
+
+// One cell-wide step along a row: a press in column 0, then one move into each next column.
+constexpr std::int32_t kStrokeCells = kShownColumns;
+
+QPointF cellCentre(std::int32_t column, std::int32_t row) {
+    return {column * kCellWidth + 4.0, row * kCellHeight + 8.0};
+}
+
+// The program started once on an offscreen display, as the user would see it.
+struct WindowProgram {
+    AppState state{windowsBuild()};
+    std::unique_ptr<QtWindowSystem> windows;
+};
+
+WindowProgram& windowProgram() {
+    static WindowProgram* program = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "telvar-bench";
+        static char* argv[] = {name, nullptr};
+        new QApplication(argc, argv);  // lives until the process ends, like the program
+        auto* p = new WindowProgram;
+        p->windows = std::make_unique<QtWindowSystem>(1080);
+        startUp(p->state, *p->windows);
+        return p;
+    }();
+    return *program;
+}
+
+// Hands every pending event to the program, as its loop does.
+void pump(WindowProgram& program) {
+    for (Event event = program.windows->pollEvent(); event.kind != EventKind::Nothing;
+         event = program.windows->pollEvent()) {
+        handleEvent(program.state, *program.windows, event);
+    }
+}
+
+void send(QWidget* canvas, QEvent::Type type, QPointF position, Qt::MouseButton button,
+          Qt::MouseButtons held) {
+    QMouseEvent event(type, position, canvas->mapToGlobal(position), button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(canvas, &event);
+}
+
+void BM_StrokeThroughWidget(benchmark::State& state) {
+    WindowProgram& program = windowProgram();
+    QWidget* canvas = program.windows->widget(kCanvas);
+    std::int32_t row = 0;
+    for (auto _ : state) {
+        send(canvas, QEvent::MouseButtonPress, cellCentre(0, row), Qt::LeftButton, Qt::LeftButton);
+        pump(program);
+        for (std::int32_t column = 1; column < kStrokeCells; ++column) {
+            send(canvas, QEvent::MouseMove, cellCentre(column, row), Qt::NoButton, Qt::LeftButton);
+            pump(program);
+        }
+        send(canvas, QEvent::MouseButtonRelease, cellCentre(kStrokeCells - 1, row), Qt::LeftButton,
+             Qt::NoButton);
+        pump(program);
+        row = (row + 1) % kShownRows;
+    }
+    state.SetItemsProcessed(state.iterations() * kStrokeCells);
+}
+BENCHMARK(BM_StrokeThroughWidget)->Unit(benchmark::kMicrosecond);
+
+void BM_PaintAndDrawTile(benchmark::State& state) {
+    auto grid = makeCellGrid();
+    ImageStore images;
+    loadGlyphImages(images);
+    TileCache tiles;
+    rebuildPreviewAndTiles(images, tiles, {0x000000, 0x575757, 0xABABAB, 0xFFFFFF});
+    Surface canvas = makeSurface(kCanvasWidth, kCanvasHeight);
+    std::int32_t row = 0;
+    for (auto _ : state) {
+        for (std::int32_t column = 0; column < kStrokeCells; ++column) {
+            const CellPosition cell{column, row};
+            const ShadeLevel level = paintCell(*grid, cell, StepDirection::Up, tiles.ramp);
+            drawTile(canvas, images, tiles, cell, level);
+        }
+        benchmark::DoNotOptimize(canvas.pixels.get());
+        benchmark::ClobberMemory();
+        row = (row + 1) % kShownRows;
+    }
+    state.SetItemsProcessed(state.iterations() * kStrokeCells);
+}
+BENCHMARK(BM_PaintAndDrawTile)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace telvar
