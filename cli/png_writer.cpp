@@ -83,6 +83,7 @@ void ignoreWarning(png_structp, png_const_charp) {}
 // Everything libpng touches lives here, so that the function holding setjmp has no object
 // with a destructor of its own between setjmp and a longjmp.
 struct PngJob {
+    explicit PngJob(const Surface& source) : surface(source) {}
     const Surface& surface;
     const std::vector<Colour>* palette = nullptr;  // null: write RGB
     int bitDepth = 8;
@@ -146,7 +147,7 @@ PngEncoding encodePng(const Surface& surface) {
     PngEncoding result;
     const IndexedColours colours = collectColours(surface);
 
-    PngJob job{surface};
+    PngJob job(surface);
     std::size_t rowBytes = static_cast<std::size_t>(surface.width) * 3;
     if (colours.fits) {
         job.palette = &colours.palette;
