@@ -1,0 +1,105 @@
+#include "platform/surface.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+namespace telvar {
+
+namespace {
+
+// Stored pixels keep bits 24-31 clear.
+constexpr Colour kColourBits = 0xFFFFFF;
+
+}  // namespace
+
+Rect unite(const Rect& a, const Rect& b) {
+    if (a.empty()) return b.empty() ? Rect{} : b;
+    if (b.empty()) return a;
+    // Edges in 64 bits: x + width may pass the int32 range for rectangles far off a surface.
+    const std::int64_t left = std::min<std::int64_t>(a.x, b.x);
+    const std::int64_t top = std::min<std::int64_t>(a.y, b.y);
+    const std::int64_t right = std::max(std::int64_t{a.x} + a.width, std::int64_t{b.x} + b.width);
+    const std::int64_t bottom =
+        std::max(std::int64_t{a.y} + a.height, std::int64_t{b.y} + b.height);
+    constexpr std::int64_t kMax = INT32_MAX;
+    return Rect{static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
+                static_cast<std::int32_t>(std::min(right - left, kMax)),
+                static_cast<std::int32_t>(std::min(bottom - top, kMax))};
+}
+
+Rect clipTo(const Rect& r, std::int32_t width, std::int32_t height) {
+    if (r.empty() || width <= 0 || height <= 0) return Rect{};
+    const std::int64_t left = std::max<std::int64_t>(r.x, 0);
+    const std::int64_t top = std::max<std::int64_t>(r.y, 0);
+    const std::int64_t right = std::min<std::int64_t>(std::int64_t{r.x} + r.width, width);
+    const std::int64_t bottom = std::min<std::int64_t>(std::int64_t{r.y} + r.height, height);
+    if (right <= left || bottom <= top) return Rect{};
+    return Rect{static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
+                static_cast<std::int32_t>(right - left), static_cast<std::int32_t>(bottom - top)};
+}
+
+Surface makeSurface(std::int32_t width, std::int32_t height) {
+    if (width <= 0 || height <= 0) throw std::invalid_argument("surface size must be positive");
+    Surface surface;
+    // calloc checks width * height * 4 for overflow and hands out zeroed pages lazily.
+    auto* pixels = static_cast<Colour*>(std::calloc(
+        static_cast<std::size_t>(width) * static_cast<std::size_t>(height), sizeof(Colour)));
+    if (pixels == nullptr) throw std::bad_alloc();
+    surface.pixels.reset(pixels);
+    surface.width = width;
+    surface.height = height;
+    return surface;
+}
+
+void Drawing::fillRect(const Rect& area, Colour colour) {
+    const Rect clipped = clipTo(area, target_.width, target_.height);
+    if (clipped.empty() || !target_.pixels) return;
+    const Colour stored = colour & kColourBits;
+    for (std::int32_t y = clipped.y; y < clipped.y + clipped.height; ++y) {
+        std::fill_n(target_.row(y) + clipped.x, clipped.width, stored);
+    }
+    markChanged(clipped);
+}
+
+void Drawing::drawImage(const Surface& image, std::int32_t x, std::int32_t y) {
+    if (!image.pixels || !target_.pixels) return;
+    const Rect clipped =
+        clipTo(Rect{x, y, image.width, image.height}, target_.width, target_.height);
+    if (clipped.empty()) return;
+    // Where the visible part starts inside the image; both differences fit the image's size.
+    const std::int64_t sourceX = std::int64_t{clipped.x} - x;
+    const std::int64_t sourceY = std::int64_t{clipped.y} - y;
+    for (std::int32_t row = 0; row < clipped.height; ++row) {
+        const Colour* source = image.row(static_cast<std::int32_t>(sourceY + row)) + sourceX;
+        // memmove: an image drawn onto itself may overlap.
+        std::memmove(target_.row(clipped.y + row) + clipped.x, source,
+                     static_cast<std::size_t>(clipped.width) * sizeof(Colour));
+    }
+    markChanged(clipped);
+}
+
+Colour Drawing::readPixel(std::int32_t x, std::int32_t y) const {
+    if (x < 0 || y < 0 || x >= target_.width || y >= target_.height || !target_.pixels) return 0;
+    return target_.row(y)[x];
+}
+
+void Drawing::writePixel(std::int32_t x, std::int32_t y, Colour colour) {
+    if (x < 0 || y < 0 || x >= target_.width || y >= target_.height || !target_.pixels) return;
+    target_.row(y)[x] = colour & kColourBits;
+    markChanged(Rect{x, y, 1, 1});
+}
+
+void Drawing::markChanged(const Rect& area) {
+    changed_ = unite(changed_, clipTo(area, target_.width, target_.height));
+}
+
+void Drawing::end() {
+    if (!open_) return;
+    open_ = false;
+    if (!changed_.empty() && target_.onChanged) target_.onChanged(changed_);
+    changed_ = Rect{};
+}
+
+}  // namespace telvar
