@@ -1,0 +1,95 @@
+#include "render/tile_cache.h"
+
+#include <limits>
+
+#include "render/glyphs.h"
+
+namespace telvar {
+
+namespace {
+
+constexpr int kPairsShown = 3;  // pairs 0-2; pair 3 (c4 over c4) has no level of its own
+constexpr int kGlyphCount = 4;
+
+using TilePixels = std::array<Colour, kCellWidth * kCellHeight>;
+
+// Draws glyph `glyph` at x in the strip and turns its black pixels into the background and its
+// white ones into the foreground, as a cell of that level is drawn on the canvas.
+void drawStripBlock(Surface& strip, const ImageStore& store, int glyph, std::int32_t x,
+                    const ColourPair& pair) {
+    Drawing drawing(strip);
+    if (const Surface* image = findImage(store, kFirstGlyphImage + glyph)) {
+        drawing.drawImage(*image, x, 0);
+    }
+    for (std::int32_t y = 0; y < kCellHeight; ++y) {
+        for (std::int32_t dx = 0; dx < kCellWidth; ++dx) {
+            const Colour glyphPixel = drawing.readPixel(x + dx, y);
+            drawing.writePixel(x + dx, y, glyphPixel == 0 ? pair.background : pair.foreground);
+        }
+    }
+}
+
+}  // namespace
+
+void createPreviewStrip(ImageStore& store) {
+    createImage(store, kPreviewStripImage, kPreviewStripWidth, kCellHeight);
+}
+
+void rebuildPreviewAndTiles(ImageStore& store, TileCache& cache, const Ramp& ramp) {
+    if (findImage(store, kPreviewStripImage) == nullptr) createPreviewStrip(store);
+    // Map nodes stay put while other images come and go, so this pointer stays valid.
+    Surface& strip = *findImage(store, kPreviewStripImage);
+
+    for (int pair = 0; pair < kPairsShown; ++pair) {
+        const ColourPair colours{ramp[pair], ramp[pair + 1]};
+        for (int glyph = 0; glyph < kGlyphCount; ++glyph) {
+            const int level = pair * kGlyphCount + glyph;
+            drawStripBlock(strip, store, glyph, level * kCellWidth, colours);
+        }
+    }
+
+    for (int level = 0; level < kLevelCount; ++level) {
+        const std::int32_t tile = createImage(store, kNewImage, kCellWidth, kCellHeight);
+        // The strip is read in one drawing and the tile written in the next.
+        TilePixels scratch{};
+        {
+            Drawing reading(strip);
+            for (std::int32_t y = 0; y < kCellHeight; ++y) {
+                for (std::int32_t x = 0; x < kCellWidth; ++x) {
+                    scratch[y * kCellWidth + x] = reading.readPixel(level * kCellWidth + x, y);
+                }
+            }
+        }
+        {
+            Drawing writing(*findImage(store, tile));
+            for (std::int32_t y = 0; y < kCellHeight; ++y) {
+                for (std::int32_t x = 0; x < kCellWidth; ++x) {
+                    writing.writePixel(x, y, scratch[y * kCellWidth + x]);
+                }
+            }
+        }
+        // The old tile is nobody else's: release it so picker changes do not pile up images.
+        if (cache.built && cache.tiles[level] != tile) releaseImage(store, cache.tiles[level]);
+        cache.tiles[level] = tile;
+    }
+    cache.ramp = ramp;
+    cache.built = true;
+}
+
+void drawTile(Surface& canvas, const ImageStore& store, const TileCache& cache,
+              CellPosition position, ShadeLevel level) {
+    if (!cache.built || level < 0 || level >= kLevelCount) return;
+    const Surface* tile = findImage(store, cache.tiles[level]);
+    if (tile == nullptr) return;
+    // A position far outside the grid may not fit in 32 bits once scaled; it lies off the
+    // canvas anyway.
+    const std::int64_t x = std::int64_t{position.column} * kCellWidth;
+    const std::int64_t y = std::int64_t{position.row} * kCellHeight;
+    constexpr std::int64_t kLow = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int64_t kHigh = std::numeric_limits<std::int32_t>::max();
+    if (x < kLow || x > kHigh || y < kLow || y > kHigh) return;
+    Drawing drawing(canvas);
+    drawing.drawImage(*tile, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
+}
+
+}  // namespace telvar
