@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "cell_pixels.h"
+#include "platform/image_store.h"
+#include "render/canvas_redraw.h"
+#include "render/glyphs.h"
+
+namespace telvar {
+namespace {
+
+using testing_support::cellOf;
+using testing_support::picture;
+using testing_support::solid;
+
+constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+
+constexpr Colour kRed = 0x0000AB;
+constexpr Colour kGreen = 0x00AB00;
+constexpr Colour kBlue = 0xAB0000;
+constexpr Colour kYellow = 0x57FFFF;
+constexpr Colour kWhite = 0xFFFFFF;
+
+std::unique_ptr<CellGrid> zeroGrid() { return std::make_unique<CellGrid>(); }
+
+Cell cellOfLevel(std::int32_t level, Colour c1, Colour c2, Colour c3, Colour c4) {
+    return Cell{level, static_cast<std::int32_t>(c1), static_cast<std::int32_t>(c2),
+                static_cast<std::int32_t>(c3), static_cast<std::int32_t>(c4)};
+}
+
+// A canvas whose every pixel holds a colour the redraw never produces from a zero grid.
+Surface dirtyCanvas() {
+    Surface canvas = makeSurface(kCanvasWidth, kCanvasHeight);
+    std::fill_n(canvas.pixels.get(), canvas.pixelCount(), Colour{0x00FF00FF});
+    return canvas;
+}
+
+Surface redrawn(const CellGrid& grid) {
+    Surface canvas = dirtyCanvas();
+    redrawCanvas(grid, canvas);
+    return canvas;
+}
+
+// The redraw done the long way, one operation at a time: black fill, then every glyph image
+// drawn in black and white, then every pixel read and rewritten in its cell's pair colours.
+void referenceRedraw(const CellGrid& grid, Surface& canvas, const ImageStore& glyphs) {
+    {
+        Drawing drawing(canvas);
+        drawing.fillRect({0, 0, kCanvasWidth, kCanvasHeight}, 0);
+    }
+    Drawing drawing(canvas);
+    for (int row = 0; row < kShownRows; ++row) {
+        for (int column = 0; column < kShownColumns; ++column) {
+            const std::int32_t level = grid.at({column, row}).level;
+            drawing.drawImage(*findImage(glyphs, kFirstGlyphImage + (level & 3)),
+                              column * kCellWidth, row * kCellHeight);
+        }
+    }
+    Colour background = 0;
+    Colour foreground = 0;
+    for (int row = 0; row < kShownRows; ++row) {
+        for (int column = 0; column < kShownColumns; ++column) {
+            const Cell& cell = grid.at({column, row});
+            const std::int32_t colours[] = {cell.c1, cell.c2, cell.c3, cell.c4};
+            const std::int32_t pair = cell.level >> 2;
+            if (pair >= 0 && pair <= 3) {
+                background = static_cast<Colour>(colours[pair]);
+                foreground = static_cast<Colour>(colours[std::min(pair + 1, 3)]);
+            }
+            for (int y = 0; y < kCellHeight; ++y) {
+                for (int x = 0; x < kCellWidth; ++x) {
+                    const std::int32_t px = column * kCellWidth + x;
+                    const std::int32_t py = row * kCellHeight + y;
+                    drawing.writePixel(px, py,
+                                       drawing.readPixel(px, py) == 0 ? background : foreground);
+                }
+            }
+        }
+    }
+}
+
+TEST(CanvasRedraw, ZeroGridGivesBlackCanvasReportedOnce) {
+    Surface canvas = dirtyCanvas();
+    std::vector<Rect> changes;
+    canvas.onChanged = [&changes](const Rect& r) { changes.push_back(r); };
+    const auto grid = zeroGrid();
+    redrawCanvas(*grid, canvas);
+    EXPECT_EQ(std::count(canvas.pixels.get(), canvas.pixels.get() + canvas.pixelCount(), 0u),
+              static_cast<std::ptrdiff_t>(canvas.pixelCount()));
+    EXPECT_EQ(changes, (std::vector<Rect>{{0, 0, kCanvasWidth, kCanvasHeight}}));
+}
+
+TEST(CanvasRedraw, LightShadeInBlackAndWhite) {
+    auto grid = zeroGrid();
+    grid->at({0, 0}) = cellOfLevel(1, 0, kWhite, 0, 0);
+    grid->at({37, 412}) = cellOfLevel(1, 0, kWhite, 0, 0);
+    const Surface canvas = redrawn(*grid);
+    for (const CellPosition at : {CellPosition{0, 0}, CellPosition{37, 412}}) {
+        const Colour* top = canvas.row(at.row * 16) + at.column * 8;
+        const Colour* second = canvas.row(at.row * 16 + 1) + at.column * 8;
+        EXPECT_EQ(top[2], kWhite);
+        EXPECT_EQ(top[6], kWhite);
+        EXPECT_EQ(second[0], kWhite);
+        EXPECT_EQ(second[4], kWhite);
+        const auto cell = cellOf(canvas, at.column, at.row);
+        EXPECT_EQ(std::count(cell.begin(), cell.end(), kWhite), 32);  // 2 of every 8
+        EXPECT_EQ(std::count(cell.begin(), cell.end(), 0u), 96);
+        EXPECT_EQ(cell, picture(1, 0, kWhite));
+    }
+}
+
+TEST(CanvasRedraw, MediumShadeStartsWithBackground) {
+    auto grid = zeroGrid();
+    grid->at({3, 2}) = cellOfLevel(2, 0, kWhite, 0, 0);
+    const Surface canvas = redrawn(*grid);
+    EXPECT_EQ(canvas.row(32)[24], 0u);
+    EXPECT_EQ(canvas.row(32)[25], kWhite);
+}
+
+TEST(CanvasRedraw, EachLevelPicksItsGlyphAndPair) {
+    struct Case {
+        std::int32_t level;
+        testing_support::CellPixels expected;
+    };
+    const Case cases[] = {
+        {0, solid(kRed)},     {3, picture(3, kRed, kGreen)},
+        {4, solid(kGreen)},   {6, picture(2, kGreen, kBlue)},
+        {8, solid(kBlue)},    {11, picture(3, kBlue, kYellow)},
+        {12, solid(kYellow)}, {13, solid(kYellow)},
+        {14, solid(kYellow)}, {15, solid(kYellow)},
+    };
+    auto grid = zeroGrid();
+    for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+        grid->at({i, 7}) = cellOfLevel(cases[i].level, kRed, kGreen, kBlue, kYellow);
+    }
+    const Surface canvas = redrawn(*grid);
+    for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+        EXPECT_EQ(cellOf(canvas, i, 7), cases[i].expected) << "level " << cases[i].level;
+    }
+}
+
+TEST(CanvasRedraw, ColumnEightyAndRowThousandAreNeverDrawn) {
+    auto grid = zeroGrid();
+    for (int row = 0; row < kGridRows; ++row)
+        grid->at({80, row}) = cellOfLevel(7, kWhite, kWhite, kWhite, kWhite);
+    for (int column = 0; column < kGridColumns; ++column) {
+        grid->at({column, 1000}) = cellOfLevel(9, kWhite, kWhite, kWhite, kWhite);
+    }
+    const Surface canvas = redrawn(*grid);
+    EXPECT_EQ(std::count(canvas.pixels.get(), canvas.pixels.get() + canvas.pixelCount(), 0u),
+              static_cast<std::ptrdiff_t>(canvas.pixelCount()));
+}
+
+TEST(CanvasRedraw, LevelWithoutPairKeepsThePreviousCellsPair) {
+    auto grid = zeroGrid();
+    // Before any cell has a pair, the pair is black on black.
+    grid->at({0, 0}) = cellOfLevel(-1, kWhite, kWhite, kWhite, kWhite);
+    grid->at({1, 0}) = cellOfLevel(5, kRed, kGreen, kBlue, kYellow);
+    grid->at({2, 0}) = cellOfLevel(16, kWhite, kWhite, kWhite, kWhite);
+    grid->at({3, 0}) = cellOfLevel(kMax, kWhite, kWhite, kWhite, kWhite);
+    // The pair carries from the end of one row to the start of the next.
+    grid->at({79, 0}) = cellOfLevel(9, kRed, kGreen, kBlue, kYellow);
+    grid->at({0, 1}) = cellOfLevel(kMin, kWhite, kWhite, kWhite, kWhite);
+    grid->at({1, 1}) = cellOfLevel(-6, kWhite, kWhite, kWhite, kWhite);
+    const Surface canvas = redrawn(*grid);
+    EXPECT_EQ(cellOf(canvas, 0, 0), solid(0));
+    EXPECT_EQ(cellOf(canvas, 1, 0), picture(1, kGreen, kBlue));
+    EXPECT_EQ(cellOf(canvas, 2, 0), solid(kGreen));              // glyph 0
+    EXPECT_EQ(cellOf(canvas, 3, 0), picture(3, kGreen, kBlue));  // glyph 3
+    EXPECT_EQ(cellOf(canvas, 79, 0), picture(1, kBlue, kYellow));
+    EXPECT_EQ(cellOf(canvas, 0, 1), solid(kBlue));
+    EXPECT_EQ(cellOf(canvas, 1, 1), picture(2, kBlue, kYellow));
+}
+
+TEST(CanvasRedraw, HighBitsOfCellColoursAreDropped) {
+    auto grid = zeroGrid();
+    grid->at({0, 0}) = Cell{1, static_cast<std::int32_t>(0xFF123456u), kMin + 0x00ABCDEF, 0, 0};
+    const Surface canvas = redrawn(*grid);
+    EXPECT_EQ(cellOf(canvas, 0, 0), picture(1, 0x123456, 0xABCDEF));
+}
+
+TEST(CanvasRedraw, MatchesThePixelByPixelRedrawOnARandomGrid) {
+    std::mt19937 random(20240611);
+    const std::int32_t damagedLevels[] = {-1,  -2,   -4,   -5,       16,   17,      19,
+                                          100, -100, kMin, kMin + 3, kMax, kMax - 2};
+    const std::int32_t paletteColours[] = {
+        0x000000, 0xAB0000, 0x00AB00, 0xABAB00, 0x0000AB, 0xAB00AB, 0x0057AB, 0xABABAB,
+        0x575757, 0xFF5757, 0x57FF57, 0xFFFF57, 0x5757FF, 0xFF57FF, 0x57FFFF, 0xFFFFFF};
+    auto pick = [&random](std::uint32_t n) { return static_cast<std::size_t>(random() % n); };
+    auto grid = zeroGrid();
+    for (Cell& cell : grid->cells) {
+        const std::size_t kind = pick(10);
+        cell.level = kind < 7   ? static_cast<std::int32_t>(pick(12))
+                     : kind < 8 ? static_cast<std::int32_t>(12 + pick(4))
+                     : kind < 9 ? damagedLevels[pick(std::size(damagedLevels))]
+                                : static_cast<std::int32_t>(random());
+        for (std::int32_t* colour : {&cell.c1, &cell.c2, &cell.c3, &cell.c4}) {
+            *colour = pick(2) == 0 ? paletteColours[pick(16)] : static_cast<std::int32_t>(random());
+        }
+    }
+    grid->at({0, 0}).level = -3;  // the first cell starts from black on black
+
+    ImageStore glyphs;
+    loadGlyphImages(glyphs);
+    Surface expected = dirtyCanvas();
+    referenceRedraw(*grid, expected, glyphs);
+    const Surface actual = redrawn(*grid);
+
+    const auto mismatch = std::mismatch(
+        actual.pixels.get(), actual.pixels.get() + actual.pixelCount(), expected.pixels.get());
+    if (mismatch.first != actual.pixels.get() + actual.pixelCount()) {
+        const auto index = mismatch.first - actual.pixels.get();
+        FAIL() << "first difference at pixel " << index % kCanvasWidth << ", "
+               << index / kCanvasWidth << ": " << std::hex << *mismatch.first << " instead of "
+               << *mismatch.second;
+    }
+}
+
+TEST(CanvasRedraw, SmallerCanvasIsClippedNotOverrun) {
+    auto grid = zeroGrid();
+    for (Cell& cell : grid->cells) cell = cellOfLevel(6, kRed, kGreen, kBlue, kYellow);
+    Surface canvas = makeSurface(45, 20);
+    redrawCanvas(*grid, canvas);
+    const auto full = picture(2, kGreen, kBlue);
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 45; ++x) {
+            ASSERT_EQ(canvas.row(y)[x], full[(y % 16) * 8 + x % 8]) << x << ", " << y;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace telvar
