@@ -1,0 +1,42 @@
+#include "model/cell_grid.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace telvar {
+
+std::unique_ptr<CellGrid> makeCellGrid() { return std::make_unique<CellGrid>(); }
+
+Ramp rampOf(const Cell& cell) {
+    return {static_cast<Colour>(cell.c1), static_cast<Colour>(cell.c2),
+            static_cast<Colour>(cell.c3), static_cast<Colour>(cell.c4)};
+}
+
+std::optional<CellPosition> cellUnderPoint(std::int32_t x, std::int32_t y) {
+    // Checked before dividing: truncation would put -7..-1 into column or row 0.
+    if (x < 0 || y < 0) return std::nullopt;
+    const std::int32_t row = y / kCellHeight;
+    if (row > kGridRows - 1) return std::nullopt;
+    const std::int32_t column = std::min(x / kCellWidth, kGridColumns - 1);
+    return CellPosition{column, row};
+}
+
+// Compared before adding so that damaged levels at the int32 extremes cannot overflow.
+ShadeLevel stepUp(ShadeLevel level) { return level >= kHighestLevel ? kHighestLevel : level + 1; }
+
+ShadeLevel stepDown(ShadeLevel level) { return level <= 0 ? 0 : level - 1; }
+
+ShadeLevel paintCell(CellGrid& grid, CellPosition position, StepDirection direction,
+                     const Ramp& ramp) {
+    assert(position.column >= 0 && position.column < kGridColumns && position.row >= 0 &&
+           position.row < kGridRows);
+    Cell& cell = grid.at(position);
+    cell.level = direction == StepDirection::Up ? stepUp(cell.level) : stepDown(cell.level);
+    cell.c1 = static_cast<std::int32_t>(ramp[0]);
+    cell.c2 = static_cast<std::int32_t>(ramp[1]);
+    cell.c3 = static_cast<std::int32_t>(ramp[2]);
+    cell.c4 = static_cast<std::int32_t>(ramp[3]);
+    return cell.level;
+}
+
+}  // namespace telvar

@@ -1,0 +1,142 @@
+#include "model/file_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace telvar {
+namespace {
+
+std::string reasonOf(int error) { return std::strerror(error); }
+
+// The mode a plain open(O_CREAT, 0666) would give. The program has one thread, so reading the
+// umask by setting it and putting it back cannot race with another file creation.
+mode_t defaultCreateMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+bool writeAll(int fd, std::span<const std::uint8_t> bytes, int& error) {
+    const std::uint8_t* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        // Keep each request within what one write() is guaranteed to handle.
+        const std::size_t chunk = std::min<std::size_t>(left, std::size_t{1} << 30);
+        const ssize_t written = ::write(fd, data, chunk);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            error = errno;
+            return false;
+        }
+        if (written == 0) {
+            error = EIO;
+            return false;
+        }
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+int fsyncRetrying(int fd) {
+    int result;
+    do {
+        result = ::fsync(fd);
+    } while (result != 0 && errno == EINTR);
+    return result;
+}
+
+}  // namespace
+
+FileStatus writeFileSafely(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+    if (path.empty()) return FileStatus::failure(reasonOf(ENOENT));
+    const std::filesystem::path name = path.filename();
+    if (name.empty()) return FileStatus::failure(reasonOf(EISDIR));  // "folder/" names no file
+    const std::filesystem::path folder =
+        path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+
+    // The temporary file sits in the target's folder so that the rename stays on one file
+    // system and replaces the target in one step.
+    // The name is shortened so that a target name near the length limit still gets one.
+    std::string tempLeaf = ".";
+    tempLeaf.append(name.string().substr(0, 200)).append(".XXXXXX");
+    std::string tempName = (folder / tempLeaf).string();
+    const int fd = ::mkstemp(tempName.data());
+    if (fd < 0) return FileStatus::failure(reasonOf(errno));
+
+    auto fail = [&](int error, bool open) {
+        if (open) ::close(fd);
+        ::unlink(tempName.c_str());
+        return FileStatus::failure(reasonOf(error));
+    };
+
+    // mkstemp creates the file 0600; give it the target's permissions, or those of a newly
+    // created file when there is no target yet.
+    struct stat targetInfo {};
+    const mode_t mode =
+        ::stat(path.c_str(), &targetInfo) == 0 ? (targetInfo.st_mode & 0777) : defaultCreateMode();
+    if (::fchmod(fd, mode) != 0) return fail(errno, true);
+
+    int error = 0;
+    if (!writeAll(fd, bytes, error)) return fail(error, true);
+    if (fsyncRetrying(fd) != 0) return fail(errno, true);
+    if (::close(fd) != 0) return fail(errno, false);
+    if (::rename(tempName.c_str(), path.c_str()) != 0) return fail(errno, false);
+    return FileStatus::success();
+}
+
+FileRead readFileStart(const std::filesystem::path& path, std::size_t maxBytes) {
+    FileRead result;
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        result.status = FileStatus::failure(reasonOf(errno));
+        return result;
+    }
+
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        result.status = FileStatus::failure(reasonOf(errno));
+        ::close(fd);
+        return result;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        result.status = FileStatus::failure(reasonOf(EISDIR));
+        ::close(fd);
+        return result;
+    }
+    result.fileSize = static_cast<std::uintmax_t>(info.st_size);
+
+    // Sized from the file so that a whole file usually arrives in one read; grows only if the
+    // file turns out longer than fstat said (or has no size, like a pipe).
+    std::vector<std::uint8_t>& buffer = result.bytes;
+    buffer.resize(std::min<std::uintmax_t>(maxBytes, result.fileSize));
+    std::size_t got = 0;
+    while (got < maxBytes) {
+        if (got == buffer.size()) {
+            buffer.resize(std::min(maxBytes, std::max<std::size_t>(buffer.size() * 2, 4096)));
+        }
+        const ssize_t n = ::read(fd, buffer.data() + got, buffer.size() - got);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            result.status = FileStatus::failure(reasonOf(errno));
+            buffer.clear();
+            ::close(fd);
+            return result;
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    buffer.resize(got);
+    ::close(fd);  // read-only: nothing is lost if closing fails
+    return result;
+}
+
+}  // namespace telvar

@@ -1,0 +1,69 @@
+#include "model/project_file.h"
+
+namespace telvar {
+namespace {
+
+constexpr std::size_t kValuesPerRecord = 5;
+
+void putValue(std::uint8_t* out, std::int32_t value) {
+    const auto bits = static_cast<std::uint32_t>(value);
+    out[0] = static_cast<std::uint8_t>(bits);
+    out[1] = static_cast<std::uint8_t>(bits >> 8);
+    out[2] = static_cast<std::uint8_t>(bits >> 16);
+    out[3] = static_cast<std::uint8_t>(bits >> 24);
+}
+
+// The value at offset; bytes past the end of the data count as 0, so a value cut short keeps
+// the bytes that are there as its low bytes.
+std::int32_t getValue(std::span<const std::uint8_t> bytes, std::size_t offset) {
+    std::uint32_t bits = 0;
+    for (std::size_t i = 0; i < 4 && offset + i < bytes.size(); ++i) {
+        bits |= static_cast<std::uint32_t>(bytes[offset + i]) << (8 * i);
+    }
+    return static_cast<std::int32_t>(bits);
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> encodeProject(const CellGrid& grid) {
+    std::vector<std::uint8_t> bytes(kProjectFileSize);
+    std::uint8_t* out = bytes.data();
+    for (const Cell& cell : grid.cells) {
+        putValue(out + 0, cell.level);
+        putValue(out + 4, cell.c1);
+        putValue(out + 8, cell.c2);
+        putValue(out + 12, cell.c3);
+        putValue(out + 16, cell.c4);
+        out += kProjectRecordSize;
+    }
+    return bytes;
+}
+
+void decodeProject(std::span<const std::uint8_t> bytes, CellGrid& grid) {
+    if (bytes.size() > kProjectFileSize) bytes = bytes.first(kProjectFileSize);
+    std::size_t offset = 0;
+    for (Cell& cell : grid.cells) {
+        std::int32_t* fields[kValuesPerRecord] = {&cell.level, &cell.c1, &cell.c2, &cell.c3,
+                                                  &cell.c4};
+        for (std::int32_t* field : fields) {
+            *field = getValue(bytes, offset);
+            offset += 4;
+        }
+    }
+}
+
+FileStatus saveProject(const std::filesystem::path& path, const CellGrid& grid) {
+    return writeFileSafely(path, encodeProject(grid));
+}
+
+ProjectLoad loadProject(const std::filesystem::path& path, CellGrid& grid) {
+    FileRead read = readFileStart(path, kProjectFileSize);
+    ProjectLoad load;
+    load.status = read.status;
+    load.fileSize = read.fileSize;
+    // A file that could not be opened or read leaves the grid as it was.
+    if (read.status.ok) decodeProject(read.bytes, grid);
+    return load;
+}
+
+}  // namespace telvar
