@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <random>
+
+#include "model/ansi_export.h"
+#include "temp_folder.h"
+
+namespace telvar {
+namespace {
+
+using testing_support::readBytes;
+using testing_support::TempFolder;
+using testing_support::writeBytes;
+using Bytes = std::vector<std::uint8_t>;
+
+// PC colours by name.
+constexpr Colour kBlack = 0x000000, kBlue = 0xAB0000, kRed = 0x0000AB, kLightGrey = 0xABABAB,
+                 kDarkGrey = 0x575757, kLightBlue = 0xFF5757, kYellow = 0x57FFFF, kWhite = 0xFFFFFF,
+                 kNotInPalette = 0x123456;
+
+const Bytes kBlankRecord{0x1B, 0x5B, 0x30, 0x3B, 0x20, 0x3B, 0x30, 0x3B,
+                         0x34, 0x30, 0x3B, 0x33, 0x30, 0x6D, 0x00};
+
+Cell cellWith(ShadeLevel level, const Ramp& ramp) {
+    return {level, static_cast<std::int32_t>(ramp[0]), static_cast<std::int32_t>(ramp[1]),
+            static_cast<std::int32_t>(ramp[2]), static_cast<std::int32_t>(ramp[3])};
+}
+
+Bytes recordAt(const Bytes& file, int column, int row) {
+    const auto start = file.begin() + (row * kShownColumns + column) * 15;
+    return Bytes(start, start + 15);
+}
+
+TEST(AnsiExport, UnpaintedGridIsBlackBlankEverywhere) {
+    const Bytes file = encodeAnsi(*makeCellGrid());
+    ASSERT_EQ(file.size(), 1'200'000u);
+    for (std::size_t i = 0; i < file.size(); ++i) {
+        ASSERT_EQ(file[i], kBlankRecord[i % 15]) << "byte " << i;
+    }
+}
+
+TEST(AnsiExport, EncodesColoursBrightnessAndShade) {
+    struct Case {
+        Cell cell;
+        Bytes record;
+    };
+    const Case cases[] = {
+        // Light blue on yellow: both bright, "[0;5;1;44;33m" and a dark shade.
+        {cellWith(7, {kBlue, kLightBlue, kYellow, kWhite}),
+         {0x1B, 0x5B, 0x30, 0x3B, 0x35, 0x3B, 0x31, 0x3B, 0x34, 0x34, 0x3B, 0x33, 0x33, 0x6D,
+          0xB2}},
+        // Black and red, neither bright.
+        {cellWith(2, {kBlack, kRed, kWhite, kWhite}),
+         {0x1B, 0x5B, 0x30, 0x3B, 0x20, 0x3B, 0x30, 0x3B, 0x34, 0x30, 0x3B, 0x33, 0x31, 0x6D,
+          0xB1}},
+        // Bright background only: dark grey under light grey.
+        {cellWith(4, {kBlack, kDarkGrey, kLightGrey, kWhite}),
+         {0x1B, 0x5B, 0x30, 0x3B, 0x30, 0x3B, 0x35, 0x3B, 0x34, 0x30, 0x3B, 0x33, 0x37, 0x6D,
+          0x00}},
+        // Bright foreground only; a colour outside the palette is bright 7.
+        {cellWith(1, {kBlack, kNotInPalette, kWhite, kWhite}),
+         {0x1B, 0x5B, 0x30, 0x3B, 0x20, 0x3B, 0x31, 0x3B, 0x34, 0x30, 0x3B, 0x33, 0x37, 0x6D,
+          0xB0}},
+        {cellWith(0, {kNotInPalette, kBlack, kBlack, kBlack}),
+         {0x1B, 0x5B, 0x30, 0x3B, 0x30, 0x3B, 0x35, 0x3B, 0x34, 0x37, 0x3B, 0x33, 0x30, 0x6D,
+          0x00}},
+        // Pair 3 (only from files): c4 on c4.
+        {cellWith(15, {kBlack, kBlack, kBlack, kNotInPalette}),
+         {0x1B, 0x5B, 0x30, 0x3B, 0x35, 0x3B, 0x31, 0x3B, 0x34, 0x37, 0x3B, 0x33, 0x37, 0x6D,
+          0xB2}},
+    };
+    const CellPosition places[] = {{0, 0}, {79, 999}, {37, 412}};
+    for (const Case& c : cases) {
+        for (CellPosition at : places) {
+            auto grid = makeCellGrid();
+            grid->at(at) = c.cell;
+            const Bytes file = encodeAnsi(*grid);
+            EXPECT_EQ(recordAt(file, at.column, at.row), c.record)
+                << "level " << c.cell.level << " at " << at.column << "," << at.row;
+            // Only that cell differs from the blank grid (the next cell reverts to black).
+            Bytes expected = encodeAnsi(*makeCellGrid());
+            std::copy(c.record.begin(), c.record.end(),
+                      expected.begin() + (at.row * kShownColumns + at.column) * 15);
+            EXPECT_TRUE(file == expected) << "level " << c.cell.level;
+        }
+    }
+}
+
+TEST(AnsiExport, StoredOnlyColumnAndRowAreNeverWritten) {
+    auto grid = makeCellGrid();
+    const Cell bright = cellWith(9, {kWhite, kYellow, kLightBlue, kWhite});
+    for (int row = 0; row < kGridRows; ++row) grid->at({80, row}) = bright;
+    for (int column = 0; column < kGridColumns; ++column) grid->at({column, 1000}) = bright;
+    EXPECT_TRUE(encodeAnsi(*grid) == encodeAnsi(*makeCellGrid()));
+}
+
+TEST(AnsiExport, DamagedLevelRepeatsThePreviousShownCellsColours) {
+    auto grid = makeCellGrid();
+    const Ramp greys{kBlack, kDarkGrey, kLightGrey, kWhite};
+    grid->at({0, 0}) = cellWith(-1, greys);  // first cell: black on black, shade 3
+    grid->at({1, 0}) = cellWith(5, greys);   // dark grey on light grey
+    grid->at({2, 0}) = cellWith(16, greys);  // repeats dark grey on light grey, shade 0
+    grid->at({3, 0}) = cellWith(INT_MIN + 2, {kRed, kRed, kRed, kRed});   // again, shade 2
+    grid->at({79, 1}) = cellWith(2, {kBlue, kRed, kWhite, kWhite});       // blue under red
+    grid->at({80, 1}) = cellWith(11, {kWhite, kWhite, kWhite, kYellow});  // not shown
+    grid->at({0, 2}) = cellWith(INT_MAX, greys);  // follows (79, 1), not (80, 1)
+
+    const Bytes file = encodeAnsi(*grid);
+    const Bytes greyPair{0x1B, 0x5B, 0x30, 0x3B, 0x30, 0x3B, 0x35,
+                         0x3B, 0x34, 0x30, 0x3B, 0x33, 0x37, 0x6D};
+    const Bytes bluePair{0x1B, 0x5B, 0x30, 0x3B, 0x20, 0x3B, 0x30,
+                         0x3B, 0x34, 0x34, 0x3B, 0x33, 0x31, 0x6D};
+    auto with = [](Bytes prefix, std::uint8_t character) {
+        prefix.push_back(character);
+        return prefix;
+    };
+    EXPECT_EQ(recordAt(file, 0, 0),
+              with(Bytes(kBlankRecord.begin(), kBlankRecord.end() - 1), 0xB2));
+    EXPECT_EQ(recordAt(file, 1, 0), with(greyPair, 0xB0));
+    EXPECT_EQ(recordAt(file, 2, 0), with(greyPair, 0x00));
+    EXPECT_EQ(recordAt(file, 3, 0), with(greyPair, 0xB1));
+    EXPECT_EQ(recordAt(file, 4, 0), kBlankRecord);
+    EXPECT_EQ(recordAt(file, 79, 1), with(bluePair, 0xB1));
+    EXPECT_EQ(recordAt(file, 0, 2), with(bluePair, 0xB2));
+}
+
+// The export rules applied one cell at a time, with no lookup tables or caching.
+Bytes referenceEncoding(const CellGrid& grid) {
+    const AnsiPalette ansi = buildAnsiPalette(buildPalette());
+    Bytes file;
+    ColourPair pair{0, 0};
+    for (int row = 0; row < kShownRows; ++row) {
+        for (int column = 0; column < kShownColumns; ++column) {
+            const Cell& cell = grid.at({column, row});
+            if (auto colours = pairColours(cell.level, rampOf(cell))) pair = *colours;
+            const int background = ansiIndex(ansi, pair.background);
+            const int foreground = ansiIndex(ansi, pair.foreground);
+            const bool brightBackground = (background & 8) != 0;
+            const bool brightForeground = (foreground & 8) != 0;
+            const char p2 = !brightBackground ? ' ' : brightForeground ? '5' : '0';
+            const char p3 =
+                !brightBackground ? (brightForeground ? '1' : '0') : (brightForeground ? '1' : '5');
+            const Bytes record{0x1B,
+                               '[',
+                               '0',
+                               ';',
+                               static_cast<std::uint8_t>(p2),
+                               ';',
+                               static_cast<std::uint8_t>(p3),
+                               ';',
+                               '4',
+                               static_cast<std::uint8_t>('0' + (background & 7)),
+                               ';',
+                               '3',
+                               static_cast<std::uint8_t>('0' + (foreground & 7)),
+                               'm',
+                               shadeCharacter(shadeOf(cell.level))};
+            file.insert(file.end(), record.begin(), record.end());
+        }
+    }
+    return file;
+}
+
+TEST(AnsiExport, MatchesTheRulesCellByCellOnMixedGrids) {
+    const Palette palette = buildPalette();
+    std::mt19937 random(4242);
+    // A few ramps reused in runs (as painting makes them), some with colours outside the
+    // palette, and levels that include every pair and damaged values.
+    std::vector<Ramp> ramps;
+    for (int i = 0; i < 6; ++i) {
+        Ramp ramp{};
+        for (Colour& colour : ramp) colour = palette[random() % 16];
+        ramps.push_back(ramp);
+    }
+    ramps.push_back({kNotInPalette, palette[9], 0xFF000000u, palette[3]});
+    const ShadeLevel levels[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,       10,
+                                 11, 12, 13, 14, 15, 16, 19, -1, -4, INT_MIN, INT_MAX};
+
+    for (unsigned seed : {1u, 2u, 3u}) {
+        random.seed(seed);
+        auto grid = makeCellGrid();
+        Ramp ramp = ramps[0];
+        for (Cell& cell : grid->cells) {
+            if (random() % (seed * 4) == 0) ramp = ramps[random() % ramps.size()];
+            cell.level = random() % 5 == 0 ? levels[random() % std::size(levels)]
+                                           : static_cast<ShadeLevel>(random() % 12);
+            cell.c1 = static_cast<std::int32_t>(ramp[0]);
+            cell.c2 = static_cast<std::int32_t>(ramp[1]);
+            cell.c3 = static_cast<std::int32_t>(ramp[2]);
+            cell.c4 = static_cast<std::int32_t>(ramp[3]);
+        }
+        EXPECT_TRUE(encodeAnsi(*grid) == referenceEncoding(*grid)) << "seed " << seed;
+    }
+
+    // Arbitrary colour values everywhere, nearly all outside the palette.
+    auto grid = makeCellGrid();
+    for (Cell& cell : grid->cells) {
+        cell = {static_cast<ShadeLevel>(random() % 16), static_cast<std::int32_t>(random()),
+                static_cast<std::int32_t>(random() & 0xFFFFFF),
+                static_cast<std::int32_t>(palette[random() % 16]),
+                static_cast<std::int32_t>(random() & 0xFFFFFF)};
+    }
+    EXPECT_TRUE(encodeAnsi(*grid) == referenceEncoding(*grid)) << "arbitrary colours";
+}
+
+TEST(AnsiExport, ExportWritesTheEncodedBytes) {
+    TempFolder folder;
+    const auto path = folder / "art.ans";
+    writeBytes(path, Bytes(2'000'000, 0x77));  // a longer old export is replaced whole
+    auto grid = makeCellGrid();
+    grid->at({10, 10}) = cellWith(6, {kBlack, kBlue, kYellow, kWhite});
+    const FileStatus status = exportAnsi(path, *grid);
+    ASSERT_TRUE(status.ok) << status.reason;
+    EXPECT_TRUE(readBytes(path) == encodeAnsi(*grid));
+
+    const FileStatus failed = exportAnsi(folder / "no-such-folder" / "art.ans", *grid);
+    EXPECT_FALSE(failed.ok);
+    EXPECT_EQ(failed.reason, "No such file or directory");
+}
+
+}  // namespace
+}  // namespace telvar

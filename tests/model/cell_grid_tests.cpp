@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "model/cell_grid.h"
+
+namespace telvar {
+namespace {
+
+TEST(CellGrid, StartsAllZero) {
+    const auto grid = makeCellGrid();
+    for (const Cell& cell : grid->cells) ASSERT_EQ(cell, Cell{});
+}
+
+TEST(CellUnderPoint, MapsCanvasPointsToCells) {
+    struct Case {
+        std::int32_t x, y;
+        std::optional<CellPosition> cell;
+    };
+    const Case cases[] = {
+        {0, 0, CellPosition{0, 0}},
+        {7, 15, CellPosition{0, 0}},
+        {8, 16, CellPosition{1, 1}},
+        {639, 0, CellPosition{79, 0}},
+        {640, 0, CellPosition{80, 0}},
+        {647, 0, CellPosition{80, 0}},
+        {1000, 0, CellPosition{80, 0}},  // columns beyond 80 are limited to 80
+        {INT_MAX, 5, CellPosition{80, 0}},
+        {0, 15999, CellPosition{0, 999}},  // last pixel row of the canvas
+        {0, 16000, CellPosition{0, 1000}},
+        {640, 16015, CellPosition{80, 1000}},
+        // Outside the grid: left of or above the canvas, or below row 1000. Without the sign
+        // check -7..-1 would truncate into column or row 0.
+        {0, 16016, std::nullopt},
+        {0, INT_MAX, std::nullopt},
+        {-1, 0, std::nullopt},
+        {-7, 20, std::nullopt},
+        {-8, 0, std::nullopt},
+        {0, -1, std::nullopt},
+        {5, -15, std::nullopt},
+        {INT_MIN, INT_MIN, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(cellUnderPoint(c.x, c.y), c.cell) << "x " << c.x << " y " << c.y;
+    }
+}
+
+TEST(Stepping, LimitsToZeroAndElevenWithoutOverflow) {
+    struct Case {
+        ShadeLevel level, up, down;
+    };
+    const Case cases[] = {
+        {0, 1, 0},
+        {1, 2, 0},
+        {10, 11, 9},
+        {11, 11, 10},
+        {12, 11, 11},
+        {-1, 0, 0},
+        {INT_MAX, 11, INT_MAX - 1},
+        {INT_MIN, INT_MIN + 1, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(stepUp(c.level), c.up) << "level " << c.level;
+        EXPECT_EQ(stepDown(c.level), c.down) << "level " << c.level;
+    }
+}
+
+const Ramp kGreyRamp{0x000000, 0x575757, 0xABABAB, 0xFFFFFF};
+const Ramp kWarmRamp{0x0000AB, 0x57FFFF, 0xFFFFFF, 0xFFFFFF};  // red, yellow, white, white
+
+Cell cellWith(ShadeLevel level, const Ramp& ramp) {
+    return {level, static_cast<std::int32_t>(ramp[0]), static_cast<std::int32_t>(ramp[1]),
+            static_cast<std::int32_t>(ramp[2]), static_cast<std::int32_t>(ramp[3])};
+}
+
+TEST(PaintCell, StepsUpToElevenAndStaysThere) {
+    auto grid = makeCellGrid();
+    const CellPosition at{3, 4};
+    for (ShadeLevel expected = 1; expected <= 11; ++expected) {
+        ASSERT_EQ(paintCell(*grid, at, StepDirection::Up, kGreyRamp), expected);
+    }
+    EXPECT_EQ(paintCell(*grid, at, StepDirection::Up, kGreyRamp), 11);
+    EXPECT_EQ(grid->at(at).level, 11);
+}
+
+TEST(PaintCell, ReplacesColoursEvenWhenTheLevelIsAtItsLimit) {
+    auto grid = makeCellGrid();
+    const CellPosition top{0, 0}, bottom{1, 0};
+    grid->at(top) = cellWith(11, kGreyRamp);
+    grid->at(bottom) = cellWith(0, kGreyRamp);
+
+    EXPECT_EQ(paintCell(*grid, top, StepDirection::Up, kWarmRamp), 11);
+    EXPECT_EQ(paintCell(*grid, bottom, StepDirection::Down, kWarmRamp), 0);
+    EXPECT_EQ(grid->at(top), cellWith(11, kWarmRamp));
+    EXPECT_EQ(grid->at(bottom), cellWith(0, kWarmRamp));
+}
+
+TEST(PaintCell, TouchesOnlyItsCellAndKeepsItsRampAfterwards) {
+    auto grid = makeCellGrid();
+    // The stored-only corner cell is the last one of the grid.
+    const CellPosition painted[] = {{80, 1000}, {80, 0}, {40, 500}};
+    for (CellPosition at : painted) paintCell(*grid, at, StepDirection::Up, kWarmRamp);
+    paintCell(*grid, {0, 0}, StepDirection::Down, kGreyRamp);  // a later stroke, another ramp
+
+    for (CellPosition at : painted) {
+        EXPECT_EQ(grid->at(at), cellWith(1, kWarmRamp));
+        EXPECT_EQ(rampOf(grid->at(at)), kWarmRamp);
+    }
+    int changed = 0;
+    for (const Cell& cell : grid->cells) changed += cell != Cell{} ? 1 : 0;
+    EXPECT_EQ(changed, 4);
+    EXPECT_EQ(grid->at({0, 0}), cellWith(0, kGreyRamp));
+}
+
+TEST(RampOf, ReadsColoursBackBitForBit) {
+    Cell cell{5, -1, INT_MIN, 0x00ABAB, 0};
+    EXPECT_EQ(rampOf(cell), (Ramp{0xFFFFFFFFu, 0x80000000u, 0x00ABABu, 0u}));
+}
+
+}  // namespace
+}  // namespace telvar

@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <random>
+
+#include "model/project_file.h"
+#include "temp_folder.h"
+
+namespace telvar {
+namespace {
+
+using testing_support::readBytes;
+using testing_support::TempFolder;
+using testing_support::writeBytes;
+using Bytes = std::vector<std::uint8_t>;
+
+// Every value random, negative ones and the stored-only column 80 and row 1000 included.
+std::unique_ptr<CellGrid> randomGrid(unsigned seed) {
+    auto grid = makeCellGrid();
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<std::int32_t> any(INT_MIN, INT_MAX);
+    for (Cell& cell : grid->cells)
+        cell = {any(random), any(random), any(random), any(random), any(random)};
+    return grid;
+}
+
+// A grid whose every value is non-zero, to show what decoding overwrites.
+std::unique_ptr<CellGrid> filledGrid() {
+    auto grid = makeCellGrid();
+    std::fill(grid->cells.begin(), grid->cells.end(), Cell{7, 1, 2, 3, 4});
+    return grid;
+}
+
+bool allZeroExcept(const CellGrid& grid, std::size_t keptCells) {
+    return std::all_of(grid.cells.begin() + static_cast<std::ptrdiff_t>(keptCells),
+                       grid.cells.end(), [](const Cell& cell) { return cell == Cell{}; });
+}
+
+TEST(ProjectFile, UnpaintedGridEncodesAsZeros) {
+    const Bytes bytes = encodeProject(*makeCellGrid());
+    EXPECT_EQ(bytes.size(), 1'621'620u);
+    EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; }));
+}
+
+TEST(ProjectFile, WritesLittleEndianRecordsRowByRow) {
+    auto grid = makeCellGrid();
+    grid->at({0, 0}) = {0x01020304, -2, 0x00ABCDEF, INT_MIN, INT_MAX};
+    grid->at({5, 2}) = {11, 0, 0, 0, 0x00FFFFFF};
+    grid->at({80, 1000}) = {-1, 0, 0, 0, 0x12345678};
+    const Bytes bytes = encodeProject(*grid);
+
+    const Bytes first(bytes.begin(), bytes.begin() + 20);
+    EXPECT_EQ(first, (Bytes{0x04, 0x03, 0x02, 0x01, 0xFE, 0xFF, 0xFF, 0xFF, 0xEF, 0xCD,
+                            0xAB, 0x00, 0x00, 0x00, 0x00, 0x80, 0xFF, 0xFF, 0xFF, 0x7F}));
+    const std::size_t middle = (2 * 81 + 5) * 20;  // record n is row n / 81, column n % 81
+    EXPECT_EQ(bytes[middle], 11);
+    EXPECT_EQ(Bytes(bytes.begin() + middle + 16, bytes.begin() + middle + 20),
+              (Bytes{0xFF, 0xFF, 0xFF, 0x00}));
+    const Bytes last(bytes.end() - 20, bytes.end());
+    EXPECT_EQ(last, (Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0,    0,    0,    0,
+                           0,    0,    0,    0,    0, 0, 0x78, 0x56, 0x34, 0x12}));
+}
+
+TEST(ProjectFile, FirstRecordSetsTheFirstCell) {
+    Bytes bytes(kProjectFileSize, 0);
+    const Bytes record{0x0B, 0, 0,    0,    0x00, 0x00, 0x00, 0,    0x57, 0x57,
+                       0x57, 0, 0xAB, 0xAB, 0xAB, 0,    0xFF, 0xFF, 0xFF, 0};
+    std::copy(record.begin(), record.end(), bytes.begin());
+    auto grid = filledGrid();
+    decodeProject(bytes, *grid);
+    EXPECT_EQ(grid->at({0, 0}), (Cell{11, 0x000000, 0x575757, 0xABABAB, 0xFFFFFF}));
+    EXPECT_TRUE(allZeroExcept(*grid, 1));
+}
+
+TEST(ProjectFile, ShortDataFillsTheRestWithZeros) {
+    const Bytes record{1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0, 5, 0, 0, 0};
+    struct Case {
+        Bytes tail;  // bytes after the first record
+        std::int32_t nextLevel;
+    };
+    // A value cut short keeps its bytes as the low bytes; the high bit of the last present
+    // byte is not a sign.
+    const Case cases[] = {
+        {{}, 0},
+        {{0xFF}, 0xFF},
+        {{0x34, 0x12}, 0x1234},
+        {{0xFF, 0xFF, 0xFF}, 0x00FFFFFF},
+        {{0xFF, 0xFF, 0xFF, 0xFF}, -1},
+    };
+    for (const Case& c : cases) {
+        Bytes bytes = record;
+        bytes.insert(bytes.end(), c.tail.begin(), c.tail.end());
+        auto grid = filledGrid();
+        decodeProject(bytes, *grid);
+        EXPECT_EQ(grid->at({0, 0}), (Cell{1, 2, 3, 4, 5})) << bytes.size() << " bytes";
+        EXPECT_EQ(grid->at({1, 0}), (Cell{c.nextLevel, 0, 0, 0, 0})) << bytes.size() << " bytes";
+        EXPECT_TRUE(allZeroExcept(*grid, 2)) << bytes.size() << " bytes";
+    }
+
+    auto grid = filledGrid();
+    decodeProject({}, *grid);
+    EXPECT_TRUE(allZeroExcept(*grid, 0));
+}
+
+TEST(ProjectFile, BytesPastTheGridAreIgnored) {
+    const auto original = randomGrid(7);
+    Bytes bytes = encodeProject(*original);
+    bytes.resize(bytes.size() + 100, 0xEE);
+    auto grid = makeCellGrid();
+    decodeProject(bytes, *grid);
+    EXPECT_TRUE(grid->cells == original->cells);
+}
+
+TEST(ProjectFile, SaveThenLoadRestoresEveryCell) {
+    TempFolder folder;
+    const auto path = folder / "work.ast";
+    const auto original = randomGrid(20240601);
+    writeBytes(path, Bytes(50, 0x11));  // an older, shorter project is replaced
+
+    const FileStatus saved = saveProject(path, *original);
+    ASSERT_TRUE(saved.ok) << saved.reason;
+    EXPECT_EQ(readBytes(path), encodeProject(*original));
+
+    auto grid = makeCellGrid();
+    const ProjectLoad load = loadProject(path, *grid);
+    ASSERT_TRUE(load.status.ok) << load.status.reason;
+    EXPECT_EQ(load.fileSize, kProjectFileSize);
+    EXPECT_TRUE(load.complete());
+    EXPECT_TRUE(grid->cells == original->cells);
+    EXPECT_EQ(grid->at({80, 1000}), original->at({80, 1000}));
+    EXPECT_EQ(grid->at({80, 0}), original->at({80, 0}));
+}
+
+TEST(ProjectFile, LoadReportsShortEmptyAndLongFiles) {
+    TempFolder folder;
+    const auto path = folder / "odd.ast";
+    const auto original = randomGrid(99);
+    Bytes full = encodeProject(*original);
+
+    struct Case {
+        std::size_t size;
+        std::size_t cellsKept;  // cells loaded whole from the file
+    };
+    const Case cases[] = {{0, 0}, {22, 1}, {kProjectFileSize + 3, kCellCount}};
+    for (const Case& c : cases) {
+        Bytes bytes = full;
+        bytes.resize(c.size, 0x5A);
+        writeBytes(path, bytes);
+        auto grid = filledGrid();
+        const ProjectLoad load = loadProject(path, *grid);
+        ASSERT_TRUE(load.status.ok) << load.status.reason;
+        EXPECT_EQ(load.fileSize, c.size);
+        EXPECT_FALSE(load.complete()) << c.size;
+        EXPECT_TRUE(std::equal(grid->cells.begin(),
+                               grid->cells.begin() + static_cast<std::ptrdiff_t>(c.cellsKept),
+                               original->cells.begin()))
+            << c.size;
+        if (c.size == 22) {  // the cut-off level of cell (1, 0) keeps its two low bytes
+            EXPECT_EQ(grid->at({1, 0}), (Cell{original->at({1, 0}).level & 0xFFFF, 0, 0, 0, 0}));
+            EXPECT_TRUE(allZeroExcept(*grid, 2));
+        }
+        if (c.size == 0) {
+            EXPECT_TRUE(allZeroExcept(*grid, 0));
+        }
+    }
+}
+
+TEST(ProjectFile, LoadFailureLeavesTheGridAlone) {
+    TempFolder folder;
+    struct Case {
+        std::filesystem::path path;
+        std::string reason;
+    };
+    const Case cases[] = {{folder / "missing.ast", "No such file or directory"},
+                          {folder.path(), "Is a directory"}};
+    for (const Case& c : cases) {
+        auto grid = filledGrid();
+        const ProjectLoad load = loadProject(c.path, *grid);
+        EXPECT_FALSE(load.status.ok);
+        EXPECT_EQ(load.status.reason, c.reason);
+        EXPECT_FALSE(load.complete());
+        EXPECT_TRUE(grid->cells == filledGrid()->cells);
+    }
+}
+
+TEST(ProjectFile, FailedSaveKeepsTheOldProject) {
+    TempFolder folder;
+    const Bytes old(100, 0x42);
+    writeBytes(folder / "old.ast", old);
+    const FileStatus status = saveProject(folder / "old.ast" / "new.ast", *randomGrid(3));
+    EXPECT_FALSE(status.ok);
+    EXPECT_EQ(status.reason, "Not a directory");
+    EXPECT_EQ(readBytes(folder / "old.ast"), old);
+}
+
+}  // namespace
+}  // namespace telvar
