@@ -7,18 +7,32 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <random>
 
 namespace telvar {
 namespace {
 
 std::string reasonOf(int error) { return std::strerror(error); }
 
-// The mode a plain open(O_CREAT, 0666) would give. The program has one thread, so reading the
-// umask by setting it and putting it back cannot race with another file creation.
-mode_t defaultCreateMode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+// Creates a new file named like `prefix` plus a random suffix, as open(O_CREAT, 0666) would:
+// the umask applies, and an existing name is never reused (O_EXCL).
+int createUniqueFile(const std::string& prefix, std::string& nameOut) {
+    static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::random_device entropy;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = prefix;
+        for (int i = 0; i < 8; ++i) name.push_back(kDigits[entropy() % 36]);
+        int fd;
+        do {
+            fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        } while (fd < 0 && errno == EINTR);
+        if (fd >= 0 || errno != EEXIST) {
+            nameOut = std::move(name);
+            return fd;
+        }
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 bool writeAll(int fd, std::span<const std::uint8_t> bytes, int& error) {
@@ -64,9 +78,9 @@ FileStatus writeFileSafely(const std::filesystem::path& path, std::span<const st
     // system and replaces the target in one step.
     // The name is shortened so that a target name near the length limit still gets one.
     std::string tempLeaf = ".";
-    tempLeaf.append(name.string().substr(0, 200)).append(".XXXXXX");
-    std::string tempName = (folder / tempLeaf).string();
-    const int fd = ::mkstemp(tempName.data());
+    tempLeaf.append(name.string().substr(0, 200)).append(".");
+    std::string tempName;
+    const int fd = createUniqueFile((folder / tempLeaf).string(), tempName);
     if (fd < 0) return FileStatus::failure(reasonOf(errno));
 
     auto fail = [&](int error, bool open) {
@@ -75,12 +89,11 @@ FileStatus writeFileSafely(const std::filesystem::path& path, std::span<const st
         return FileStatus::failure(reasonOf(error));
     };
 
-    // mkstemp creates the file 0600; give it the target's permissions, or those of a newly
-    // created file when there is no target yet.
+    // Replacing a file keeps its permissions; a new file has those of any newly created file.
     struct stat targetInfo {};
-    const mode_t mode =
-        ::stat(path.c_str(), &targetInfo) == 0 ? (targetInfo.st_mode & 0777) : defaultCreateMode();
-    if (::fchmod(fd, mode) != 0) return fail(errno, true);
+    if (::stat(path.c_str(), &targetInfo) == 0 && ::fchmod(fd, targetInfo.st_mode & 0777) != 0) {
+        return fail(errno, true);
+    }
 
     int error = 0;
     if (!writeAll(fd, bytes, error)) return fail(error, true);
