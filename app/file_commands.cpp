@@ -20,12 +20,13 @@ std::string aboutText(const BuildConstants& constants) {
 void openProjectFile(AppState& state, WindowSystem& windows, const std::filesystem::path& path) {
     // A file that cannot be read leaves the grid as it was, so the canvas still matches it.
     const ProjectLoad load = loadProject(path, *state.grid);
+    // The canvas always shows the grid: redraw whenever the file reached it.
+    if (load.opened) redrawCanvas(*state.grid, state.canvas);
     if (!load.status.ok) {
         windows.requesters().message("open",
                                      "Cannot open " + path.string() + ": " + load.status.reason);
         return;
     }
-    redrawCanvas(*state.grid, state.canvas);
     if (!load.complete()) {
         windows.requesters().message(
             "open", path.string() + " is not a complete project file: it has " +

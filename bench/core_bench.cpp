@@ -101,14 +101,15 @@ void BM_SaveProject(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveProject)->Unit(benchmark::kMillisecond);
 
-// Baseline for the loader: one read of the same file into memory.
+// Baseline for the loader: the same file read into memory that is already there.
 void BM_ReadBytes(benchmark::State& state) {
     const auto path = benchFile("telvar-bench-read.ast");
     saveProject(path, sampleGrid());
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
-        FileRead read = readFileStart(path, static_cast<std::size_t>(state.range(0)));
-        if (!read.status.ok) state.SkipWithError("read failed");
-        benchmark::DoNotOptimize(read.bytes.data());
+        if (!readFileInto(path, buffer).status.ok) state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(buffer.data());
+        benchmark::ClobberMemory();
     }
     std::filesystem::remove(path);
     state.SetBytesProcessed(state.iterations() * state.range(0));

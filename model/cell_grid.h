@@ -18,8 +18,8 @@ inline constexpr int kGridRows = 1001;
 inline constexpr int kCellCount = kGridColumns * kGridRows;  // 81,081
 inline constexpr int kCellWidth = 8;
 inline constexpr int kCellHeight = 16;
-inline constexpr int kCanvasWidth = kShownColumns * kCellWidth;   // 640
-inline constexpr int kCanvasHeight = kShownRows * kCellHeight;    // 16000
+inline constexpr int kCanvasWidth = kShownColumns * kCellWidth;  // 640
+inline constexpr int kCanvasHeight = kShownRows * kCellHeight;   // 16000
 
 // Five signed 32-bit values, exactly as the project file holds them.
 struct Cell {

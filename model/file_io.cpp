@@ -103,52 +103,75 @@ FileStatus writeFileSafely(const std::filesystem::path& path, std::span<const st
     return FileStatus::success();
 }
 
-FileRead readFileStart(const std::filesystem::path& path, std::size_t maxBytes) {
-    FileRead result;
-    int fd;
+namespace {
+
+// Opens a file for reading and learns its size; a folder is refused.
+FileStatus openForReading(const std::filesystem::path& path, int& fd, std::uintmax_t& size) {
     do {
         fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        result.status = FileStatus::failure(reasonOf(errno));
-        return result;
-    }
-
+    if (fd < 0) return FileStatus::failure(reasonOf(errno));
     struct stat info {};
+    int error = 0;
     if (::fstat(fd, &info) != 0) {
-        result.status = FileStatus::failure(reasonOf(errno));
-        ::close(fd);
-        return result;
+        error = errno;
+    } else if (S_ISDIR(info.st_mode)) {
+        error = EISDIR;
     }
-    if (S_ISDIR(info.st_mode)) {
-        result.status = FileStatus::failure(reasonOf(EISDIR));
+    if (error != 0) {
         ::close(fd);
-        return result;
+        fd = -1;
+        return FileStatus::failure(reasonOf(error));
     }
-    result.fileSize = static_cast<std::uintmax_t>(info.st_size);
+    size = static_cast<std::uintmax_t>(info.st_size);
+    return FileStatus::success();
+}
+
+// Fills buffer[got...] from fd until it is full or the file ends.
+FileStatus readUntilFullOrEnd(int fd, std::span<std::uint8_t> buffer, std::size_t& got) {
+    while (got < buffer.size()) {
+        const ssize_t n = ::read(fd, buffer.data() + got, buffer.size() - got);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return FileStatus::failure(reasonOf(errno));
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    return FileStatus::success();
+}
+
+}  // namespace
+
+FileRead readFileStart(const std::filesystem::path& path, std::size_t maxBytes) {
+    FileRead result;
+    int fd = -1;
+    result.status = openForReading(path, fd, result.fileSize);
+    if (!result.status.ok) return result;
 
     // Sized from the file so that a whole file usually arrives in one read; grows only if the
     // file turns out longer than fstat said (or has no size, like a pipe).
     std::vector<std::uint8_t>& buffer = result.bytes;
     buffer.resize(std::min<std::uintmax_t>(maxBytes, result.fileSize));
     std::size_t got = 0;
-    while (got < maxBytes) {
-        if (got == buffer.size()) {
-            buffer.resize(std::min(maxBytes, std::max<std::size_t>(buffer.size() * 2, 4096)));
-        }
-        const ssize_t n = ::read(fd, buffer.data() + got, buffer.size() - got);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            result.status = FileStatus::failure(reasonOf(errno));
-            buffer.clear();
-            ::close(fd);
-            return result;
-        }
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
+    for (;;) {
+        result.status = readUntilFullOrEnd(fd, buffer, got);
+        if (!result.status.ok || got < buffer.size() || buffer.size() == maxBytes) break;
+        buffer.resize(std::min(maxBytes, std::max<std::size_t>(buffer.size() * 2, 4096)));
     }
-    buffer.resize(got);
+    buffer.resize(result.status.ok ? got : 0);
     ::close(fd);  // read-only: nothing is lost if closing fails
+    return result;
+}
+
+FileReadInto readFileInto(const std::filesystem::path& path, std::span<std::uint8_t> buffer) {
+    FileReadInto result;
+    int fd = -1;
+    result.status = openForReading(path, fd, result.fileSize);
+    if (!result.status.ok) return result;
+    result.opened = true;
+    result.status = readUntilFullOrEnd(fd, buffer, result.bytesRead);
+    ::close(fd);
     return result;
 }
 

@@ -24,11 +24,22 @@ FileStatus writeFileSafely(const std::filesystem::path& path, std::span<const st
 
 struct FileRead {
     FileStatus status;
-    std::uintmax_t fileSize = 0;     // the whole file's size, even when fewer bytes were read
-    std::vector<std::uint8_t> bytes; // at most maxBytes of the file's start
+    std::uintmax_t fileSize = 0;      // the whole file's size, even when fewer bytes were read
+    std::vector<std::uint8_t> bytes;  // at most maxBytes of the file's start
 };
 
 // Reads up to maxBytes from the start of the file in as few system calls as it can.
 FileRead readFileStart(const std::filesystem::path& path, std::size_t maxBytes);
+
+struct FileReadInto {
+    FileStatus status;
+    bool opened = false;          // the buffer was written to (a read may still have failed)
+    std::uintmax_t fileSize = 0;  // the whole file's size
+    std::size_t bytesRead = 0;    // bytes placed at the start of the buffer
+};
+
+// Reads the start of the file straight into the caller's buffer, until it is full or the file
+// ends. The buffer is untouched when the file cannot be opened or is a folder.
+FileReadInto readFileInto(const std::filesystem::path& path, std::span<std::uint8_t> buffer);
 
 }  // namespace telvar

@@ -1,5 +1,8 @@
 #include "model/project_file.h"
 
+#include <algorithm>
+#include <bit>
+
 namespace telvar {
 namespace {
 
@@ -57,12 +60,30 @@ FileStatus saveProject(const std::filesystem::path& path, const CellGrid& grid) 
 }
 
 ProjectLoad loadProject(const std::filesystem::path& path, CellGrid& grid) {
-    FileRead read = readFileStart(path, kProjectFileSize);
     ProjectLoad load;
-    load.status = read.status;
-    load.fileSize = read.fileSize;
-    // A file that could not be opened or read leaves the grid as it was.
-    if (read.status.ok) decodeProject(read.bytes, grid);
+    if constexpr (std::endian::native == std::endian::little) {
+        // A cell is five packed 32-bit values in file order, so on a little-endian host the
+        // file's bytes are the grid's bytes: read them straight in, with no second copy.
+        static_assert(sizeof(Cell) == kProjectRecordSize && sizeof(CellGrid) == kProjectFileSize);
+        const std::span<std::uint8_t> storage(reinterpret_cast<std::uint8_t*>(grid.cells.data()),
+                                              kProjectFileSize);
+        const FileReadInto read = readFileInto(path, storage);
+        load.status = read.status;
+        load.opened = read.opened;
+        load.fileSize = read.fileSize;
+        if (read.opened) {
+            // Short file: every value past the end reads as 0, and a value cut short keeps
+            // the bytes present as its low bytes, which is where they already landed.
+            std::fill(storage.begin() + static_cast<std::ptrdiff_t>(read.bytesRead), storage.end(),
+                      std::uint8_t{0});
+        }
+    } else {
+        const FileRead read = readFileStart(path, kProjectFileSize);
+        load.status = read.status;
+        load.fileSize = read.fileSize;
+        load.opened = read.status.ok;
+        if (load.opened) decodeProject(read.bytes, grid);
+    }
     return load;
 }
 

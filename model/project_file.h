@@ -25,12 +25,14 @@ void decodeProject(std::span<const std::uint8_t> bytes, CellGrid& grid);
 FileStatus saveProject(const std::filesystem::path& path, const CellGrid& grid);
 
 struct ProjectLoad {
-    FileStatus status;           // failed when the file could not be opened or read
-    std::uintmax_t fileSize = 0; // the file's size in bytes when it was opened
+    FileStatus status;            // failed when the file could not be opened or read
+    bool opened = false;          // the grid was overwritten
+    std::uintmax_t fileSize = 0;  // the file's size in bytes when it was opened
     bool complete() const { return status.ok && fileSize == kProjectFileSize; }
 };
 
-// Reads the project into the grid. The grid is only overwritten when the file was opened.
+// Reads the project into the grid by the reader's rules. The grid is only overwritten when the
+// file was opened; a read error after that (a failing disk) leaves what was read, zeros after.
 ProjectLoad loadProject(const std::filesystem::path& path, CellGrid& grid);
 
 }  // namespace telvar
