@@ -18,9 +18,9 @@ std::string aboutText(const BuildConstants& constants) {
 }
 
 void openProjectFile(AppState& state, WindowSystem& windows, const std::filesystem::path& path) {
-    // A file that cannot be read leaves the grid as it was, so the canvas still matches it.
+    // A file that cannot be opened leaves the grid as it was; one that was opened reached the
+    // grid, and the canvas always shows the grid.
     const ProjectLoad load = loadProject(path, *state.grid);
-    // The canvas always shows the grid: redraw whenever the file reached it.
     if (load.opened) redrawCanvas(*state.grid, state.canvas);
     if (!load.status.ok) {
         windows.requesters().message("open",
