@@ -18,15 +18,16 @@ std::string aboutText(const BuildConstants& constants) {
 }
 
 void openProjectFile(AppState& state, WindowSystem& windows, const std::filesystem::path& path) {
-    // A file that cannot be opened leaves the grid as it was; one that was opened reached the
-    // grid, and the canvas always shows the grid.
-    const ProjectLoad load = loadProject(path, *state.grid);
-    if (load.opened) redrawCanvas(*state.grid, state.canvas);
+    // Read into a grid of its own: a file that fails part way leaves the work in hand untouched.
+    std::unique_ptr<CellGrid> loaded = makeCellGrid();
+    const ProjectLoad load = loadProject(path, *loaded);
     if (!load.status.ok) {
         windows.requesters().message("open",
                                      "Cannot open " + path.string() + ": " + load.status.reason);
         return;
     }
+    state.grid = std::move(loaded);
+    redrawCanvas(*state.grid, state.canvas);
     if (!load.complete()) {
         windows.requesters().message(
             "open", path.string() + " is not a complete project file: it has " +

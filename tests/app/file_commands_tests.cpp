@@ -95,25 +95,32 @@ TEST_F(FileCommands, SaveExportAndOpenRestoreTheWork) {
     EXPECT_TRUE(requesters.messages.empty());
 }
 
-// A file that cannot be opened is reported with its name and the reason; the work stays.
-TEST_F(FileCommands, OpenOfAMissingFileSaysSoAndKeepsTheWork) {
+// A file that cannot be read is reported with its name and the reason; the work stays.
+TEST_F(FileCommands, OpenOfAnUnreadableFileSaysSoAndKeepsTheWork) {
     paintSomeCells();
     const auto before = copyOf(*state.grid);
     const std::vector<Colour> paintedCell = canvasCell(0, 0);
-    windows.canvasChanges.clear();
-    const std::string missing = folder / "missing.ast";
-    requesters.openAnswers = {missing};
+    std::filesystem::create_directories(folder / "a-folder.ast");
+    const std::pair<std::string, const char*> unreadable[] = {
+        {folder / "missing.ast", "No such file"},
+        {folder / "a-folder.ast", "directory"},
+    };
+    for (const auto& [path, reason] : unreadable) {
+        SCOPED_TRACE(path);
+        requesters.messages.clear();
+        windows.canvasChanges.clear();
+        requesters.openAnswers = {path};
 
-    send(menuEvent(kMenuOpen));
+        send(menuEvent(kMenuOpen));
 
-    ASSERT_EQ(requesters.messages.size(), 1u);
-    EXPECT_EQ(requesters.messages[0].first, "open");
-    EXPECT_THAT(requesters.messages[0].second, HasSubstr("Cannot open " + missing + ": "));
-    EXPECT_THAT(requesters.messages[0].second, HasSubstr("No such file"));
-    EXPECT_TRUE(sameCells(*state.grid, *before));
-    EXPECT_EQ(canvasCell(0, 0), paintedCell);
-    EXPECT_TRUE(windows.canvasChanges.empty());
-    EXPECT_TRUE(folder.empty());
+        ASSERT_EQ(requesters.messages.size(), 1u);
+        EXPECT_EQ(requesters.messages[0].first, "open");
+        EXPECT_THAT(requesters.messages[0].second, HasSubstr("Cannot open " + path + ": "));
+        EXPECT_THAT(requesters.messages[0].second, HasSubstr(reason));
+        EXPECT_TRUE(sameCells(*state.grid, *before));
+        EXPECT_EQ(canvasCell(0, 0), paintedCell);
+        EXPECT_TRUE(windows.canvasChanges.empty());
+    }
 }
 
 // A short file is loaded by the reader's rules, then reported as incomplete with its size.
