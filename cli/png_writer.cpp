@@ -4,66 +4,76 @@
 
 #include <array>
 #include <csetjmp>
-#include <cstring>
 
 namespace telvar {
 namespace {
 
 constexpr std::size_t kMaxPaletteColours = 256;
 
-struct IndexedColours {
-    std::vector<Colour> palette;  // at most 256 entries when the surface fits
-    bool fits = true;
-};
+// Maps colours to palette indices. A small direct-mapped cache answers almost every pixel in a
+// few instructions; the palette is searched only on a miss.
+class PaletteIndex {
+  public:
+    // Adds colours as they are first met; false once a 257th colour shows up.
+    bool add(Colour c) {
+        if (cachedColour_[slotOf(c)] == c) return true;
+        if (find(c) >= 0) return true;
+        if (palette_.size() == kMaxPaletteColours) return false;
+        palette_.push_back(c);
+        remember(c, static_cast<std::uint8_t>(palette_.size() - 1));
+        return true;
+    }
 
-// The surface's distinct colours in order of first appearance, stopping past 256.
-IndexedColours collectColours(const Surface& surface) {
-    IndexedColours found;
-    Colour last = 0;
-    bool haveLast = false;
-    const Colour* pixel = surface.pixels.get();
-    for (std::size_t i = 0, n = surface.pixelCount(); i < n; ++i) {
-        const Colour c = pixel[i];
-        if (haveLast && c == last) continue;
-        last = c;
-        haveLast = true;
-        bool known = false;
-        for (Colour p : found.palette) {
-            if (p == c) {
-                known = true;
-                break;
+    // Index of a colour already added.
+    std::uint8_t indexOf(Colour c) {
+        const std::size_t slot = slotOf(c);
+        if (cachedColour_[slot] == c) return cachedIndex_[slot];
+        return static_cast<std::uint8_t>(find(c));
+    }
+
+    const std::vector<Colour>& palette() const { return palette_; }
+
+  private:
+    static constexpr std::size_t kSlots = 1024;
+    // Bits 24-31 of a pixel are always 0, so this never matches a real colour.
+    static constexpr Colour kNoColour = 0xFF000000u;
+
+    static std::size_t slotOf(Colour c) { return (c * 0x9E3779B1u) >> 22; }
+
+    int find(Colour c) {
+        for (std::size_t i = 0; i < palette_.size(); ++i) {
+            if (palette_[i] == c) {
+                remember(c, static_cast<std::uint8_t>(i));
+                return static_cast<int>(i);
             }
         }
-        if (known) continue;
-        if (found.palette.size() == kMaxPaletteColours) {
-            found.fits = false;
-            found.palette.clear();
-            return found;
-        }
-        found.palette.push_back(c);
+        return -1;
     }
-    return found;
-}
 
-// Index of a colour known to be in the palette; the last hit is tried first since shade
-// glyphs alternate between two colours along a row.
-struct PaletteLookup {
-    const std::vector<Colour>& palette;
-    std::array<std::uint8_t, 2> recent{0, 0};
+    void remember(Colour c, std::uint8_t index) {
+        cachedColour_[slotOf(c)] = c;
+        cachedIndex_[slotOf(c)] = index;
+    }
 
-    std::uint8_t indexOf(Colour c) {
-        if (palette[recent[0]] == c) return recent[0];
-        if (palette[recent[1]] == c) {
-            std::swap(recent[0], recent[1]);
-            return recent[0];
-        }
-        std::uint8_t i = 0;
-        while (palette[i] != c) ++i;
-        recent[1] = recent[0];
-        recent[0] = i;
-        return i;
+    std::vector<Colour> palette_;
+    std::array<Colour, kSlots> cachedColour_ = filledWith(kNoColour);
+    std::array<std::uint8_t, kSlots> cachedIndex_{};
+
+    static std::array<Colour, kSlots> filledWith(Colour c) {
+        std::array<Colour, kSlots> a;
+        a.fill(c);
+        return a;
     }
 };
+
+// The surface's colours in order of first appearance, or false when there are more than 256.
+bool collectColours(const Surface& surface, PaletteIndex& index) {
+    const Colour* pixel = surface.pixels.get();
+    for (std::size_t i = 0, n = surface.pixelCount(); i < n; ++i) {
+        if (!index.add(pixel[i])) return false;
+    }
+    return true;
+}
 
 void appendToBuffer(png_structp png, png_bytep data, png_size_t length) {
     auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
@@ -92,7 +102,7 @@ struct PngJob {
     std::string reason;
 };
 
-void packRow(PngJob& job, PaletteLookup* lookup, std::int32_t y) {
+void packRow(PngJob& job, PaletteIndex* lookup, std::int32_t y) {
     const Colour* src = job.surface.row(y);
     std::uint8_t* dst = job.rowBuffer.data();
     const std::int32_t width = job.surface.width;
@@ -103,17 +113,18 @@ void packRow(PngJob& job, PaletteLookup* lookup, std::int32_t y) {
             dst[3 * x + 2] = static_cast<std::uint8_t>(src[x] >> 16);
         }
     } else if (job.bitDepth == 4) {
-        std::memset(dst, 0, job.rowBuffer.size());
-        for (std::int32_t x = 0; x < width; ++x) {
-            const std::uint8_t index = lookup->indexOf(src[x]);
-            dst[x / 2] |= (x % 2 == 0) ? static_cast<std::uint8_t>(index << 4) : index;
+        std::int32_t x = 0;
+        for (; x + 1 < width; x += 2) {
+            dst[x / 2] = static_cast<std::uint8_t>(lookup->indexOf(src[x]) << 4 |
+                                                   lookup->indexOf(src[x + 1]));
         }
+        if (x < width) dst[x / 2] = static_cast<std::uint8_t>(lookup->indexOf(src[x]) << 4);
     } else {
         for (std::int32_t x = 0; x < width; ++x) dst[x] = lookup->indexOf(src[x]);
     }
 }
 
-bool writePng(PngJob& job, png_structp png, png_infop info, PaletteLookup* lookup) {
+bool writePng(PngJob& job, png_structp png, png_infop info, PaletteIndex* lookup) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_write_fn(png, &job.out, appendToBuffer, flushNothing);
     // Long runs of a few colours: unfiltered rows compress well and fast.
@@ -145,13 +156,14 @@ bool writePng(PngJob& job, png_structp png, png_infop info, PaletteLookup* looku
 
 PngEncoding encodePng(const Surface& surface) {
     PngEncoding result;
-    const IndexedColours colours = collectColours(surface);
+    PaletteIndex colours;
+    const bool fits = collectColours(surface, colours);
 
     PngJob job(surface);
     std::size_t rowBytes = static_cast<std::size_t>(surface.width) * 3;
-    if (colours.fits) {
-        job.palette = &colours.palette;
-        job.bitDepth = colours.palette.size() <= 16 ? 4 : 8;
+    if (fits) {
+        job.palette = &colours.palette();
+        job.bitDepth = colours.palette().size() <= 16 ? 4 : 8;
         rowBytes = job.bitDepth == 4 ? (static_cast<std::size_t>(surface.width) + 1) / 2
                                      : static_cast<std::size_t>(surface.width);
     }
@@ -166,8 +178,7 @@ PngEncoding encodePng(const Surface& surface) {
         result.reason = "cannot start the PNG encoder (out of memory)";
         return result;
     }
-    PaletteLookup lookup{colours.palette};
-    const bool written = writePng(job, png, info, colours.fits ? &lookup : nullptr);
+    const bool written = writePng(job, png, info, fits ? &colours : nullptr);
     png_destroy_write_struct(&png, &info);
     if (!written) {
         result.reason = "PNG encoding failed: " + job.reason;

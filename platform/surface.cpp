@@ -1,6 +1,9 @@
 #include "platform/surface.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -11,6 +14,22 @@ namespace {
 
 // Stored pixels keep bits 24-31 clear.
 constexpr Colour kColourBits = 0xFFFFFF;
+
+// A full redraw writes all 41 MB of the canvas; in 4 KB pages that is 10,000 page faults, a
+// large share of its time. Large pages cut that to a few dozen. Only the 2 MB blocks wholly
+// inside the buffer are advised; memory is still handed out only when first touched.
+void adviseLargePages(void* memory, std::size_t bytes) {
+#ifdef MADV_HUGEPAGE
+    constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
+    const auto start = reinterpret_cast<std::uintptr_t>(memory);
+    const std::uintptr_t first = (start + kLargePage - 1) & ~(kLargePage - 1);
+    const std::uintptr_t last = (start + bytes) & ~(kLargePage - 1);
+    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+    (void)memory;
+    (void)bytes;
+#endif
+}
 
 }  // namespace
 
@@ -50,6 +69,7 @@ Surface makeSurface(std::int32_t width, std::int32_t height) {
     surface.pixels.reset(pixels);
     surface.width = width;
     surface.height = height;
+    adviseLargePages(pixels, surface.pixelCount() * sizeof(Colour));
     return surface;
 }
 
