@@ -54,6 +54,9 @@ const LayoutCase kLayouts[] = {
      8},
 };
 
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const LayoutCase& layout, std::ostream* out) { *out << layout.name; }
+
 class StartUpLayout : public ::testing::TestWithParam<LayoutCase> {};
 
 // On a 1080-pixel desktop, every control of each build lands where that build puts it.
