@@ -21,9 +21,13 @@ const std::vector<std::pair<std::string, std::string>> kComparisons = {
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
+        // With repetitions, the median stands for the case; otherwise its one run does.
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                timePerIteration_[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.error_occurred) continue;
+            if (run.run_type == Run::RT_Iteration) {
+                timePerIteration_.try_emplace(run.benchmark_name(), run.GetAdjustedRealTime());
+            } else if (run.aggregate_name == "median") {
+                timePerIteration_[run.run_name.str()] = run.GetAdjustedRealTime();
             }
         }
         ConsoleReporter::ReportRuns(runs);
