@@ -1,5 +1,5 @@
 // An in-memory window system that records what the program builds and shows, and replays a
-// queue of events; plus requesters that answer from a script and record what they were asked.
+// queue of events.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,10 +8,10 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "platform/window_system.h"
+#include "support/scripted_requesters.h"
 
 namespace telvar::testing_support {
 
@@ -42,38 +42,6 @@ struct FakeControl {
     std::vector<std::optional<ImageCopy>> itemImages;
     std::int32_t selected = -1;
     std::vector<ImageCopy> shownImages;  // image displays: every image handed over, in order
-};
-
-class ScriptedRequesters : public Requesters {
-  public:
-    std::deque<std::string> openAnswers;
-    std::deque<std::string> saveAnswers;
-    std::vector<FileRequest> openRequests;
-    std::vector<FileRequest> saveRequests;
-    std::vector<std::pair<std::string, std::string>> messages;  // title, text
-
-    std::string openFile(const FileRequest& request) override {
-        openRequests.push_back(request);
-        return next(openAnswers);
-    }
-    std::string saveFile(const FileRequest& request) override {
-        saveRequests.push_back(request);
-        return next(saveAnswers);
-    }
-    void message(const std::string& title, const std::string& text) override {
-        messages.emplace_back(title, text);
-    }
-
-  private:
-    static std::string next(std::deque<std::string>& answers) {
-        if (answers.empty()) {
-            ADD_FAILURE() << "a requester was shown that the test did not expect";
-            return "";
-        }
-        std::string answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
 };
 
 class FakeWindowSystem : public WindowSystem {

@@ -2,35 +2,28 @@
 // warnings, and clean failures that leave no output behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "cli/convert.h"
 #include "model/ansi_export.h"
 #include "model/project_file.h"
 #include "png_reader.h"
+#include "support/temp_folder.h"
 
 namespace telvar {
 namespace {
 
 namespace fs = std::filesystem;
 
+using testing_support::readBytes;
+using testing_support::TempFolder;
+using testing_support::writeBytes;
+
 constexpr Colour kBlack = 0x000000, kBlue = 0xAB0000, kRed = 0x0000AB, kDarkGrey = 0x575757,
                  kLightGrey = 0xABABAB, kLightBlue = 0xFF5757, kLightGreen = 0x57FF57,
                  kYellow = 0x57FFFF, kWhite = 0xFFFFFF;
-
-std::vector<std::uint8_t> readAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeAll(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-}
 
 void setCell(CellGrid& grid, CellPosition at, ShadeLevel level, Ramp ramp) {
     grid.at(at) = {level, static_cast<std::int32_t>(ramp[0]), static_cast<std::int32_t>(ramp[1]),
@@ -100,15 +93,9 @@ std::vector<Colour> handMadeCanvas() {
 class Converter : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("telvar-cli-" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
         project_ = dir_ / "art.ast";
         ASSERT_TRUE(saveProject(project_, *handMadeGrid()).ok);
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     int run(std::vector<std::string> arguments) {
         out_.str("");
@@ -117,15 +104,13 @@ class Converter : public ::testing::Test {
     }
     // Nothing but the listed names is left in the folder (no temporary files).
     std::vector<std::string> folderNames() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir_)) {
-            names.push_back(entry.path().filename().string());
-        }
+        std::vector<std::string> names = folder_.entries();
         std::sort(names.begin(), names.end());
         return names;
     }
 
-    fs::path dir_;
+    TempFolder folder_;
+    const fs::path dir_ = folder_.path();
     fs::path project_;
     std::ostringstream out_;
     std::ostringstream err_;
@@ -134,14 +119,14 @@ class Converter : public ::testing::Test {
 TEST_F(Converter, ExportWritesTheExactAnsiFile) {
     const fs::path out = dir_ / "art.ans";
     ASSERT_EQ(run({"export", project_.string(), out.string()}), kExitOk) << err_.str();
-    EXPECT_EQ(readAll(out), handMadeAnsi());
+    EXPECT_EQ(readBytes(out), handMadeAnsi());
     EXPECT_EQ(err_.str(), "");
 }
 
 TEST_F(Converter, RenderWritesTheExactCanvasAsASmallPalettePng) {
     const fs::path out = dir_ / "art.png";
     ASSERT_EQ(run({"render", project_.string(), out.string()}), kExitOk) << err_.str();
-    const auto bytes = readAll(out);
+    const auto bytes = readBytes(out);
     const testing::DecodedPng png = testing::decodePng(bytes);
     ASSERT_TRUE(png.ok);
     EXPECT_EQ(png.width, 640u);
@@ -151,7 +136,7 @@ TEST_F(Converter, RenderWritesTheExactCanvasAsASmallPalettePng) {
 }
 
 TEST_F(Converter, IncompleteProjectFilesConvertByTheReaderRulesWithAWarning) {
-    const auto full = readAll(project_);
+    const auto full = readBytes(project_);
     auto longer = full;
     longer.insert(longer.end(), {1, 2, 3});
     const std::vector<std::uint8_t> shortFile(full.begin(), full.begin() + 22);
@@ -172,25 +157,25 @@ TEST_F(Converter, IncompleteProjectFilesConvertByTheReaderRulesWithAWarning) {
         SCOPED_TRACE(c.name);
         const fs::path in = dir_ / c.name;
         const fs::path out = dir_ / (std::string(c.name) + ".ans");
-        writeAll(in, c.bytes);
+        writeBytes(in, c.bytes);
         ASSERT_EQ(run({"export", in.string(), out.string()}), kExitOk);
         EXPECT_NE(err_.str().find(in.string()), std::string::npos) << err_.str();
         EXPECT_NE(err_.str().find(std::to_string(c.bytes.size()) + " bytes"), std::string::npos)
             << err_.str();
-        EXPECT_EQ(readAll(out), c.expectedAnsi);
+        EXPECT_EQ(readBytes(out), c.expectedAnsi);
     }
 }
 
 TEST_F(Converter, FailuresNameTheFileAndLeaveNoOutputBehind) {
     const fs::path missing = dir_ / "missing.ast";
     const fs::path existing = dir_ / "old.ans";
-    writeAll(existing, {'o', 'l', 'd'});
+    writeBytes(existing, {'o', 'l', 'd'});
     for (const char* command : {"export", "render"}) {
         SCOPED_TRACE(command);
         // An input that cannot be opened: the existing output stays as it was.
         EXPECT_EQ(run({command, missing.string(), existing.string()}), kExitFailure);
         EXPECT_EQ(err_.str(), "telvar-cli: " + missing.string() + ": No such file or directory\n");
-        EXPECT_EQ(readAll(existing), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
+        EXPECT_EQ(readBytes(existing), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
         // An input that is a folder.
         EXPECT_EQ(run({command, dir_.string(), (dir_ / "x.out").string()}), kExitFailure);
         EXPECT_NE(err_.str().find("telvar-cli: " + dir_.string() + ": "), std::string::npos);

@@ -4,7 +4,7 @@
 #include <random>
 
 #include "model/ansi_export.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace telvar {
 namespace {

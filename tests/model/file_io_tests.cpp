@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "model/file_io.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace telvar {
 namespace {

@@ -5,7 +5,7 @@
 #include <random>
 
 #include "model/project_file.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace telvar {
 namespace {

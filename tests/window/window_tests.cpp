@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
@@ -12,10 +11,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
-#include <deque>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,9 +20,15 @@
 #include "model/ansi_export.h"
 #include "model/project_file.h"
 #include "platform/qt/qt_window_system.h"
+#include "support/scripted_requesters.h"
+#include "support/temp_folder.h"
 
 namespace telvar {
 namespace {
+
+using testing_support::readBytes;
+using testing_support::ScriptedRequesters;
+using testing_support::TempFolder;
 
 // One application for the whole test program, made on first use and never torn down, so that
 // no Qt object outlives it.
@@ -41,31 +42,6 @@ void ensureApplication() {
     }();
     (void)application;
 }
-
-class ScriptedRequesters : public Requesters {
-  public:
-    std::deque<std::string> answers;
-    std::vector<FileRequest> requests;
-    std::vector<std::pair<std::string, std::string>> messages;
-
-    std::string openFile(const FileRequest& request) override { return answer(request); }
-    std::string saveFile(const FileRequest& request) override { return answer(request); }
-    void message(const std::string& title, const std::string& text) override {
-        messages.emplace_back(title, text);
-    }
-
-  private:
-    std::string answer(const FileRequest& request) {
-        requests.push_back(request);
-        if (answers.empty()) {
-            ADD_FAILURE() << "unexpected requester " << request.title;
-            return "";
-        }
-        std::string next = answers.front();
-        answers.pop_front();
-        return next;
-    }
-};
 
 // The pixels a widget shows in a rectangle, as Colours.
 std::vector<Colour> shownPixels(QWidget* widget, const QRect& area) {
@@ -287,61 +263,42 @@ TEST_F(WindowProgram, PickerChangeThroughTheComboBox) {
     EXPECT_EQ(shownPixels(canvas(), cellRect(1, 0)), tilePixels(state, 1));
 }
 
-class TempFolder {
-  public:
-    TempFolder()
-        : path_(std::filesystem::temp_directory_path() /
-                ("telvar-window-" + std::to_string(::getpid()))) {
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-    }
-    ~TempFolder() { std::filesystem::remove_all(path_); }
-    std::string operator/(const char* name) const { return (path_ / name).string(); }
-    bool empty() const { return std::filesystem::is_empty(path_); }
-
-  private:
-    std::filesystem::path path_;
-};
-
-std::vector<std::uint8_t> readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // The menu's commands through the real actions: cancel, save, export, open, a missing file,
 // about and quit.
 TEST_F(WindowProgram, FileMenuCommands) {
     TempFolder folder;
-    requesters.answers = {"", ""};
+    requesters.openAnswers = {""};
+    requesters.saveAnswers = {""};
     menuAction("open")->trigger();
     menuAction("save")->trigger();
     EXPECT_FALSE(pump());
     EXPECT_TRUE(folder.empty());
 
     QTest::mouseClick(canvas(), Qt::LeftButton, {}, QPoint(1, 1));
-    requesters.answers = {folder / "a.ast", folder / "a.ans"};
+    requesters.saveAnswers = {folder / "a.ast", folder / "a.ans"};
     menuAction("save")->trigger();
     menuAction("export")->trigger();
     pump();
     EXPECT_EQ(readBytes(folder / "a.ast"), encodeProject(*state.grid));
     EXPECT_EQ(readBytes(folder / "a.ans"), encodeAnsi(*state.grid));
-    ASSERT_EQ(requesters.requests.size(), 4u);
-    EXPECT_EQ(requesters.requests[0].title, "open file");
-    EXPECT_EQ(requesters.requests[1].title, "save file");
-    EXPECT_EQ(requesters.requests[3].title, "export ANSI file");
+    ASSERT_EQ(requesters.openRequests.size(), 1u);
+    ASSERT_EQ(requesters.saveRequests.size(), 3u);
+    EXPECT_EQ(requesters.openRequests[0].title, "open file");
+    EXPECT_EQ(requesters.saveRequests[0].title, "save file");
+    EXPECT_EQ(requesters.saveRequests[2].title, "export ANSI file");
 
     // Paint over the saved cell, then open the file again: the canvas shows level 1 again.
     QTest::mouseClick(canvas(), Qt::LeftButton, {}, QPoint(1, 1));
     pump();
     ASSERT_EQ(cell(0, 0).level, 2);
-    requesters.answers = {folder / "a.ast"};
+    requesters.openAnswers = {folder / "a.ast"};
     menuAction("open")->trigger();
     pump();
     EXPECT_EQ(cell(0, 0).level, 1);
     EXPECT_EQ(shownPixels(canvas(), cellRect(0, 0)), tilePixels(state, 1));
     EXPECT_TRUE(requesters.messages.empty());
 
-    requesters.answers = {folder / "missing.ast"};
+    requesters.openAnswers = {folder / "missing.ast"};
     menuAction("open")->trigger();
     menuAction("about")->trigger();
     pump();

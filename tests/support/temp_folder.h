@@ -1,26 +1,33 @@
-// A fresh, uniquely named folder for one test, removed with everything in it afterwards.
+// A fresh, uniquely named folder for one test, removed with everything in it afterwards; plus
+// whole-file byte reads and writes for checking what the program wrote.
 #pragma once
 
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace telvar::testing_support {
 
 class TempFolder {
   public:
-    TempFolder() {
+    // The process id keeps parallel test programs apart, the counter keeps folders of one
+    // program apart, so two folders alive at once never share a name.
+    explicit TempFolder(const std::string& prefix = "telvar-test-") {
         static std::atomic<int> counter{0};
         path_ = std::filesystem::temp_directory_path() /
-                ("telvar-model-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+                (prefix + std::to_string(::getpid()) + "-" + std::to_string(counter++));
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);
     }
+    // A test may have made the folder read-only; give the owner its rights back first so that
+    // everything can go. Errors are ignored: a destructor must not throw.
     ~TempFolder() {
         std::error_code ignored;
         std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
@@ -42,6 +49,7 @@ class TempFolder {
         }
         return names;
     }
+    bool empty() const { return std::filesystem::is_empty(path_); }
 
   private:
     std::filesystem::path path_;
