@@ -44,21 +44,17 @@ void openCommand(AppState& state, WindowSystem& windows) {
     openProjectFile(state, windows, name);
 }
 
-void saveCommand(AppState& state, WindowSystem& windows) {
-    const std::string name = windows.requesters().saveFile(saveProjectRequest());
-    if (name.empty()) return;
-    const FileStatus status = saveProject(name, *state.grid);
-    if (!status.ok) {
-        windows.requesters().message("save", "Cannot save " + name + ": " + status.reason);
-    }
-}
+using GridWriter = FileStatus (*)(const std::filesystem::path&, const CellGrid&);
 
-void exportCommand(AppState& state, WindowSystem& windows) {
-    const std::string name = windows.requesters().saveFile(exportAnsiRequest());
+// "save" and "export": ask for a name, write the grid safely, and say why when that fails.
+void writeCommand(AppState& state, WindowSystem& windows, const FileRequest& request,
+                  GridWriter write, const std::string& command) {
+    const std::string name = windows.requesters().saveFile(request);
     if (name.empty()) return;
-    const FileStatus status = exportAnsi(name, *state.grid);
+    const FileStatus status = write(name, *state.grid);
     if (!status.ok) {
-        windows.requesters().message("export", "Cannot export " + name + ": " + status.reason);
+        windows.requesters().message(command,
+                                     "Cannot " + command + " " + name + ": " + status.reason);
     }
 }
 
@@ -70,10 +66,10 @@ void handleMenuEvent(AppState& state, WindowSystem& windows, std::int32_t item) 
             openCommand(state, windows);
             break;
         case kMenuSave:
-            saveCommand(state, windows);
+            writeCommand(state, windows, saveProjectRequest(), saveProject, "save");
             break;
         case kMenuExport:
-            exportCommand(state, windows);
+            writeCommand(state, windows, exportAnsiRequest(), exportAnsi, "export");
             break;
         case kMenuQuit:
             state.quit = true;

@@ -8,7 +8,6 @@ namespace {
 
 constexpr std::size_t kPrefixSize = kAnsiRecordSize - 1;  // everything but the character
 using RecordPrefix = std::array<std::uint8_t, kPrefixSize>;
-constexpr int kPairCount = 4;
 
 // ESC [ 0 ; P2 ; P3 ; 4 b ; 3 f m. Bright is bit 3 of the index; -1 (not in the palette)
 // therefore comes out as bright digit 7.
@@ -84,29 +83,11 @@ class AnsiIndexTable {
     std::array<std::int8_t, kSlots> indices_{};
 };
 
-// Which of c1-c4 each pair takes as background and foreground, read off pairColours so the
-// pair rule lives in one place.
-struct PairSlots {
-    int background = 0;
-    int foreground = 0;
-};
-
-std::array<PairSlots, kPairCount> pairSlots() {
-    const Ramp slotNumbers{0, 1, 2, 3};
-    std::array<PairSlots, kPairCount> slots{};
-    for (int pair = 0; pair < kPairCount; ++pair) {
-        const ColourPair colours = *pairColours(pair * 4, slotNumbers);
-        slots[pair] = {static_cast<int>(colours.background), static_cast<int>(colours.foreground)};
-    }
-    return slots;
-}
-
 }  // namespace
 
 std::vector<std::uint8_t> encodeAnsi(const CellGrid& grid) {
     const AnsiPalette ansiPalette = buildAnsiPalette(buildPalette());
     const AnsiIndexTable indexOf(ansiPalette);
-    const std::array<PairSlots, kPairCount> slots = pairSlots();
 
     // Every escape sequence there can be: indices -1..15 for background and foreground.
     std::array<std::array<RecordPrefix, 17>, 17> prefixes{};
@@ -144,8 +125,8 @@ std::vector<std::uint8_t> encodeAnsi(const CellGrid& grid) {
                 }
                 const RecordPrefix*& pairPrefix = rampPrefixes[pair];
                 if (pairPrefix == nullptr) {
-                    pairPrefix = &prefixes[indexOf.find(ramp[slots[pair].background]) + 1]
-                                          [indexOf.find(ramp[slots[pair].foreground]) + 1];
+                    pairPrefix = &prefixes[indexOf.find(ramp[kPairSlots[pair].background]) + 1]
+                                          [indexOf.find(ramp[kPairSlots[pair].foreground]) + 1];
                 }
                 prefix = pairPrefix;
             }

@@ -28,18 +28,11 @@ AnsiPalette buildAnsiPalette(const Palette& palette) {
 }
 
 std::optional<ColourPair> pairColours(ShadeLevel level, const Ramp& ramp) {
-    switch (level >> 2) {
-        case 0:
-            return ColourPair{ramp[0], ramp[1]};
-        case 1:
-            return ColourPair{ramp[1], ramp[2]};
-        case 2:
-            return ColourPair{ramp[2], ramp[3]};
-        case 3:
-            return ColourPair{ramp[3], ramp[3]};
-        default:
-            return std::nullopt;
-    }
+    const ShadeLevel pair = level >> 2;
+    if (pair < 0 || pair >= kPairCount) return std::nullopt;
+    const PairSlots slots = kPairSlots[static_cast<std::size_t>(pair)];
+    return ColourPair{ramp[static_cast<std::size_t>(slots.background)],
+                      ramp[static_cast<std::size_t>(slots.foreground)]};
 }
 
 int shadeOf(ShadeLevel level) { return static_cast<int>(level & 3); }

@@ -35,8 +35,16 @@ Palette buildPalette();
 // Exchanges red and blue of every entry, then swaps entries 3 and 6 (cyan and brown).
 AnsiPalette buildAnsiPalette(const Palette& palette);
 
-// Pair = level >> 2 (arithmetic). Pairs 0-3 select (c1,c2), (c2,c3), (c3,c4), (c4,c4);
-// any other pair has no colours.
+// Which ramp colours (0-3 for c1-c4) pairs 0-3 take as background and foreground: (c1,c2),
+// (c2,c3), (c3,c4), (c4,c4). Pair 3 occurs only in loaded files.
+struct PairSlots {
+    int background = 0;
+    int foreground = 0;
+};
+inline constexpr int kPairCount = 4;
+inline constexpr std::array<PairSlots, kPairCount> kPairSlots{{{0, 1}, {1, 2}, {2, 3}, {3, 3}}};
+
+// Pair = level >> 2 (arithmetic), looked up in kPairSlots; any other pair has no colours.
 std::optional<ColourPair> pairColours(ShadeLevel level, const Ramp& ramp);
 
 // Shade = level & 3, always 0-3, negative levels included.

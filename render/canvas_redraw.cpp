@@ -21,15 +21,16 @@ struct CellPaint {
     int glyph = 0;
 };
 
-// Pair rule of the cell's level: pairs 0-3 take (c1,c2), (c2,c3), (c3,c4), (c4,c4). Any other
-// pair leaves the current colours alone. Written out here rather than calling pairColours: it
-// runs for 80,000 cells and the call cost is a large share of the whole redraw.
+// The pair rule (kPairSlots) applied in place: a level with no pair leaves the current colours
+// alone. Written out here rather than calling pairColours: it runs for 80,000 cells and the
+// optional result costs a large share of the whole redraw.
 void updatePair(const Cell& cell, Colour& background, Colour& foreground) {
     const std::int32_t pair = cell.level >> 2;
-    if (pair < 0 || pair > 3) return;
+    if (pair < 0 || pair >= kPairCount) return;
     const std::int32_t colours[] = {cell.c1, cell.c2, cell.c3, cell.c4};
-    background = toStored(colours[pair]);
-    foreground = toStored(colours[std::min(pair + 1, 3)]);
+    const PairSlots slots = kPairSlots[static_cast<std::size_t>(pair)];
+    background = toStored(colours[slots.background]);
+    foreground = toStored(colours[slots.foreground]);
 }
 
 // Lane masks for the four pixels of one half glyph row (a nibble, leftmost pixel in bit 3).
