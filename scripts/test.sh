@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with AddressSanitizer and
-# UndefinedBehaviorSanitizer, runs every test, then runs the benchmarks once briefly.
+# UndefinedBehaviorSanitizer, runs the benchmarks once briefly, then runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -11,6 +11,6 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export LSAN_OPTIONS=suppressions="$PWD/scripts/lsan.supp":print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
 # The benchmarks cannot rot: each runs once, briefly (figures under the sanitizers mean nothing).
 "$build/bench/telvar-bench" --benchmark_min_time=0.01
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
