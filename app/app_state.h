@@ -8,8 +8,8 @@
 #include "app/build_constants.h"
 #include "model/cell_grid.h"
 #include "model/palette.h"
-#include "platform/image_store.h"
-#include "platform/surface.h"
+#include "pixels/image_store.h"
+#include "pixels/surface.h"
 #include "render/tile_cache.h"
 
 namespace telvar {
@@ -28,6 +28,10 @@ inline constexpr std::int32_t kMenuSave = 1;
 inline constexpr std::int32_t kMenuQuit = 2;
 inline constexpr std::int32_t kMenuExport = 3;
 inline constexpr std::int32_t kMenuAbout = 4;
+
+// Numbers of the keys that are not menu items.
+inline constexpr std::int32_t kShortcutUndo = 0;
+inline constexpr std::int32_t kShortcutRedo = 1;
 
 // Entries of the mode selector.
 inline constexpr std::int32_t kModeLighten = 0;
@@ -48,8 +52,6 @@ struct AppState {
     ImageStore images;
     Surface canvas;
     TileCache tiles;
-    // Image numbers of each picker's 16 swatches, in palette order.
-    std::array<std::array<std::int32_t, kColourCount>, 4> swatches{};
     bool quit = false;
 };
 

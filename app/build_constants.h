@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/surface.h"
+#include "pixels/surface.h"
 
 namespace telvar {
 

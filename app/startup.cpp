@@ -7,14 +7,14 @@ namespace telvar {
 
 Menu fileMenu() {
     return {"file",
-            {{kMenuOpen, "open"},
-             {kMenuSave, "save"},
-             {-1, ""},
-             {kMenuExport, "export"},
-             {-1, ""},
-             {kMenuQuit, "quit"},
-             {-1, ""},
-             {kMenuAbout, "about"}}};
+            {{kMenuOpen, "open", {'O'}},
+             {kMenuSave, "save", {'S'}},
+             {-1, "", {}},
+             {kMenuExport, "export", {'E'}},
+             {-1, "", {}},
+             {kMenuQuit, "quit", {'Q'}},
+             {-1, "", {}},
+             {kMenuAbout, "about", {}}}};
 }
 
 namespace {
@@ -22,13 +22,12 @@ namespace {
 void createColourPicker(AppState& state, WindowSystem& windows, std::size_t picker,
                         const Rect& frame) {
     const std::int32_t number = kColourPickers[picker];
-    windows.createDropDown(number, frame, true);
+    windows.createDropDown(number, frame);
     for (std::size_t i = 0; i < state.palette.size(); ++i) {
         const std::int32_t swatch = createImage(
             state.images, kNewImage, state.constants.swatchWidth, state.constants.swatchHeight);
         Surface& image = *findImage(state.images, swatch);
         Drawing(image).fillRect({0, 0, image.width, image.height}, state.palette[i]);
-        state.swatches[picker][i] = swatch;
         windows.appendItem(number, "", &image);
     }
     windows.setSelection(number, kInitialPickerSelections[picker]);
@@ -65,7 +64,7 @@ void startUp(AppState& state, WindowSystem& windows) {
         createColourPicker(state, windows, picker, frames.colourPickers[picker]);
     }
 
-    windows.createDropDown(kModeSelector, frames.modeSelector, false);
+    windows.createDropDown(kModeSelector, frames.modeSelector);
     windows.appendItem(kModeSelector, "lighten", nullptr);
     windows.appendItem(kModeSelector, "darken", nullptr);
     windows.setSelection(kModeSelector, kModeLighten);

@@ -7,7 +7,7 @@
 
 #include "model/ansi_export.h"
 #include "model/project_file.h"
-#include "platform/surface.h"
+#include "pixels/surface.h"
 #include "render/canvas_redraw.h"
 
 namespace telvar {

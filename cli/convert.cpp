@@ -27,7 +27,7 @@ void reportFileError(std::ostream& err, const std::string& file, const std::stri
 
 // Reads the project; false (after reporting) when it cannot be opened.
 bool readProjectForConversion(const std::string& file, CellGrid& grid, std::ostream& err) {
-    const ProjectLoad load = loadProject(file, grid);
+    const ProjectLoad load = loadProject(file, grid, FileKinds::AnyReadable);
     if (!load.status.ok) {
         reportFileError(err, file, load.status.reason);
         return false;

@@ -31,12 +31,14 @@ ShadeLevel paintCell(CellGrid& grid, CellPosition position, StepDirection direct
     assert(position.column >= 0 && position.column < kGridColumns && position.row >= 0 &&
            position.row < kGridRows);
     Cell& cell = grid.at(position);
-    cell.level = direction == StepDirection::Up ? stepUp(cell.level) : stepDown(cell.level);
-    cell.c1 = static_cast<std::int32_t>(ramp[0]);
-    cell.c2 = static_cast<std::int32_t>(ramp[1]);
-    cell.c3 = static_cast<std::int32_t>(ramp[2]);
-    cell.c4 = static_cast<std::int32_t>(ramp[3]);
+    cell = makeCell(direction == StepDirection::Up ? stepUp(cell.level) : stepDown(cell.level),
+                    ramp);
     return cell.level;
+}
+
+Cell makeCell(ShadeLevel level, const Ramp& ramp) {
+    return {level, static_cast<std::int32_t>(ramp[0]), static_cast<std::int32_t>(ramp[1]),
+            static_cast<std::int32_t>(ramp[2]), static_cast<std::int32_t>(ramp[3])};
 }
 
 }  // namespace telvar

@@ -52,6 +52,9 @@ struct CellGrid {
 // A zeroed grid: every cell level 0 with four black colours.
 std::unique_ptr<CellGrid> makeCellGrid();
 
+// A cell at the level with the ramp stamped into c1-c4.
+Cell makeCell(ShadeLevel level, const Ramp& ramp);
+
 // The ramp a cell was painted with.
 Ramp rampOf(const Cell& cell);
 

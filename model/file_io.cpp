@@ -105,23 +105,29 @@ FileStatus writeFileSafely(const std::filesystem::path& path, std::span<const st
 
 namespace {
 
-// Opens a file for reading and learns its size; a folder is refused.
-FileStatus openForReading(const std::filesystem::path& path, int& fd, std::uintmax_t& size) {
+// Opens a file for reading and learns its size; a folder is refused. For regular files only,
+// the open does not wait (a named pipe with no writer would block it) and the type is checked
+// on the opened file, so nothing can swap the name in between.
+FileStatus openForReading(const std::filesystem::path& path, FileKinds kinds, int& fd,
+                          std::uintmax_t& size) {
+    const int flags = O_RDONLY | O_CLOEXEC | (kinds == FileKinds::RegularOnly ? O_NONBLOCK : 0);
     do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        fd = ::open(path.c_str(), flags);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return FileStatus::failure(reasonOf(errno));
     struct stat info {};
-    int error = 0;
+    std::string reason;
     if (::fstat(fd, &info) != 0) {
-        error = errno;
+        reason = reasonOf(errno);
+    } else if (kinds == FileKinds::RegularOnly && !S_ISREG(info.st_mode)) {
+        reason = "is not a regular file";
     } else if (S_ISDIR(info.st_mode)) {
-        error = EISDIR;
+        reason = reasonOf(EISDIR);
     }
-    if (error != 0) {
+    if (!reason.empty()) {
         ::close(fd);
         fd = -1;
-        return FileStatus::failure(reasonOf(error));
+        return FileStatus::failure(reason);
     }
     size = static_cast<std::uintmax_t>(info.st_size);
     return FileStatus::success();
@@ -143,10 +149,10 @@ FileStatus readUntilFullOrEnd(int fd, std::span<std::uint8_t> buffer, std::size_
 
 }  // namespace
 
-FileRead readFileStart(const std::filesystem::path& path, std::size_t maxBytes) {
+FileRead readFileStart(const std::filesystem::path& path, std::size_t maxBytes, FileKinds kinds) {
     FileRead result;
     int fd = -1;
-    result.status = openForReading(path, fd, result.fileSize);
+    result.status = openForReading(path, kinds, fd, result.fileSize);
     if (!result.status.ok) return result;
 
     // Sized from the file so that a whole file usually arrives in one read; grows only if the
@@ -164,10 +170,11 @@ FileRead readFileStart(const std::filesystem::path& path, std::size_t maxBytes) 
     return result;
 }
 
-FileReadInto readFileInto(const std::filesystem::path& path, std::span<std::uint8_t> buffer) {
+FileReadInto readFileInto(const std::filesystem::path& path, std::span<std::uint8_t> buffer,
+                          FileKinds kinds) {
     FileReadInto result;
     int fd = -1;
-    result.status = openForReading(path, fd, result.fileSize);
+    result.status = openForReading(path, kinds, fd, result.fileSize);
     if (!result.status.ok) return result;
     result.opened = true;
     result.status = readUntilFullOrEnd(fd, buffer, result.bytesRead);

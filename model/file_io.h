@@ -22,6 +22,11 @@ struct FileStatus {
 // was and the reason is returned.
 FileStatus writeFileSafely(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
+// What a read accepts. The window must never block on a name the user picked, so it takes
+// regular files only and checks that without waiting; the converter, a filter, reads anything
+// that can be read.
+enum class FileKinds { RegularOnly, AnyReadable };
+
 struct FileRead {
     FileStatus status;
     std::uintmax_t fileSize = 0;      // the whole file's size, even when fewer bytes were read
@@ -29,7 +34,8 @@ struct FileRead {
 };
 
 // Reads up to maxBytes from the start of the file in as few system calls as it can.
-FileRead readFileStart(const std::filesystem::path& path, std::size_t maxBytes);
+FileRead readFileStart(const std::filesystem::path& path, std::size_t maxBytes,
+                       FileKinds kinds = FileKinds::RegularOnly);
 
 struct FileReadInto {
     FileStatus status;
@@ -39,7 +45,8 @@ struct FileReadInto {
 };
 
 // Reads the start of the file straight into the caller's buffer, until it is full or the file
-// ends. The buffer is untouched when the file cannot be opened or is a folder.
-FileReadInto readFileInto(const std::filesystem::path& path, std::span<std::uint8_t> buffer);
+// ends. The buffer is untouched when the file cannot be opened or is not of the kinds asked for.
+FileReadInto readFileInto(const std::filesystem::path& path, std::span<std::uint8_t> buffer,
+                          FileKinds kinds = FileKinds::RegularOnly);
 
 }  // namespace telvar

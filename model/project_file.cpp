@@ -3,22 +3,18 @@
 #include <algorithm>
 #include <bit>
 
+#include "model/little_endian.h"
+
 namespace telvar {
 namespace {
 
 constexpr std::size_t kValuesPerRecord = 5;
 
-void putValue(std::uint8_t* out, std::int32_t value) {
-    const auto bits = static_cast<std::uint32_t>(value);
-    out[0] = static_cast<std::uint8_t>(bits);
-    out[1] = static_cast<std::uint8_t>(bits >> 8);
-    out[2] = static_cast<std::uint8_t>(bits >> 16);
-    out[3] = static_cast<std::uint8_t>(bits >> 24);
-}
 
 // The value at offset; bytes past the end of the data count as 0, so a value cut short keeps
 // the bytes that are there as its low bytes.
 std::int32_t getValue(std::span<const std::uint8_t> bytes, std::size_t offset) {
+    if (offset + 4 <= bytes.size()) return static_cast<std::int32_t>(getLe32(bytes, offset));
     std::uint32_t bits = 0;
     for (std::size_t i = 0; i < 4 && offset + i < bytes.size(); ++i) {
         bits |= static_cast<std::uint32_t>(bytes[offset + i]) << (8 * i);
@@ -30,14 +26,12 @@ std::int32_t getValue(std::span<const std::uint8_t> bytes, std::size_t offset) {
 
 std::vector<std::uint8_t> encodeProject(const CellGrid& grid) {
     std::vector<std::uint8_t> bytes(kProjectFileSize);
-    std::uint8_t* out = bytes.data();
+    std::size_t at = 0;
     for (const Cell& cell : grid.cells) {
-        putValue(out + 0, cell.level);
-        putValue(out + 4, cell.c1);
-        putValue(out + 8, cell.c2);
-        putValue(out + 12, cell.c3);
-        putValue(out + 16, cell.c4);
-        out += kProjectRecordSize;
+        for (const std::int32_t value : {cell.level, cell.c1, cell.c2, cell.c3, cell.c4}) {
+            putLe32(bytes, at, static_cast<std::uint32_t>(value));
+            at += 4;
+        }
     }
     return bytes;
 }
@@ -65,7 +59,7 @@ FileStatus saveProject(const std::filesystem::path& path, const CellGrid& grid) 
     return writeFileSafely(path, encodeProject(grid));
 }
 
-ProjectLoad loadProject(const std::filesystem::path& path, CellGrid& grid) {
+ProjectLoad loadProject(const std::filesystem::path& path, CellGrid& grid, FileKinds kinds) {
     ProjectLoad load;
     if constexpr (std::endian::native == std::endian::little) {
         // A cell is five packed 32-bit values in file order, so on a little-endian host the
@@ -73,7 +67,7 @@ ProjectLoad loadProject(const std::filesystem::path& path, CellGrid& grid) {
         static_assert(sizeof(Cell) == kProjectRecordSize && sizeof(CellGrid) == kProjectFileSize);
         const std::span<std::uint8_t> storage(reinterpret_cast<std::uint8_t*>(grid.cells.data()),
                                               kProjectFileSize);
-        const FileReadInto read = readFileInto(path, storage);
+        const FileReadInto read = readFileInto(path, storage, kinds);
         load.status = read.status;
         load.opened = read.opened;
         load.fileSize = read.fileSize;
@@ -84,7 +78,7 @@ ProjectLoad loadProject(const std::filesystem::path& path, CellGrid& grid) {
                       std::uint8_t{0});
         }
     } else {
-        const FileRead read = readFileStart(path, kProjectFileSize);
+        const FileRead read = readFileStart(path, kProjectFileSize, kinds);
         load.status = read.status;
         load.fileSize = read.fileSize;
         load.opened = read.status.ok;

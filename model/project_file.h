@@ -33,6 +33,8 @@ struct ProjectLoad {
 
 // Reads the project into the grid by the reader's rules. The grid is only overwritten when the
 // file was opened; a read error after that (a failing disk) leaves what was read, zeros after.
-ProjectLoad loadProject(const std::filesystem::path& path, CellGrid& grid);
+// By default only a regular file is read ("is not a regular file" otherwise), without waiting.
+ProjectLoad loadProject(const std::filesystem::path& path, CellGrid& grid,
+                        FileKinds kinds = FileKinds::RegularOnly);
 
 }  // namespace telvar

@@ -6,11 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/surface.h"
+#include "pixels/surface.h"
 
 namespace telvar {
 
-enum class EventKind { Nothing, CloseRequest, Menu, Control, Other };
+// Shortcut: a key of setShortcuts was pressed; `number` is its number.
+enum class EventKind { Nothing, CloseRequest, Menu, Control, Shortcut, Other };
 
 // Canvas event types; controls other than the canvas report Changed.
 enum class ControlEventType { LeftPress, RightPress, Move, Enter, Changed, Other };
@@ -29,9 +30,23 @@ struct Event {
     std::uint32_t buttons = 0;
 };
 
+// Ctrl together with an upper-case letter, and Shift when asked; letter 0 is no key. Kept as data
+// so that every backend shows and answers the same keys.
+struct KeyChord {
+    char letter = 0;
+    bool shift = false;
+};
+
 struct MenuEntry {
     std::int32_t number = -1;  // -1 for a separator
     std::string text;
+    KeyChord key;  // shown beside the item; pressing it chooses the item
+};
+
+// A key that is not a menu item (undo, redo): pressing it is an event of kind Shortcut.
+struct Shortcut {
+    std::int32_t number = 0;
+    KeyChord key;
 };
 
 struct Menu {
@@ -56,6 +71,10 @@ public:
     virtual std::string saveFile(const FileRequest& request) = 0;
     // Modal, one OK button; a carriage return starts a new line.
     virtual void message(const std::string& title, const std::string& text) = 0;
+    // Modal, two buttons; true when the accept button is chosen. Escape or closing the box
+    // cancels. A carriage return starts a new line.
+    virtual bool question(const std::string& title, const std::string& text,
+                          const std::string& acceptText, const std::string& cancelText) = 0;
 };
 
 class WindowSystem {
@@ -69,6 +88,8 @@ public:
     virtual std::int32_t windowInnerWidth() = 0;
     virtual std::int32_t windowInnerHeight() = 0;
     virtual void setMenu(const Menu& menu) = 0;
+    // Replaces the keys that are not menu items; they work wherever the focus is in the window.
+    virtual void setShortcuts(const std::vector<Shortcut>& shortcuts) = 0;
 
     // Controls keep their positions and sizes when the window is resized. Controls created
     // between createScrollArea and endScrollArea go inside the scroll area.
@@ -83,7 +104,7 @@ public:
                                     const Surface& image) = 0;
     // Shows the image's current pixels at once, even when it is the same image again.
     virtual void setImage(std::int32_t number, const Surface& image) = 0;
-    virtual void createDropDown(std::int32_t number, const Rect& frame, bool withImages) = 0;
+    virtual void createDropDown(std::int32_t number, const Rect& frame) = 0;
     // Appends a text item, or an image item (with empty text) when image is not null.
     virtual void appendItem(std::int32_t number, const std::string& text,
                             const Surface* image) = 0;

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "model/cell_grid.h"
-#include "platform/surface.h"
+#include "pixels/surface.h"
 
 namespace telvar {
 

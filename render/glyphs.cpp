@@ -2,6 +2,8 @@
 
 #include <span>
 
+#include "model/little_endian.h"
+
 namespace telvar {
 
 namespace {
@@ -13,30 +15,21 @@ constexpr std::size_t kRowBytes = kGlyphWidth * 3;                   // 24: alre
 constexpr std::uint32_t kPixelBytes = kRowBytes * kGlyphHeight + 2;  // rows, two trailing zeros
 constexpr std::uint32_t kPixelsPerMetre = 2834;                      // 72 dpi
 
-constexpr void putU16(GlyphBmp& bmp, std::size_t at, std::uint16_t value) {
-    bmp[at] = static_cast<std::uint8_t>(value & 0xFF);
-    bmp[at + 1] = static_cast<std::uint8_t>(value >> 8);
-}
-
-constexpr void putU32(GlyphBmp& bmp, std::size_t at, std::uint32_t value) {
-    for (std::size_t i = 0; i < 4; ++i) bmp[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
 // A 24-bit bottom-up BMP of the mask: set bits white, clear bits black.
 constexpr GlyphBmp makeGlyphBmp(const GlyphMask& mask) {
     GlyphBmp bmp{};
     bmp[0] = 'B';
     bmp[1] = 'M';
-    putU32(bmp, 2, kGlyphBmpSize);
-    putU32(bmp, 10, kPixelOffset);
-    putU32(bmp, 14, 40);
-    putU32(bmp, 18, kGlyphWidth);
-    putU32(bmp, 22, kGlyphHeight);
-    putU16(bmp, 26, 1);
-    putU16(bmp, 28, 24);
-    putU32(bmp, 34, kPixelBytes);
-    putU32(bmp, 38, kPixelsPerMetre);
-    putU32(bmp, 42, kPixelsPerMetre);
+    putLe32(bmp, 2, kGlyphBmpSize);
+    putLe32(bmp, 10, kPixelOffset);
+    putLe32(bmp, 14, 40);
+    putLe32(bmp, 18, kGlyphWidth);
+    putLe32(bmp, 22, kGlyphHeight);
+    putLe16(bmp, 26, 1);
+    putLe16(bmp, 28, 24);
+    putLe32(bmp, 34, kPixelBytes);
+    putLe32(bmp, 38, kPixelsPerMetre);
+    putLe32(bmp, 42, kPixelsPerMetre);
     for (std::size_t stored = 0; stored < kGlyphHeight; ++stored) {
         const std::uint8_t bits = mask[kGlyphHeight - 1 - stored];  // lowest row first
         for (std::size_t x = 0; x < kGlyphWidth; ++x) {

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/image_store.h"
+#include "pixels/image_store.h"
 
 namespace telvar {
 

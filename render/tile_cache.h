@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "model/cell_grid.h"
-#include "platform/image_store.h"
+#include "pixels/image_store.h"
 
 namespace telvar {
 

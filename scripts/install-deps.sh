@@ -6,6 +6,10 @@ packages=(
   build-essential cmake pkg-config
   qt6-base-dev libgl-dev
   libpng-dev libgtest-dev libgmock-dev libbenchmark-dev
+  # The fuzz target and the checks against a real ANSI renderer.
+  clang libclang-rt-14-dev ansilove
+  # The Windows build and its tests: the cross compiler, GoogleTest's sources, wine, a screen.
+  g++-mingw-w64-x86-64 googletest wine wine64 xvfb xauth xdotool x11-utils
 )
 # Only what is not installed yet, so that a ready machine needs no network.
 missing=()

@@ -23,7 +23,9 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QScrollArea>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <cmath>
 #include <utility>
 
@@ -162,13 +164,20 @@ class ImageDisplay final : public QWidget {
     QImage image_;
 };
 
-// The usual shortcuts for the usual commands, chosen by the entry's text.
-QKeySequence shortcutFor(const std::string& text) {
-    if (text == "open") return QKeySequence(QKeySequence::Open);
-    if (text == "save") return QKeySequence(QKeySequence::Save);
-    if (text == "quit") return QKeySequence(QKeySequence::Quit);
-    if (text == "export") return QKeySequence(Qt::CTRL | Qt::Key_E);
-    return QKeySequence();
+QKeySequence keySequence(const KeyChord& key) {
+    if (key.letter < 'A' || key.letter > 'Z') return QKeySequence();
+    QKeyCombination combination(Qt::ControlModifier, Qt::Key(Qt::Key_A + (key.letter - 'A')));
+    if (key.shift) combination = QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier,
+                                                 combination.key());
+    return QKeySequence(combination);
+}
+
+// Qt shows a carriage return as it stands; the boxes take it as a line break.
+QString boxText(const std::string& text) {
+    QString body = QString::fromStdString(text);
+    body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    body.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return body;
 }
 
 bool hasWildcard(const QString& name) {
@@ -204,13 +213,26 @@ std::string QtRequesters::askForFile(const FileRequest& request, bool save) {
 }
 
 void QtRequesters::message(const std::string& title, const std::string& text) {
-    QString body = QString::fromStdString(text);
-    body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    body.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(title), body, QMessageBox::Ok,
-                    parent_);
+    QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(title), boxText(text),
+                    QMessageBox::Ok, parent_);
     box.setTextFormat(Qt::PlainText);
     box.exec();
+}
+
+bool QtRequesters::question(const std::string& title, const std::string& text,
+                            const std::string& acceptText, const std::string& cancelText) {
+    QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(title), boxText(text),
+                    QMessageBox::NoButton, parent_);
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* accept =
+        box.addButton(QString::fromStdString(acceptText), QMessageBox::AcceptRole);
+    QPushButton* cancel =
+        box.addButton(QString::fromStdString(cancelText), QMessageBox::RejectRole);
+    // Enter takes the harmless answer; Escape and the close box cancel.
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == accept;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -260,9 +282,22 @@ void QtWindowSystem::setMenu(const Menu& menu) {
         QString text = QString::fromStdString(entry.text);
         text.replace(QLatin1Char('&'), QStringLiteral("&&"));
         QAction* action = qMenu->addAction(text);
-        action->setShortcut(shortcutFor(entry.text));
+        action->setShortcut(keySequence(entry.key));
         QObject::connect(action, &QAction::triggered, action, [this, number = entry.number] {
             events_.push_back(Event{.kind = EventKind::Menu, .number = number});
+        });
+    }
+}
+
+void QtWindowSystem::setShortcuts(const std::vector<Shortcut>& shortcuts) {
+    if (!window_) return;
+    for (QShortcut* old : window_->findChildren<QShortcut*>(QString(), Qt::FindDirectChildrenOnly))
+        delete old;
+    for (const Shortcut& shortcut : shortcuts) {
+        auto* key = new QShortcut(keySequence(shortcut.key), window_.get());
+        key->setContext(Qt::WindowShortcut);
+        QObject::connect(key, &QShortcut::activated, key, [this, number = shortcut.number] {
+            events_.push_back(Event{.kind = EventKind::Shortcut, .number = number});
         });
     }
 }
@@ -328,10 +363,9 @@ void QtWindowSystem::setImage(std::int32_t number, const Surface& image) {
     if (auto* display = dynamic_cast<ImageDisplay*>(widget(number))) display->setImage(image);
 }
 
-void QtWindowSystem::createDropDown(std::int32_t number, const Rect& frame, bool withImages) {
+void QtWindowSystem::createDropDown(std::int32_t number, const Rect& frame) {
     // Image items show at the combo box's default icon size, the style's small-icon size, so
     // a list with images needs nothing of its own.
-    (void)withImages;
     auto* list = new QComboBox(parentForControl());
     // activated comes from the user's choices only, never from setCurrentIndex.
     QObject::connect(list, &QComboBox::activated, list, [this, number](int) {

@@ -28,6 +28,8 @@ class QtRequesters : public Requesters {
     std::string openFile(const FileRequest& request) override;
     std::string saveFile(const FileRequest& request) override;
     void message(const std::string& title, const std::string& text) override;
+    bool question(const std::string& title, const std::string& text, const std::string& acceptText,
+                  const std::string& cancelText) override;
 
   private:
     std::string askForFile(const FileRequest& request, bool save);
@@ -50,6 +52,7 @@ class QtWindowSystem : public WindowSystem {
     std::int32_t windowInnerWidth() override;
     std::int32_t windowInnerHeight() override;
     void setMenu(const Menu& menu) override;
+    void setShortcuts(const std::vector<Shortcut>& shortcuts) override;
 
     void createScrollArea(std::int32_t number, const Rect& frame, std::int32_t innerWidth,
                           std::int32_t innerHeight) override;
@@ -59,7 +62,7 @@ class QtWindowSystem : public WindowSystem {
     void setLabelText(std::int32_t number, const std::string& text) override;
     void createImageDisplay(std::int32_t number, const Rect& frame, const Surface& image) override;
     void setImage(std::int32_t number, const Surface& image) override;
-    void createDropDown(std::int32_t number, const Rect& frame, bool withImages) override;
+    void createDropDown(std::int32_t number, const Rect& frame) override;
     void appendItem(std::int32_t number, const std::string& text, const Surface* image) override;
     std::int32_t selection(std::int32_t number) override;
     void setSelection(std::int32_t number, std::int32_t index) override;

@@ -37,7 +37,6 @@ struct FakeControl {
     Rect inner;                // scroll areas: the inner area
     std::string text;          // labels
     int textChanges = 0;       // labels: setLabelText calls
-    bool withImages = false;   // drop-downs
     std::vector<std::string> itemTexts;
     std::vector<std::optional<ImageCopy>> itemImages;
     std::int32_t selected = -1;
@@ -54,6 +53,7 @@ class FakeWindowSystem : public WindowSystem {
     std::string title;
     int windowsOpened = 0;
     Menu menu;
+    std::vector<Shortcut> shortcuts;
     std::map<std::int32_t, FakeControl> controls;
     std::vector<std::int32_t> creationOrder;
     std::vector<Rect> canvasChanges;  // what the drawings on the canvas reported
@@ -77,6 +77,7 @@ class FakeWindowSystem : public WindowSystem {
     std::int32_t windowInnerWidth() override { return window.width; }
     std::int32_t windowInnerHeight() override { return reportedHeight.value_or(window.height); }
     void setMenu(const Menu& newMenu) override { menu = newMenu; }
+    void setShortcuts(const std::vector<Shortcut>& keys) override { shortcuts = keys; }
 
     void createScrollArea(std::int32_t number, const Rect& frame, std::int32_t innerWidth,
                           std::int32_t innerHeight) override {
@@ -103,8 +104,8 @@ class FakeWindowSystem : public WindowSystem {
     void setImage(std::int32_t number, const Surface& image) override {
         control(number).shownImages.emplace_back(image);
     }
-    void createDropDown(std::int32_t number, const Rect& frame, bool withImages) override {
-        add(number, ControlKind::DropDown, frame).withImages = withImages;
+    void createDropDown(std::int32_t number, const Rect& frame) override {
+        add(number, ControlKind::DropDown, frame);
     }
     void appendItem(std::int32_t number, const std::string& text, const Surface* image) override {
         FakeControl& list = control(number);

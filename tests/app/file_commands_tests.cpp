@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 #include "app/file_commands.h"
@@ -101,9 +103,11 @@ TEST_F(FileCommands, OpenOfAnUnreadableFileSaysSoAndKeepsTheWork) {
     const auto before = copyOf(*state.grid);
     const std::vector<Colour> paintedCell = canvasCell(0, 0);
     std::filesystem::create_directories(folder / "a-folder.ast");
+    ASSERT_EQ(::mkfifo((folder / "pipe.ast").c_str(), 0600), 0);  // no writer: must not block
     const std::pair<std::string, const char*> unreadable[] = {
         {folder / "missing.ast", "No such file"},
-        {folder / "a-folder.ast", "directory"},
+        {folder / "a-folder.ast", "is not a regular file"},
+        {folder / "pipe.ast", "is not a regular file"},
     };
     for (const auto& [path, reason] : unreadable) {
         SCOPED_TRACE(path);

@@ -93,7 +93,6 @@ TEST_P(StartUpLayout, OpensTheWindowWithEveryControlInPlace) {
         SCOPED_TRACE(i);
         const FakeControl& picker = windows.control(kColourPickers[i]);
         EXPECT_EQ(picker.kind, ControlKind::DropDown);
-        EXPECT_TRUE(picker.withImages);
         EXPECT_EQ(picker.frame, (Rect{192 + 64 * i, expected.pickerY, 64, expected.pickerHeight}));
         EXPECT_EQ(picker.selected, initial[i]);
         ASSERT_EQ(picker.itemImages.size(), 16u);
@@ -111,7 +110,6 @@ TEST_P(StartUpLayout, OpensTheWindowWithEveryControlInPlace) {
 
     const FakeControl& mode = windows.control(kModeSelector);
     EXPECT_EQ(mode.frame, expected.modeSelector);
-    EXPECT_FALSE(mode.withImages);
     EXPECT_EQ(mode.itemTexts, (std::vector<std::string>{"lighten", "darken"}));
     EXPECT_EQ(mode.selected, 0);
 }

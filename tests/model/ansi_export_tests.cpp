@@ -183,12 +183,9 @@ TEST(AnsiExport, MatchesTheRulesCellByCellOnMixedGrids) {
         Ramp ramp = ramps[0];
         for (Cell& cell : grid->cells) {
             if (random() % (seed * 4) == 0) ramp = ramps[random() % ramps.size()];
-            cell.level = random() % 5 == 0 ? levels[random() % std::size(levels)]
-                                           : static_cast<ShadeLevel>(random() % 12);
-            cell.c1 = static_cast<std::int32_t>(ramp[0]);
-            cell.c2 = static_cast<std::int32_t>(ramp[1]);
-            cell.c3 = static_cast<std::int32_t>(ramp[2]);
-            cell.c4 = static_cast<std::int32_t>(ramp[3]);
+            cell = makeCell(random() % 5 == 0 ? levels[random() % std::size(levels)]
+                                              : static_cast<ShadeLevel>(random() % 12),
+                            ramp);
         }
         EXPECT_TRUE(encodeAnsi(*grid) == referenceEncoding(*grid)) << "seed " << seed;
     }

@@ -172,7 +172,7 @@ TEST(ReadFileStart, FailuresGiveTheReason) {
     EXPECT_EQ(missing.status.reason, "No such file or directory");
     EXPECT_TRUE(missing.bytes.empty());
 
-    const FileRead directory = readFileStart(folder.path(), 100);
+    const FileRead directory = readFileStart(folder.path(), 100, FileKinds::AnyReadable);
     EXPECT_FALSE(directory.status.ok);
     EXPECT_EQ(directory.status.reason, "Is a directory");
     EXPECT_TRUE(directory.bytes.empty());

@@ -4,6 +4,8 @@
 #include <climits>
 #include <random>
 
+#include <sys/stat.h>
+
 #include "model/project_file.h"
 #include "support/temp_folder.h"
 
@@ -172,13 +174,17 @@ TEST(ProjectFile, LoadFailureLeavesTheGridAlone) {
         std::filesystem::path path;
         std::string reason;
     };
+    // A named pipe with no writer must be refused at once, not waited on.
+    ASSERT_EQ(::mkfifo((folder / "pipe.ast").c_str(), 0600), 0);
     const Case cases[] = {{folder / "missing.ast", "No such file or directory"},
-                          {folder.path(), "Is a directory"}};
+                          {folder.path(), "is not a regular file"},
+                          {folder / "pipe.ast", "is not a regular file"},
+                          {"/dev/zero", "is not a regular file"}};
     for (const Case& c : cases) {
         auto grid = filledGrid();
         const ProjectLoad load = loadProject(c.path, *grid);
-        EXPECT_FALSE(load.status.ok);
-        EXPECT_EQ(load.status.reason, c.reason);
+        EXPECT_FALSE(load.status.ok) << c.path;
+        EXPECT_EQ(load.status.reason, c.reason) << c.path;
         EXPECT_FALSE(load.complete());
         EXPECT_TRUE(grid->cells == filledGrid()->cells);
     }

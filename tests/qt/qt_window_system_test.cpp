@@ -104,6 +104,10 @@ class ScriptedRequesters : public Requesters {
     std::string openFile(const FileRequest&) override { return "scripted"; }
     std::string saveFile(const FileRequest&) override { return "scripted"; }
     void message(const std::string&, const std::string&) override {}
+    bool question(const std::string&, const std::string&, const std::string&,
+                  const std::string&) override {
+        return true;
+    }
 };
 
 class QtWindowSystemTest : public ::testing::Test {
@@ -124,14 +128,14 @@ class QtWindowSystemTest : public ::testing::Test {
     void SetUp() override {
         system_.openWindow(Rect{0, 0, 660, system_.desktopHeight() - 128}, "test window");
         system_.setMenu(Menu{"file",
-                             {{0, "open"},
-                              {1, "save"},
-                              {-1, ""},
-                              {3, "export"},
-                              {-1, ""},
-                              {2, "quit"},
-                              {-1, ""},
-                              {4, "about"}}});
+                             {{0, "open", {'O'}},
+                              {1, "save", {'S'}},
+                              {-1, "", {}},
+                              {3, "export", {'E'}},
+                              {-1, "", {}},
+                              {2, "quit", {'Q'}},
+                              {-1, "", {}},
+                              {4, "about", {}}}});
         height_ = system_.windowInnerHeight();
         system_.createScrollArea(kScrollArea, Rect{0, 0, 661, height_ - 64}, 640, 16000);
         system_.createCanvas(kCanvas, Rect{0, 0, 640, 16000}, canvas_);
@@ -139,11 +143,10 @@ class QtWindowSystemTest : public ::testing::Test {
         system_.createLabel(kStatusLabel, Rect{0, height_ - 64, 32, 32}, "init");
         system_.createImageDisplay(kPreview, Rect{64, height_ - 64, 96, 16}, strip_);
         for (std::int32_t i = 0; i < 4; ++i) {
-            system_.createDropDown(kFirstPicker + i, Rect{192 + 64 * i, height_ - 64, 64, 24},
-                                   true);
+            system_.createDropDown(kFirstPicker + i, Rect{192 + 64 * i, height_ - 64, 64, 24});
             for (int c = 0; c < 16; ++c) system_.appendItem(kFirstPicker + i, "", &swatch_);
         }
-        system_.createDropDown(kModeSelector, Rect{448, height_ - 64, 209, 24}, false);
+        system_.createDropDown(kModeSelector, Rect{448, height_ - 64, 209, 24});
         system_.appendItem(kModeSelector, "lighten", nullptr);
         system_.appendItem(kModeSelector, "darken", nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(system_.mainWindow()));
@@ -446,6 +449,36 @@ TEST_F(QtWindowSystemTest, FileDialogsTakeNamesAsTypedAndMessagesBreakLines) {
     real.message("about", "line one\rline two\r\nthree");
     EXPECT_EQ(text, "line one\nline two\nthree");
     EXPECT_EQ(buttons, 1);
+
+    // A question: the accept button answers true; Escape cancels.
+    QStringList labels;
+    answerNextDialog([&](QWidget* dialog) {
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        text = box->text();
+        for (QAbstractButton* button : box->buttons()) labels << button->text();
+        for (QAbstractButton* button : box->buttons())
+            if (button->text() == "open") button->click();
+    });
+    EXPECT_TRUE(real.question("open file", "first\rsecond", "open", "cancel"));
+    EXPECT_EQ(text, "first\nsecond");
+    labels.sort();
+    EXPECT_EQ(labels, QStringList({"cancel", "open"}));
+    answerNextDialog([](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
+    EXPECT_FALSE(real.question("open file", "text", "open", "cancel"));
+}
+
+TEST_F(QtWindowSystemTest, ShortcutsBecomeEventsOfTheirNumbers) {
+    system_.setShortcuts({{7, {'Z'}}, {8, {'Z', true}}, {8, {'Y'}}});
+    ASSERT_TRUE(QTest::qWaitForWindowActive(system_.mainWindow()));
+    QTest::keyClick(system_.mainWindow(), Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(system_.mainWindow(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(system_.mainWindow(), Qt::Key_Y, Qt::ControlModifier);
+    std::vector<std::int32_t> numbers;
+    for (const Event& e : drain()) {
+        EXPECT_EQ(e.kind, EventKind::Shortcut);
+        numbers.push_back(e.number);
+    }
+    EXPECT_EQ(numbers, (std::vector<std::int32_t>{7, 8, 8}));
 }
 
 }  // namespace

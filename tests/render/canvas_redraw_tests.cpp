@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cell_pixels.h"
-#include "platform/image_store.h"
+#include "pixels/image_store.h"
 #include "render/canvas_redraw.h"
 #include "render/glyphs.h"
 

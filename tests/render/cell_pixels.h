@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "model/cell_grid.h"
-#include "platform/surface.h"
+#include "pixels/surface.h"
 #include "render/glyphs.h"
 
 namespace telvar::testing_support {

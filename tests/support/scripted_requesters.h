@@ -20,6 +20,11 @@ class ScriptedRequesters : public Requesters {
     std::vector<FileRequest> openRequests;
     std::vector<FileRequest> saveRequests;
     std::vector<std::pair<std::string, std::string>> messages;  // title, text
+    std::deque<bool> questionAnswers;  // true: the accept button
+    struct Question {
+        std::string title, text, acceptText, cancelText;
+    };
+    std::vector<Question> questions;
 
     std::string openFile(const FileRequest& request) override {
         openRequests.push_back(request);
@@ -31,6 +36,17 @@ class ScriptedRequesters : public Requesters {
     }
     void message(const std::string& title, const std::string& text) override {
         messages.emplace_back(title, text);
+    }
+    bool question(const std::string& title, const std::string& text, const std::string& acceptText,
+                  const std::string& cancelText) override {
+        questions.push_back({title, text, acceptText, cancelText});
+        if (questionAnswers.empty()) {
+            ADD_FAILURE() << "a question was asked that the test did not expect: " << title;
+            return false;
+        }
+        const bool answer = questionAnswers.front();
+        questionAnswers.pop_front();
+        return answer;
     }
 
   private:

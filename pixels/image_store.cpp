@@ -1,7 +1,9 @@
-#include "platform/image_store.h"
+#include "pixels/image_store.h"
 
 #include <cstddef>
 #include <limits>
+
+#include "model/little_endian.h"
 
 namespace telvar {
 
@@ -13,19 +15,8 @@ constexpr std::uint32_t kInfoHeaderSize = 40;
 constexpr std::int64_t kMaxBmpDimension = 16384;
 constexpr std::int32_t kFirstStoreNumber = 1000;
 
-std::uint16_t readU16(std::span<const std::uint8_t> bytes, std::size_t at) {
-    return static_cast<std::uint16_t>(bytes[at] | (bytes[at + 1] << 8));
-}
-
-std::uint32_t readU32(std::span<const std::uint8_t> bytes, std::size_t at) {
-    return static_cast<std::uint32_t>(bytes[at]) |
-           (static_cast<std::uint32_t>(bytes[at + 1]) << 8) |
-           (static_cast<std::uint32_t>(bytes[at + 2]) << 16) |
-           (static_cast<std::uint32_t>(bytes[at + 3]) << 24);
-}
-
 std::int32_t readI32(std::span<const std::uint8_t> bytes, std::size_t at) {
-    return static_cast<std::int32_t>(readU32(bytes, at));
+    return static_cast<std::int32_t>(getLe32(bytes, at));
 }
 
 }  // namespace
@@ -58,13 +49,13 @@ bool imageFromBmp(ImageStore& store, std::int32_t number, std::span<const std::u
 std::optional<Surface> decodeBmp24(std::span<const std::uint8_t> bmp) {
     if (bmp.size() < kFileHeaderSize + kInfoHeaderSize) return std::nullopt;
     if (bmp[0] != 'B' || bmp[1] != 'M') return std::nullopt;
-    const std::uint32_t pixelOffset = readU32(bmp, 10);
-    const std::uint32_t infoSize = readU32(bmp, 14);
+    const std::uint32_t pixelOffset = getLe32(bmp, 10);
+    const std::uint32_t infoSize = getLe32(bmp, 14);
     const std::int32_t width = readI32(bmp, 18);
     const std::int32_t height = readI32(bmp, 22);
-    const std::uint16_t planes = readU16(bmp, 26);
-    const std::uint16_t bitsPerPixel = readU16(bmp, 28);
-    const std::uint32_t compression = readU32(bmp, 30);
+    const std::uint16_t planes = getLe16(bmp, 26);
+    const std::uint16_t bitsPerPixel = getLe16(bmp, 28);
+    const std::uint32_t compression = getLe32(bmp, 30);
 
     // Later header versions extend the 40-byte one and keep its fields where they are.
     if (infoSize < kInfoHeaderSize || kFileHeaderSize + infoSize > bmp.size()) return std::nullopt;

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/image_store.h"
+#include "pixels/image_store.h"
 
 namespace telvar {
 namespace {

@@ -4,7 +4,7 @@
 #include <limits>
 #include <vector>
 
-#include "platform/surface.h"
+#include "pixels/surface.h"
 
 namespace telvar {
 namespace {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <span>
 
-#include "platform/surface.h"
+#include "pixels/surface.h"
 
 namespace telvar {
 
