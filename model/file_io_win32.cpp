@@ -1,0 +1,257 @@
+// The Windows side of model/file_io.h: the same reads and the same safe write, on the Win32 file
+// API. Names reach Win32 as the UTF-16 the path holds, so names with any letters work.
+#include "model/file_io.h"
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <algorithm>
+#include <random>
+#include <string_view>
+
+namespace telvar {
+namespace {
+
+std::string utf8Of(std::wstring_view text) {
+    if (text.empty()) return {};
+    const int length = static_cast<int>(text.size());
+    const int bytes =
+        ::WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(std::max(bytes, 0)), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), length, utf8.data(), bytes, nullptr, nullptr);
+    return utf8;
+}
+
+// The common failures read as they do in the other builds, so that a message names the same
+// reason everywhere; anything else is the system's own text.
+std::string reasonOf(DWORD error) {
+    switch (error) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_DRIVE:
+        case ERROR_BAD_NETPATH:
+        case ERROR_BAD_NET_NAME:
+            return "No such file or directory";
+        case ERROR_ACCESS_DENIED:
+        case ERROR_WRITE_PROTECT:
+            return "Permission denied";
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+            return "No space left on device";
+        case ERROR_FILE_EXISTS:
+        case ERROR_ALREADY_EXISTS:
+            return "File exists";
+        case ERROR_FILENAME_EXCED_RANGE:
+            return "File name too long";
+        case ERROR_DIRECTORY:
+            return "Is a directory";
+        default:
+            break;
+    }
+    wchar_t* text = nullptr;
+    const DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string reason = text != nullptr ? utf8Of(std::wstring_view(text, length)) : "";
+    if (text != nullptr) ::LocalFree(text);
+    // The system's texts end in a full stop and a line break; a message adds its own ending.
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' ||
+                               reason.back() == '.' || reason.back() == ' ')) {
+        reason.pop_back();
+    }
+    if (reason.empty()) reason = "Windows error " + std::to_string(error);
+    return reason;
+}
+
+FileStatus lastFailure() { return FileStatus::failure(reasonOf(::GetLastError())); }
+
+// Creates a new file named like `prefix` plus a random suffix; an existing name is never reused
+// (CREATE_NEW), and no other program may open it while it is written.
+HANDLE createUniqueFile(const std::wstring& prefix, std::wstring& nameOut) {
+    static constexpr wchar_t kDigits[] = L"0123456789abcdefghijklmnopqrstuvwxyz";
+    std::random_device entropy;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::wstring name = prefix;
+        for (int i = 0; i < 8; ++i) name.push_back(kDigits[entropy() % 36]);
+        const HANDLE file = ::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE || ::GetLastError() != ERROR_FILE_EXISTS) {
+            nameOut = std::move(name);
+            return file;
+        }
+    }
+    ::SetLastError(ERROR_FILE_EXISTS);
+    return INVALID_HANDLE_VALUE;
+}
+
+bool writeAll(HANDLE file, std::span<const std::uint8_t> bytes) {
+    const std::uint8_t* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(left, std::size_t{1} << 30));
+        DWORD written = 0;
+        if (!::WriteFile(file, data, chunk, &written, nullptr)) return false;
+        if (written == 0) {
+            ::SetLastError(ERROR_WRITE_FAULT);
+            return false;
+        }
+        data += written;
+        left -= written;
+    }
+    return true;
+}
+
+// Renames the written temporary file over the target in one step that reaches the disk before
+// it returns. A replaced file's hidden, system and archive marks carry over to the new one, as
+// the other builds keep a replaced file's permissions; a read-only file is refused.
+bool moveIntoPlace(const std::wstring& tempName, const std::wstring& target) {
+    const DWORD attributes = ::GetFileAttributesW(target.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            ::SetLastError(ERROR_DIRECTORY);
+            return false;
+        }
+        // Said here rather than left to the rename, which not every file system refuses.
+        if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+            ::SetLastError(ERROR_ACCESS_DENIED);
+            return false;
+        }
+        constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+        if ((attributes & kKept) != 0) ::SetFileAttributesW(tempName.c_str(), attributes & kKept);
+    }
+    return ::MoveFileExW(tempName.c_str(), target.c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+}  // namespace
+
+FileStatus writeFileSafely(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+    if (path.empty()) return FileStatus::failure(reasonOf(ERROR_FILE_NOT_FOUND));
+    const std::filesystem::path name = path.filename();
+    // "folder\" names no file.
+    if (name.empty()) return FileStatus::failure(reasonOf(ERROR_DIRECTORY));
+    const std::filesystem::path folder =
+        path.has_parent_path() ? path.parent_path() : std::filesystem::path(L".");
+
+    // The temporary file sits in the target's folder so that the rename stays on one volume.
+    // The name is shortened so that a target name near the length limit still gets one.
+    std::wstring tempLeaf = L".";
+    tempLeaf.append(name.native().substr(0, 200)).append(L".");
+    std::wstring tempName;
+    const HANDLE file = createUniqueFile((folder / tempLeaf).native(), tempName);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = ::GetLastError();
+        // Windows says "path not found" also when the folder named is a file; say which.
+        const DWORD folderAttributes = ::GetFileAttributesW(folder.c_str());
+        if (error == ERROR_PATH_NOT_FOUND && folderAttributes != INVALID_FILE_ATTRIBUTES &&
+            (folderAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+            return FileStatus::failure("Not a directory");
+        }
+        return FileStatus::failure(reasonOf(error));
+    }
+
+    auto fail = [&](bool open) {
+        const DWORD error = ::GetLastError();
+        if (open) ::CloseHandle(file);
+        ::DeleteFileW(tempName.c_str());
+        return FileStatus::failure(reasonOf(error));
+    };
+
+    if (!writeAll(file, bytes)) return fail(true);
+    if (!::FlushFileBuffers(file)) return fail(true);
+    if (!::CloseHandle(file)) return fail(false);
+    if (!moveIntoPlace(tempName, path.native())) return fail(false);
+    return FileStatus::success();
+}
+
+namespace {
+
+// Opens a file for reading and learns its size. Folders open too (backup semantics), so that
+// they are refused with a reason rather than a bare "Permission denied"; only files on disk are
+// regular, so a console or pipe name is refused before anything could wait on it.
+FileStatus openForReading(const std::filesystem::path& path, FileKinds kinds, HANDLE& file,
+                          std::uintmax_t& size) {
+    file = ::CreateFileW(
+        path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return lastFailure();
+    std::string reason;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const DWORD type = ::GetFileType(file);
+    const bool onDisk = type == FILE_TYPE_DISK;
+    if (onDisk && !::GetFileInformationByHandle(file, &info)) {
+        reason = reasonOf(::GetLastError());
+    } else if (kinds == FileKinds::RegularOnly &&
+               (!onDisk || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)) {
+        reason = "is not a regular file";
+    } else if (onDisk && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        reason = "Is a directory";
+    }
+    if (!reason.empty()) {
+        ::CloseHandle(file);
+        file = INVALID_HANDLE_VALUE;
+        return FileStatus::failure(reason);
+    }
+    size = onDisk ? (std::uintmax_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow : 0;
+    return FileStatus::success();
+}
+
+// Fills buffer[got...] from the file until it is full or the file ends.
+FileStatus readUntilFullOrEnd(HANDLE file, std::span<std::uint8_t> buffer, std::size_t& got) {
+    while (got < buffer.size()) {
+        const DWORD chunk =
+            static_cast<DWORD>(std::min<std::size_t>(buffer.size() - got, std::size_t{1} << 30));
+        DWORD n = 0;
+        if (!::ReadFile(file, buffer.data() + got, chunk, &n, nullptr)) {
+            // A pipe whose writer has gone has simply ended.
+            if (::GetLastError() == ERROR_BROKEN_PIPE) break;
+            return lastFailure();
+        }
+        if (n == 0) break;
+        got += n;
+    }
+    return FileStatus::success();
+}
+
+}  // namespace
+
+FileRead readFileStart(const std::filesystem::path& path, std::size_t maxBytes, FileKinds kinds) {
+    FileRead result;
+    HANDLE file = INVALID_HANDLE_VALUE;
+    result.status = openForReading(path, kinds, file, result.fileSize);
+    if (!result.status.ok) return result;
+
+    // Sized from the file so that a whole file usually arrives in one read; grows only if the
+    // file turns out longer than its size said (or has none, like a pipe).
+    std::vector<std::uint8_t>& buffer = result.bytes;
+    buffer.resize(std::min<std::uintmax_t>(maxBytes, result.fileSize));
+    std::size_t got = 0;
+    for (;;) {
+        result.status = readUntilFullOrEnd(file, buffer, got);
+        if (!result.status.ok || got < buffer.size() || buffer.size() == maxBytes) break;
+        buffer.resize(std::min(maxBytes, std::max<std::size_t>(buffer.size() * 2, 4096)));
+    }
+    buffer.resize(result.status.ok ? got : 0);
+    ::CloseHandle(file);  // read-only: nothing is lost if closing fails
+    return result;
+}
+
+FileReadInto readFileInto(const std::filesystem::path& path, std::span<std::uint8_t> buffer,
+                          FileKinds kinds) {
+    FileReadInto result;
+    HANDLE file = INVALID_HANDLE_VALUE;
+    result.status = openForReading(path, kinds, file, result.fileSize);
+    if (!result.status.ok) return result;
+    result.opened = true;
+    result.status = readUntilFullOrEnd(file, buffer, result.bytesRead);
+    ::CloseHandle(file);
+    return result;
+}
+
+}  // namespace telvar
