@@ -1,0 +1,988 @@
+#include "platform/win32/win32_window_system.h"
+
+#include <commdlg.h>
+#include <windowsx.h>
+
+#include <algorithm>
+#include <utility>
+
+namespace telvar {
+
+namespace {
+
+constexpr wchar_t kMainClass[] = L"TelvarWindow";
+constexpr wchar_t kScrollAreaClass[] = L"TelvarScrollArea";
+constexpr wchar_t kScrollContentsClass[] = L"TelvarScrollContents";
+constexpr wchar_t kCanvasClass[] = L"TelvarCanvas";
+constexpr wchar_t kImageClass[] = L"TelvarImage";
+
+// One scroll-bar arrow click moves this many pixels; one wheel notch moves three rows.
+constexpr int kScrollStep = 10;
+constexpr int kWheelStep = 48;
+// Menu items and keys that are not menu items get command identifiers from these bases.
+constexpr WORD kFirstMenuCommand = 0x1000;
+constexpr WORD kFirstShortcutCommand = 0x2000;
+// A drop-down list's field is its item height plus this much border, above and below.
+constexpr int kDropDownBorder = 6;
+constexpr int kDropDownVisibleItems = 16;
+
+HINSTANCE instance() { return GetModuleHandleW(nullptr); }
+
+// A top-down 32-bit DIB of the given size: rows from the top, B, G, R, unused.
+BITMAPINFO bitmapInfo(std::int32_t width, std::int32_t height) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return info;
+}
+
+// Colour keeps red in the low byte; a DIB pixel keeps blue there.
+std::uint32_t toDevicePixel(Colour colour) {
+    return ((colour & 0xFFu) << 16) | (colour & 0xFF00u) | ((colour >> 16) & 0xFFu);
+}
+
+Win32WindowSystem::Image copyImage(const Surface& surface) {
+    Win32WindowSystem::Image image;
+    if (!surface.pixels) return image;
+    image.width = surface.width;
+    image.height = surface.height;
+    image.pixels.resize(surface.pixelCount());
+    std::transform(surface.pixels.get(), surface.pixels.get() + surface.pixelCount(),
+                   image.pixels.begin(), toDevicePixel);
+    return image;
+}
+
+RECT toRECT(const Rect& r) { return RECT{r.x, r.y, r.x + r.width, r.y + r.height}; }
+
+template <typename T>
+T* windowData(HWND window) {
+    return reinterpret_cast<T*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+}
+
+// Stores the creation parameter as the window's data when the window is made.
+void keepCreationData(HWND window, UINT message, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(window, GWLP_USERDATA,
+                          reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+}
+
+bool isScrollKey(WPARAM key) {
+    return key == VK_HOME || key == VK_END || key == VK_PRIOR || key == VK_NEXT || key == VK_UP ||
+           key == VK_DOWN;
+}
+
+std::uint32_t heldButtons(WPARAM keys) {
+    std::uint32_t held = 0;
+    if (keys & MK_LBUTTON) held |= kLeftButtonHeld;
+    if (keys & MK_RBUTTON) held |= kRightButtonHeld;
+    return held;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The top-level window and the scroll area's contents: they pass menu choices, list changes and
+// owner-drawn list items on to the window system.
+
+LRESULT forwardCommon(Win32WindowSystem* system, HWND window, UINT message, WPARAM wParam,
+                      LPARAM lParam) {
+    if (system != nullptr) {
+        switch (message) {
+            case WM_COMMAND:
+                system->onCommand(wParam, lParam);
+                return 0;
+            case WM_DRAWITEM:
+                system->onDrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+                return TRUE;
+            case WM_MEASUREITEM:
+                system->onMeasureItem(*reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
+                return TRUE;
+            default:
+                break;
+        }
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    keepCreationData(window, message, lParam);
+    auto* system = windowData<Win32WindowSystem>(window);
+    switch (message) {
+        case WM_CLOSE:
+            // The close box asks the program; the window stays until the program ends.
+            if (system != nullptr) system->push(Event{.kind = EventKind::CloseRequest});
+            return 0;
+        case WM_MOUSEWHEEL:
+            if (system != nullptr) system->forwardToScrollArea(message, wParam, lParam);
+            return 0;
+        case WM_KEYDOWN:
+            if (system != nullptr && isScrollKey(wParam)) {
+                system->forwardToScrollArea(message, wParam, lParam);
+                return 0;
+            }
+            break;
+        default:
+            break;
+    }
+    return forwardCommon(system, window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK scrollContentsProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    keepCreationData(window, message, lParam);
+    return forwardCommon(windowData<Win32WindowSystem>(window), window, message, wParam, lParam);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The scroll area: a sunken client edge, scroll bars where the contents do not fit, and one
+// child window holding the contents, moved to scroll.
+
+struct ScrollArea {
+    HWND contents = nullptr;
+    int innerWidth = 0;
+    int innerHeight = 0;
+    int x = 0;
+    int y = 0;
+    int wheelDelta = 0;  // wheel movement not yet scrolled, in WHEEL_DELTA units
+    bool updatingBars = false;
+};
+
+SIZE visibleSize(HWND area) {
+    RECT client{};
+    GetClientRect(area, &client);
+    return {client.right, client.bottom};
+}
+
+void scrollTo(HWND area, ScrollArea& data, int x, int y) {
+    const SIZE visible = visibleSize(area);
+    x = std::clamp(x, 0, std::max(0, data.innerWidth - static_cast<int>(visible.cx)));
+    y = std::clamp(y, 0, std::max(0, data.innerHeight - static_cast<int>(visible.cy)));
+    SetScrollPos(area, SB_HORZ, x, TRUE);
+    SetScrollPos(area, SB_VERT, y, TRUE);
+    if (x == data.x && y == data.y) return;
+    data.x = x;
+    data.y = y;
+    SetWindowPos(data.contents, nullptr, -x, -y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RedrawWindow(area, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+}
+
+// Ranges and pages follow the visible size; a bar shows only where the contents do not fit.
+// Showing or hiding one bar changes the room left for the other, so this runs until the
+// visible size holds still (twice at most), ignoring the size changes it causes itself.
+void updateScrollBars(HWND area, ScrollArea& data) {
+    if (data.updatingBars) return;
+    data.updatingBars = true;
+    for (int pass = 0; pass < 3; ++pass) {
+        const SIZE before = visibleSize(area);
+        SCROLLINFO info{};
+        info.cbSize = sizeof info;
+        info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+        info.nMax = data.innerWidth - 1;
+        info.nPage = static_cast<UINT>(std::max<LONG>(before.cx, 0));
+        info.nPos = data.x;
+        SetScrollInfo(area, SB_HORZ, &info, TRUE);
+        info.nMax = data.innerHeight - 1;
+        info.nPage = static_cast<UINT>(std::max<LONG>(visibleSize(area).cy, 0));
+        info.nPos = data.y;
+        SetScrollInfo(area, SB_VERT, &info, TRUE);
+        const SIZE after = visibleSize(area);
+        if (after.cx == before.cx && after.cy == before.cy) break;
+    }
+    data.updatingBars = false;
+    scrollTo(area, data, data.x, data.y);
+}
+
+void scrollByBar(HWND area, ScrollArea& data, int bar, WORD request) {
+    const SIZE visible = visibleSize(area);
+    const bool vertical = bar == SB_VERT;
+    const int position = vertical ? data.y : data.x;
+    const int page = vertical ? visible.cy : visible.cx;
+    const int end = vertical ? data.innerHeight : data.innerWidth;
+    int target = position;
+    switch (request) {
+        case SB_LINEUP:
+            target -= kScrollStep;
+            break;
+        case SB_LINEDOWN:
+            target += kScrollStep;
+            break;
+        case SB_PAGEUP:
+            target -= page;
+            break;
+        case SB_PAGEDOWN:
+            target += page;
+            break;
+        case SB_TOP:
+            target = 0;
+            break;
+        case SB_BOTTOM:
+            target = end;
+            break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: {
+            // The 32-bit position: the message's own is 16 bits.
+            SCROLLINFO info{};
+            info.cbSize = sizeof info;
+            info.fMask = SIF_TRACKPOS;
+            GetScrollInfo(area, bar, &info);
+            target = info.nTrackPos;
+            break;
+        }
+        default:
+            return;
+    }
+    if (vertical) {
+        scrollTo(area, data, data.x, target);
+    } else {
+        scrollTo(area, data, target, data.y);
+    }
+}
+
+LRESULT CALLBACK scrollAreaProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    keepCreationData(window, message, lParam);
+    auto* data = windowData<ScrollArea>(window);
+    if (data == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+    switch (message) {
+        case WM_SIZE:
+            if (data->contents != nullptr) updateScrollBars(window, *data);
+            return 0;
+        case WM_VSCROLL:
+            scrollByBar(window, *data, SB_VERT, LOWORD(wParam));
+            return 0;
+        case WM_HSCROLL:
+            scrollByBar(window, *data, SB_HORZ, LOWORD(wParam));
+            return 0;
+        case WM_MOUSEWHEEL: {
+            data->wheelDelta += GET_WHEEL_DELTA_WPARAM(wParam);
+            const int notches = data->wheelDelta / WHEEL_DELTA;
+            data->wheelDelta -= notches * WHEEL_DELTA;
+            scrollTo(window, *data, data->x, data->y - notches * kWheelStep);
+            return 0;
+        }
+        case WM_KEYDOWN:
+            switch (wParam) {
+                case VK_HOME:
+                    scrollByBar(window, *data, SB_VERT, SB_TOP);
+                    return 0;
+                case VK_END:
+                    scrollByBar(window, *data, SB_VERT, SB_BOTTOM);
+                    return 0;
+                case VK_PRIOR:
+                    scrollByBar(window, *data, SB_VERT, SB_PAGEUP);
+                    return 0;
+                case VK_NEXT:
+                    scrollByBar(window, *data, SB_VERT, SB_PAGEDOWN);
+                    return 0;
+                case VK_UP:
+                    scrollByBar(window, *data, SB_VERT, SB_LINEUP);
+                    return 0;
+                case VK_DOWN:
+                    scrollByBar(window, *data, SB_VERT, SB_LINEDOWN);
+                    return 0;
+                default:
+                    break;
+            }
+            break;
+        case WM_LBUTTONDOWN:
+            SetFocus(window);
+            return 0;
+        case WM_NCDESTROY:
+            SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+            delete data;
+            return 0;
+        default:
+            break;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The canvas: shows the visible part of its surface and reports the mouse in surface
+// coordinates. A press captures the pointer until no button is held.
+
+struct Canvas {
+    Win32WindowSystem* system = nullptr;
+    std::int32_t number = 0;
+    Surface* surface = nullptr;
+    bool pointerInside = false;
+    std::vector<std::uint32_t> rows{};  // the part being painted, in the device's pixel order
+};
+
+void paintCanvas(HWND window, Canvas& canvas) {
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    // Only what is visible through the scroll area: the canvas window is 16000 pixels high.
+    RECT visible{};
+    GetClipBox(dc, &visible);
+    RECT area{};
+    IntersectRect(&area, &paint.rcPaint, &visible);
+    const Surface& surface = *canvas.surface;
+    RECT shown{};
+    const RECT whole{0, 0, surface.width, surface.height};
+    if (surface.pixels && IntersectRect(&shown, &area, &whole)) {
+        const int width = shown.right - shown.left;
+        const int height = shown.bottom - shown.top;
+        canvas.rows.resize(static_cast<std::size_t>(width) * height);
+        std::uint32_t* out = canvas.rows.data();
+        for (int y = shown.top; y < shown.bottom; ++y) {
+            const Colour* in = surface.row(y) + shown.left;
+            out = std::transform(in, in + width, out, toDevicePixel);
+        }
+        const BITMAPINFO info = bitmapInfo(width, height);
+        SetDIBitsToDevice(dc, shown.left, shown.top, width, height, 0, 0, 0, height,
+                          canvas.rows.data(), &info, DIB_RGB_COLORS);
+        ExcludeClipRect(dc, shown.left, shown.top, shown.right, shown.bottom);
+    }
+    FillRect(dc, &area, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    EndPaint(window, &paint);
+}
+
+void pushCanvasEvent(Canvas& canvas, ControlEventType type, WPARAM wParam, LPARAM lParam) {
+    // GET_X_LPARAM keeps the sign: a captured pointer left of or above the canvas is negative.
+    canvas.system->push(Event{.kind = EventKind::Control,
+                              .number = canvas.number,
+                              .type = type,
+                              .x = GET_X_LPARAM(lParam),
+                              .y = GET_Y_LPARAM(lParam),
+                              .buttons = heldButtons(wParam)});
+}
+
+void watchForLeave(HWND window) {
+    TRACKMOUSEEVENT track{};
+    track.cbSize = sizeof track;
+    track.dwFlags = TME_LEAVE;
+    track.hwndTrack = window;
+    TrackMouseEvent(&track);
+}
+
+// The scroll area holding a control takes the keyboard when the control is clicked.
+void focusScrollArea(HWND control) {
+    wchar_t name[64];
+    for (HWND w = GetParent(control); w != nullptr; w = GetParent(w)) {
+        if (GetClassNameW(w, name, 64) > 0 && lstrcmpW(name, kScrollAreaClass) == 0) {
+            SetFocus(w);
+            return;
+        }
+    }
+}
+
+LRESULT CALLBACK canvasProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    keepCreationData(window, message, lParam);
+    auto* canvas = windowData<Canvas>(window);
+    if (canvas == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+    switch (message) {
+        case WM_PAINT:
+            paintCanvas(window, *canvas);
+            return 0;
+        case WM_ERASEBKGND:
+            return 1;  // every pixel is painted by WM_PAINT
+        case WM_MOUSEMOVE:
+            if (GetCapture() == window || canvas->pointerInside) {
+                pushCanvasEvent(*canvas, ControlEventType::Move, wParam, lParam);
+            } else {
+                // The first movement after the pointer comes in is an enter, not a move.
+                canvas->pointerInside = true;
+                watchForLeave(window);
+                pushCanvasEvent(*canvas, ControlEventType::Enter, wParam, lParam);
+            }
+            return 0;
+        case WM_MOUSELEAVE:
+            canvas->pointerInside = false;
+            return 0;
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+            SetCapture(window);
+            focusScrollArea(window);
+            pushCanvasEvent(*canvas,
+                            message == WM_LBUTTONDOWN ? ControlEventType::LeftPress
+                                                      : ControlEventType::RightPress,
+                            wParam, lParam);
+            return 0;
+        case WM_LBUTTONUP:
+        case WM_RBUTTONUP:
+            if ((wParam & (MK_LBUTTON | MK_RBUTTON)) == 0 && GetCapture() == window) {
+                ReleaseCapture();
+                RECT client{};
+                GetClientRect(window, &client);
+                const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+                canvas->pointerInside = PtInRect(&client, at) != FALSE;
+                if (canvas->pointerInside) watchForLeave(window);
+            }
+            return 0;
+        case WM_NCDESTROY:
+            if (canvas->surface != nullptr) canvas->surface->onChanged = nullptr;
+            SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+            delete canvas;
+            return 0;
+        default:
+            break;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The image display: a copy of an image, taken each time the image is set.
+
+LRESULT CALLBACK imageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    keepCreationData(window, message, lParam);
+    auto* image = windowData<Win32WindowSystem::Image>(window);
+    if (image == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+    switch (message) {
+        case WM_PAINT: {
+            PAINTSTRUCT paint;
+            HDC dc = BeginPaint(window, &paint);
+            if (!image->pixels.empty()) {
+                const BITMAPINFO info = bitmapInfo(image->width, image->height);
+                SetDIBitsToDevice(dc, 0, 0, image->width, image->height, 0, 0, 0, image->height,
+                                  image->pixels.data(), &info, DIB_RGB_COLORS);
+            }
+            EndPaint(window, &paint);
+            return 0;
+        }
+        case WM_NCDESTROY:
+            SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+            delete image;
+            return 0;
+        default:
+            break;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void registerClass(const wchar_t* name, WNDPROC procedure, HBRUSH background, UINT style = 0) {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.style = style;
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = instance();
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = background;
+    windowClass.lpszClassName = name;
+    RegisterClassExW(&windowClass);  // a second window system finds the classes registered
+}
+
+void registerClasses() {
+    const auto face = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    registerClass(kMainClass, mainWindowProc, face);
+    registerClass(kScrollAreaClass, scrollAreaProc, face);
+    registerClass(kScrollContentsClass, scrollContentsProc, face);
+    // No CS_DBLCLKS: the second click of a double click arrives as one more press.
+    registerClass(kCanvasClass, canvasProc, nullptr);
+    registerClass(kImageClass, imageProc, face);
+}
+
+HFONT messageFont() {
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
+        if (HFONT font = CreateFontIndirectW(&metrics.lfMessageFont)) return font;
+    }
+    return nullptr;
+}
+
+// The outer size of the frame around an inner area; the menu bar lies inside the inner area.
+SIZE frameSize(DWORD style) {
+    RECT r{0, 0, 0, 0};
+    AdjustWindowRectEx(&r, style, FALSE, 0);
+    return {r.right - r.left, r.bottom - r.top};
+}
+
+constexpr DWORD kMainStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+
+bool hasWildcard(const std::string& name) { return name.find_first_of("*?") != std::string::npos; }
+
+// A carriage return starts a new line: the boxes break lines at CR LF.
+std::wstring withLineBreaks(const std::string& text) {
+    std::wstring in = toWide(text);
+    std::wstring out;
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        if (in[i] == L'\r' || in[i] == L'\n') {
+            out += L"\r\n";
+            if (in[i] == L'\r' && i + 1 < in.size() && in[i + 1] == L'\n') ++i;
+        } else {
+            out += in[i];
+        }
+    }
+    return out;
+}
+
+// The two buttons of a question box take the texts asked for. A message box cannot be told its
+// button texts, so a hook renames them as the box becomes active; the hook lives only while the
+// box is up, on this thread.
+struct ButtonTexts {
+    std::wstring accept;
+    std::wstring cancel;
+};
+thread_local const ButtonTexts* pendingButtonTexts = nullptr;
+
+LRESULT CALLBACK renameButtons(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_ACTIVATE && pendingButtonTexts != nullptr) {
+        const auto box = reinterpret_cast<HWND>(wParam);
+        SetDlgItemTextW(box, IDOK, pendingButtonTexts->accept.c_str());
+        SetDlgItemTextW(box, IDCANCEL, pendingButtonTexts->cancel.c_str());
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+std::wstring toWide(const std::string& text) {
+    if (text.empty()) return {};
+    const int size = static_cast<int>(text.size());
+    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), length);
+    return wide;
+}
+
+std::string toUtf8(const std::wstring& text) {
+    if (text.empty()) return {};
+    const int size = static_cast<int>(text.size());
+    const int length =
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string narrow(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), size, narrow.data(), length, nullptr, nullptr);
+    return narrow;
+}
+
+std::wstring menuItemText(const MenuEntry& entry) {
+    // '&' would mark a mnemonic; the text is shown as it stands.
+    std::wstring text;
+    for (wchar_t c : toWide(entry.text)) {
+        text += c;
+        if (c == L'&') text += L'&';
+    }
+    if (entry.key.letter != 0) {
+        text += entry.key.shift ? L"\tCtrl+Shift+" : L"\tCtrl+";
+        text += static_cast<wchar_t>(entry.key.letter);
+    }
+    return text;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+std::string Win32Requesters::openFile(const FileRequest& request) {
+    return askForFile(request, false);
+}
+
+std::string Win32Requesters::saveFile(const FileRequest& request) {
+    return askForFile(request, true);
+}
+
+std::string Win32Requesters::askForFile(const FileRequest& request, bool save) {
+    // Long enough for any path the system can open.
+    std::vector<wchar_t> name(32768, L'\0');
+    if (!hasWildcard(request.defaultName)) {
+        const std::wstring given = toWide(request.defaultName);
+        std::copy_n(given.begin(), std::min(given.size(), name.size() - 1), name.begin());
+    }
+    // Description and pattern, each ending in a zero; c_str adds the closing zero.
+    const std::wstring pattern = toWide(request.filterPattern);
+    const std::wstring filter = pattern + L'\0' + pattern + L'\0';
+    const std::wstring title = toWide(request.title);
+
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = owner_;
+    dialog.lpstrFilter = pattern.empty() ? nullptr : filter.c_str();
+    dialog.nFilterIndex = static_cast<DWORD>(request.filterPosition) + 1;
+    dialog.lpstrFile = name.data();
+    dialog.nMaxFile = static_cast<DWORD>(name.size());
+    dialog.lpstrTitle = title.c_str();
+    // No default extension, no question before replacing, and "open" takes a name that does
+    // not exist; the working folder stays as it is.
+    dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+    const BOOL chosen = save ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog);
+    if (!chosen) return {};
+    return toUtf8(name.data());
+}
+
+void Win32Requesters::message(const std::string& title, const std::string& text) {
+    MessageBoxW(owner_, withLineBreaks(text).c_str(), toWide(title).c_str(), MB_OK);
+}
+
+bool Win32Requesters::question(const std::string& title, const std::string& text,
+                               const std::string& acceptText, const std::string& cancelText) {
+    const ButtonTexts texts{toWide(acceptText), toWide(cancelText)};
+    pendingButtonTexts = &texts;
+    HHOOK hook = SetWindowsHookExW(WH_CBT, renameButtons, nullptr, GetCurrentThreadId());
+    // Enter takes the harmless answer; Escape and the close box answer IDCANCEL too.
+    const int answer = MessageBoxW(owner_, withLineBreaks(text).c_str(), toWide(title).c_str(),
+                                   MB_OKCANCEL | MB_DEFBUTTON2);
+    if (hook != nullptr) UnhookWindowsHookEx(hook);
+    pendingButtonTexts = nullptr;
+    return answer == IDOK;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+Win32WindowSystem::Win32WindowSystem(std::optional<std::int32_t> desktopHeight)
+    : desktopHeight_(desktopHeight) {
+    registerClasses();
+}
+
+Win32WindowSystem::~Win32WindowSystem() {
+    if (window_ != nullptr) DestroyWindow(window_);
+    if (accelerators_ != nullptr) DestroyAcceleratorTable(accelerators_);
+    if (font_ != nullptr) DeleteObject(font_);
+}
+
+std::int32_t Win32WindowSystem::desktopHeight() {
+    if (desktopHeight_) return *desktopHeight_;
+    return GetSystemMetrics(SM_CYSCREEN);
+}
+
+void Win32WindowSystem::openWindow(const Rect& inner, const std::string& title) {
+    if (window_ != nullptr) DestroyWindow(window_);
+    controls_.clear();
+    listItems_.clear();
+    menuCommands_.clear();
+    menuKeys_.clear();
+    rebuildAccelerators();
+    scrollContents_ = nullptr;
+    lastScrollArea_ = nullptr;
+    if (font_ == nullptr) font_ = messageFont();
+
+    // The menu bar is part of the inner size: frame only around it.
+    menuBar_ = CreateMenu();
+    const SIZE frame = frameSize(kMainStyle);
+    window_ = CreateWindowExW(0, kMainClass, toWide(title).c_str(), kMainStyle, inner.x, inner.y,
+                              inner.width + frame.cx, inner.height + frame.cy, nullptr, menuBar_,
+                              instance(), this);
+    realRequesters_.setOwner(window_);
+    ShowWindow(window_, SW_SHOW);
+    UpdateWindow(window_);
+}
+
+std::int32_t Win32WindowSystem::windowInnerWidth() {
+    if (window_ == nullptr) return 0;
+    RECT r{};
+    GetWindowRect(window_, &r);
+    return (r.right - r.left) - frameSize(kMainStyle).cx;
+}
+
+std::int32_t Win32WindowSystem::windowInnerHeight() {
+    if (window_ == nullptr) return 0;
+    RECT r{};
+    GetWindowRect(window_, &r);
+    return (r.bottom - r.top) - frameSize(kMainStyle).cy;
+}
+
+void Win32WindowSystem::setMenu(const Menu& menu) {
+    if (window_ == nullptr) return;
+    HMENU items = CreatePopupMenu();
+    for (const MenuEntry& entry : menu.entries) {
+        if (entry.number == -1) {
+            AppendMenuW(items, MF_SEPARATOR, 0, nullptr);
+            continue;
+        }
+        const auto command = static_cast<WORD>(kFirstMenuCommand + menuCommands_.size());
+        menuCommands_[command] = entry.number;
+        AppendMenuW(items, MF_STRING, command, menuItemText(entry).c_str());
+        if (entry.key.letter != 0) {
+            const BYTE modifiers = FVIRTKEY | FCONTROL | (entry.key.shift ? FSHIFT : 0);
+            menuKeys_.push_back(ACCEL{modifiers, static_cast<WORD>(entry.key.letter), command});
+        }
+    }
+    // Alt with the title's first letter opens the menu (Alt+F for "file"); the mark shows only
+    // as an underline while Alt is held.
+    const std::wstring title = L"&" + menuItemText(MenuEntry{0, menu.title, {}});
+    AppendMenuW(menuBar_, MF_POPUP, reinterpret_cast<UINT_PTR>(items), title.c_str());
+    DrawMenuBar(window_);
+    rebuildAccelerators();
+}
+
+void Win32WindowSystem::setShortcuts(const std::vector<Shortcut>& shortcuts) {
+    shortcuts_ = shortcuts;
+    rebuildAccelerators();
+}
+
+void Win32WindowSystem::rebuildAccelerators() {
+    std::vector<ACCEL> keys = menuKeys_;
+    for (std::size_t i = 0; i < shortcuts_.size(); ++i) {
+        const KeyChord& key = shortcuts_[i].key;
+        if (key.letter == 0) continue;
+        const BYTE modifiers = FVIRTKEY | FCONTROL | (key.shift ? FSHIFT : 0);
+        keys.push_back(ACCEL{modifiers, static_cast<WORD>(key.letter),
+                             static_cast<WORD>(kFirstShortcutCommand + i)});
+    }
+    if (accelerators_ != nullptr) DestroyAcceleratorTable(accelerators_);
+    accelerators_ = keys.empty()
+                        ? nullptr
+                        : CreateAcceleratorTableW(keys.data(), static_cast<int>(keys.size()));
+}
+
+HWND Win32WindowSystem::parentForControl() const {
+    return scrollContents_ != nullptr ? scrollContents_ : window_;
+}
+
+void Win32WindowSystem::place(std::int32_t number, HWND control) {
+    if (control == nullptr) return;
+    if (font_ != nullptr) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
+    HWND& slot = controls_[number];
+    if (slot != nullptr && IsWindow(slot)) DestroyWindow(slot);  // a number given again replaces
+    slot = control;
+}
+
+void Win32WindowSystem::createScrollArea(std::int32_t number, const Rect& frame,
+                                         std::int32_t innerWidth, std::int32_t innerHeight) {
+    if (window_ == nullptr) return;
+    auto* data = new ScrollArea{.innerWidth = innerWidth, .innerHeight = innerHeight};
+    // The client edge is the 2-pixel sunken border.
+    HWND area = CreateWindowExW(
+        WS_EX_CLIENTEDGE, kScrollAreaClass, L"",
+        WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP, frame.x,
+        frame.y, frame.width, frame.height, parentForControl(), nullptr, instance(), data);
+    if (area == nullptr) {
+        delete data;
+        return;
+    }
+    data->contents =
+        CreateWindowExW(0, kScrollContentsClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
+                        innerWidth, innerHeight, area, nullptr, instance(), this);
+    updateScrollBars(area, *data);
+    place(number, area);
+    scrollContents_ = data->contents;
+    lastScrollArea_ = area;
+}
+
+void Win32WindowSystem::endScrollArea() { scrollContents_ = nullptr; }
+
+void Win32WindowSystem::createCanvas(std::int32_t number, const Rect& frame, Surface& surface) {
+    if (window_ == nullptr) return;
+    auto* data = new Canvas{.system = this, .number = number, .surface = &surface};
+    HWND canvas =
+        CreateWindowExW(0, kCanvasClass, L"", WS_CHILD | WS_VISIBLE, frame.x, frame.y, frame.width,
+                        frame.height, parentForControl(), nullptr, instance(), data);
+    if (canvas == nullptr) {
+        delete data;
+        return;
+    }
+    // A drawing that ends shows its change at once.
+    surface.onChanged = [canvas](const Rect& changed) {
+        const RECT r = toRECT(changed);
+        InvalidateRect(canvas, &r, FALSE);
+        UpdateWindow(canvas);
+    };
+    place(number, canvas);
+}
+
+void Win32WindowSystem::createLabel(std::int32_t number, const Rect& frame,
+                                    const std::string& text) {
+    if (window_ == nullptr) return;
+    // SS_LEFT wraps at spaces; SS_NOPREFIX shows '&' as it stands.
+    place(number, CreateWindowExW(0, L"STATIC", toWide(text).c_str(),
+                                  WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, frame.x, frame.y,
+                                  frame.width, frame.height, parentForControl(), nullptr,
+                                  instance(), nullptr));
+}
+
+void Win32WindowSystem::setLabelText(std::int32_t number, const std::string& text) {
+    if (HWND label = control(number)) SetWindowTextW(label, toWide(text).c_str());
+}
+
+void Win32WindowSystem::createImageDisplay(std::int32_t number, const Rect& frame,
+                                           const Surface& image) {
+    if (window_ == nullptr) return;
+    auto* data = new Image(copyImage(image));
+    HWND display =
+        CreateWindowExW(0, kImageClass, L"", WS_CHILD | WS_VISIBLE, frame.x, frame.y, frame.width,
+                        frame.height, parentForControl(), nullptr, instance(), data);
+    if (display == nullptr) {
+        delete data;
+        return;
+    }
+    place(number, display);
+}
+
+void Win32WindowSystem::setImage(std::int32_t number, const Surface& image) {
+    HWND display = control(number);
+    auto* data = display != nullptr ? windowData<Image>(display) : nullptr;
+    if (data == nullptr) return;
+    *data = copyImage(image);
+    InvalidateRect(display, nullptr, TRUE);
+    UpdateWindow(display);
+}
+
+void Win32WindowSystem::createDropDown(std::int32_t number, const Rect& frame) {
+    if (window_ == nullptr) return;
+    listItems_[number].clear();
+    // A drop-down list's height includes its opened list; the closed field is sized below.
+    const int listHeight =
+        kDropDownVisibleItems * listItemHeight() + 4 * GetSystemMetrics(SM_CYEDGE);
+    HWND list = CreateWindowExW(
+        0, L"COMBOBOX", L"",
+        WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED |
+            CBS_HASSTRINGS,
+        frame.x, frame.y, frame.width, frame.height + listHeight, parentForControl(),
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(number)), instance(), nullptr);
+    place(number, list);
+    if (list == nullptr) return;
+    // The closed field is as high as the frame: set its item height, then mend by what the
+    // border turned out to be.
+    int field = std::max(1, frame.height - kDropDownBorder);
+    SendMessageW(list, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
+    RECT shown{};
+    GetWindowRect(list, &shown);
+    field += frame.height - static_cast<int>(shown.bottom - shown.top);
+    SendMessageW(list, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), std::max(1, field));
+    SendMessageW(list, CB_SETITEMHEIGHT, 0, listItemHeight());
+}
+
+void Win32WindowSystem::appendItem(std::int32_t number, const std::string& text,
+                                   const Surface* image) {
+    HWND list = control(number);
+    if (list == nullptr) return;
+    std::vector<ListItem>& items = listItems_[number];
+    ListItem item{.text = image != nullptr ? std::wstring() : toWide(text)};
+    if (image != nullptr) item.image = copyImage(*image);
+    items.push_back(std::move(item));
+    SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(items.back().text.c_str()));
+}
+
+std::int32_t Win32WindowSystem::selection(std::int32_t number) {
+    HWND list = control(number);
+    if (list == nullptr) return -1;
+    return static_cast<std::int32_t>(SendMessageW(list, CB_GETCURSEL, 0, 0));
+}
+
+void Win32WindowSystem::setSelection(std::int32_t number, std::int32_t index) {
+    // CB_SETCURSEL sends no notification: the program's own change is no event.
+    if (HWND list = control(number)) SendMessageW(list, CB_SETCURSEL, index, 0);
+}
+
+int Win32WindowSystem::listItemHeight() const {
+    int text = 16;
+    if (HDC dc = GetDC(nullptr)) {
+        HGDIOBJ old = font_ != nullptr ? SelectObject(dc, font_) : nullptr;
+        TEXTMETRICW metrics{};
+        if (GetTextMetricsW(dc, &metrics)) text = metrics.tmHeight;
+        if (old != nullptr) SelectObject(dc, old);
+        ReleaseDC(nullptr, dc);
+    }
+    return std::max(text, GetSystemMetrics(SM_CYSMICON)) + 2;
+}
+
+void Win32WindowSystem::onMeasureItem(MEASUREITEMSTRUCT& item) {
+    if (item.CtlType == ODT_COMBOBOX) item.itemHeight = static_cast<UINT>(listItemHeight());
+}
+
+void Win32WindowSystem::onDrawItem(const DRAWITEMSTRUCT& item) {
+    if (item.CtlType != ODT_COMBOBOX) return;
+    const bool selected = (item.itemState & ODS_SELECTED) != 0;
+    HDC dc = item.hDC;
+    RECT area = item.rcItem;
+    FillRect(dc, &area, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    const auto found = listItems_.find(static_cast<std::int32_t>(item.CtlID));
+    if (found != listItems_.end() && item.itemID < found->second.size()) {
+        const ListItem& entry = found->second[item.itemID];
+        if (entry.image && !entry.image->pixels.empty()) {
+            // Images show at the system's small-icon size, scaled to fit with their shape kept.
+            const Image& image = *entry.image;
+            const int box = GetSystemMetrics(SM_CXSMICON);
+            const int boxHeight = GetSystemMetrics(SM_CYSMICON);
+            int width = box;
+            int height = image.height * box / image.width;
+            if (height > boxHeight) {
+                height = boxHeight;
+                width = image.width * boxHeight / image.height;
+            }
+            const int x = area.left + 3;
+            const int y = area.top + (area.bottom - area.top - height) / 2;
+            const BITMAPINFO info = bitmapInfo(image.width, image.height);
+            SetStretchBltMode(dc, COLORONCOLOR);
+            StretchDIBits(dc, x, y, width, height, 0, 0, image.width, image.height,
+                          image.pixels.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+        } else {
+            SetBkMode(dc, TRANSPARENT);
+            SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+            RECT text = area;
+            text.left += 3;
+            DrawTextW(dc, entry.text.c_str(), static_cast<int>(entry.text.size()), &text,
+                      DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+        }
+    }
+    if (item.itemState & ODS_FOCUS) DrawFocusRect(dc, &area);
+}
+
+void Win32WindowSystem::onCommand(WPARAM wParam, LPARAM lParam) {
+    const WORD command = LOWORD(wParam);
+    if (lParam == 0) {  // a menu item, or an accelerator key
+        if (const auto item = menuCommands_.find(command); item != menuCommands_.end()) {
+            push(Event{.kind = EventKind::Menu, .number = item->second});
+        } else if (command >= kFirstShortcutCommand &&
+                   command < kFirstShortcutCommand + shortcuts_.size()) {
+            push(Event{.kind = EventKind::Shortcut,
+                       .number = shortcuts_[command - kFirstShortcutCommand].number});
+        }
+        return;
+    }
+    if (HIWORD(wParam) != CBN_SELCHANGE) return;
+    const auto sender = reinterpret_cast<HWND>(lParam);
+    for (const auto& [number, window] : controls_) {
+        if (window == sender) {
+            push(Event{
+                .kind = EventKind::Control, .number = number, .type = ControlEventType::Changed});
+            return;
+        }
+    }
+}
+
+void Win32WindowSystem::forwardToScrollArea(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (lastScrollArea_ != nullptr) SendMessageW(lastScrollArea_, message, wParam, lParam);
+}
+
+Requesters& Win32WindowSystem::requesters() { return *requesters_; }
+
+void Win32WindowSystem::setRequesters(Requesters* replacement) {
+    requesters_ = replacement != nullptr ? replacement : &realRequesters_;
+}
+
+void Win32WindowSystem::dispatch(MSG& message) {
+    // Menu keys and shortcuts work wherever the focus is in the window.
+    if (accelerators_ != nullptr && window_ != nullptr &&
+        TranslateAcceleratorW(window_, accelerators_, &message)) {
+        return;
+    }
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+}
+
+Event Win32WindowSystem::popEvent() {
+    if (events_.empty()) return Event{};
+    const Event event = events_.front();
+    events_.pop_front();
+    return event;
+}
+
+Event Win32WindowSystem::waitEvent() {
+    // Sleeps in GetMessage until something arrives, so an idle window costs nothing.
+    while (events_.empty()) {
+        MSG message;
+        if (GetMessageW(&message, nullptr, 0, 0) <= 0)
+            return Event{.kind = EventKind::CloseRequest};
+        dispatch(message);
+    }
+    return popEvent();
+}
+
+Event Win32WindowSystem::pollEvent() {
+    MSG message;
+    while (events_.empty() && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) return Event{.kind = EventKind::CloseRequest};
+        dispatch(message);
+    }
+    return popEvent();
+}
+
+HWND Win32WindowSystem::control(std::int32_t number) const {
+    const auto found = controls_.find(number);
+    return found != controls_.end() && IsWindow(found->second) ? found->second : nullptr;
+}
+
+}  // namespace telvar
