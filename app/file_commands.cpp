@@ -12,6 +12,21 @@ FileRequest openProjectRequest() { return {"open file", "*.ast", "*.ast", 0}; }
 FileRequest saveProjectRequest() { return {"save file", "*.ast", "*.ast", 0}; }
 FileRequest exportAnsiRequest() { return {"export ANSI file", "*.ans", "*.ans", 0}; }
 
+namespace {
+
+// Names from the requesters are UTF-8, whatever the system's own narrow encoding is (on Windows a
+// code page), so names and paths are turned into each other through UTF-8.
+std::filesystem::path pathFromUtf8(const std::string& name) {
+    return std::filesystem::path(std::u8string(name.begin(), name.end()));
+}
+
+std::string utf8Name(const std::filesystem::path& path) {
+    const std::u8string name = path.u8string();
+    return std::string(name.begin(), name.end());
+}
+
+}  // namespace
+
 std::string aboutText(const BuildConstants& constants) {
     return windowTitle(constants) + "\r" +
            "Shading tool for text-mode art: four block shades, 16 colours, ANSI export.";
@@ -23,14 +38,14 @@ void openProjectFile(AppState& state, WindowSystem& windows, const std::filesyst
     const ProjectLoad load = loadProject(path, *loaded);
     if (!load.status.ok) {
         windows.requesters().message("open",
-                                     "Cannot open " + path.string() + ": " + load.status.reason);
+                                     "Cannot open " + utf8Name(path) + ": " + load.status.reason);
         return;
     }
     state.grid = std::move(loaded);
     redrawCanvas(*state.grid, state.canvas);
     if (!load.complete()) {
         windows.requesters().message(
-            "open", path.string() + " is not a complete project file: it has " +
+            "open", utf8Name(path) + " is not a complete project file: it has " +
                         std::to_string(load.fileSize) + " bytes, a project file has " +
                         std::to_string(kProjectFileSize) + ".");
     }
@@ -41,7 +56,7 @@ namespace {
 void openCommand(AppState& state, WindowSystem& windows) {
     const std::string name = windows.requesters().openFile(openProjectRequest());
     if (name.empty()) return;
-    openProjectFile(state, windows, name);
+    openProjectFile(state, windows, pathFromUtf8(name));
 }
 
 using GridWriter = FileStatus (*)(const std::filesystem::path&, const CellGrid&);
@@ -51,7 +66,7 @@ void writeCommand(AppState& state, WindowSystem& windows, const FileRequest& req
                   GridWriter write, const std::string& command) {
     const std::string name = windows.requesters().saveFile(request);
     if (name.empty()) return;
-    const FileStatus status = write(name, *state.grid);
+    const FileStatus status = write(pathFromUtf8(name), *state.grid);
     if (!status.ok) {
         windows.requesters().message(command,
                                      "Cannot " + command + " " + name + ": " + status.reason);

@@ -1,6 +1,5 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -98,6 +97,26 @@ TEST_F(FileCommands, SaveExportAndOpenRestoreTheWork) {
 }
 
 // A file that cannot be read is reported with its name and the reason; the work stays.
+// The requesters answer in UTF-8: such a name reaches the file system as the same letters in
+// save, export and open alike, whatever the system's narrow encoding.
+TEST_F(FileCommands, NamesBeyondAsciiReachTheFileSystemUnchanged) {
+    const std::u8string folderName = folder.path().u8string();
+    const std::string base =
+        std::string(folderName.begin(), folderName.end()) + "/caf\xC3\xA9-\xE2\x98\x83";
+    send(leftPress(5, 5));
+    requesters.saveAnswers = {base + ".ast", base + ".ans"};
+    send(menuEvent(kMenuSave));
+    send(menuEvent(kMenuExport));
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder.path() / u8"caf\u00e9-\u2603.ast"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder.path() / u8"caf\u00e9-\u2603.ans"));
+
+    send(leftPress(5, 5));
+    requesters.openAnswers = {base + ".ast"};
+    send(menuEvent(kMenuOpen));
+    EXPECT_EQ(cell(0, 0).level, 1);
+    EXPECT_TRUE(requesters.messages.empty());
+}
+
 TEST_F(FileCommands, OpenOfAnUnreadableFileSaysSoAndKeepsTheWork) {
     paintSomeCells();
     const auto before = copyOf(*state.grid);
