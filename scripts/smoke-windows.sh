@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# Runs the real telvar.exe under wine on a virtual screen, as a user would: the window comes up
+# with its title, a left click steps one cell, "save" (its key) and "export" (its menu item) write
+# files that must equal, byte for byte, what the Linux build writes for the same cell, and "quit"
+# ends the program with exit code 0. Every wait is for a condition, with a time limit.
+#
+# Usage: bash scripts/smoke-windows.sh [path/to/telvar.exe]
+# The Linux telvar-cli that writes the reference comes from $TELVAR_CLI, build-test/, or a small
+# build of its own in build-smoke/.
+set -euo pipefail
+self=$(realpath "$0")
+cd "$(dirname "$self")/.."
+root=$PWD
+
+exe=$(realpath "${1:-build-windows/app/telvar.exe}")
+[ -f "$exe" ] || { echo "smoke: $exe not found; run: bash scripts/build-windows.sh" >&2; exit 1; }
+
+# Inside a virtual screen of its own; xvfb-run picks a free display.
+if [ -z "${TELVAR_SMOKE_SCREEN:-}" ]; then
+  export TELVAR_SMOKE_SCREEN=1
+  exec xvfb-run -a -s '-screen 0 1920x1080x24' bash "$self" "$exe"
+fi
+
+cli=${TELVAR_CLI:-}
+if [ -z "$cli" ] && [ -x build-test/cli/telvar-cli ]; then cli=build-test/cli/telvar-cli; fi
+if [ -z "$cli" ]; then
+  cmake -S . -B build-smoke -DCMAKE_BUILD_TYPE=Release -DTELVAR_BUILD_WINDOW=OFF \
+    -DTELVAR_BUILD_BENCH=OFF -DBUILD_TESTING=OFF >/dev/null
+  cmake --build build-smoke --target telvar-cli -j2 >/dev/null
+  cli=build-smoke/cli/telvar-cli
+fi
+cli=$(realpath "$cli")
+
+export WINEPREFIX=${WINEPREFIX:-$root/build-windows/wine}
+export WINEDEBUG=-all
+mkdir -p "$WINEPREFIX"
+work=$(mktemp -d)
+program=""
+cleanup() {
+  if [ -n "$program" ] && kill -0 "$program" 2>/dev/null; then kill "$program" 2>/dev/null || true; fi
+  wineserver -k 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() { echo "smoke: FAIL: $*" >&2; exit 1; }
+
+# Waits up to $1 seconds for the command after it to succeed.
+wait_for() {
+  local limit=$1; shift
+  local deadline=$((SECONDS + limit))
+  until "$@"; do
+    [ $SECONDS -lt $deadline ] || return 1
+    sleep 0.2
+  done
+}
+
+# The X window whose name is exactly $1, if one is shown.
+window_named() { xdotool search --onlyvisible --name "^$(sed 's/[][\\.*^$()+?{}|]/\\&/g' <<<"$1")\$" 2>/dev/null | head -1; }
+has_window() { [ -n "$(window_named "$1")" ]; }
+file_complete() { [ -f "$1" ] && [ "$(stat -c %s "$1")" -eq "$2" ]; }
+program_ended() { ! kill -0 "$program" 2>/dev/null; }
+
+# Keys go to the window under the pointer: there is no window manager to give focus.
+point_at() {
+  local X Y WIDTH HEIGHT SCREEN WINDOW
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  xdotool mousemove $((X + $2)) $((Y + $3))
+}
+
+# The reference: the same one cell stepped once on the default ramp (black, dark grey, light grey,
+# white), as a project file, exported by the Linux build. Cell (10, 5) of the 81-column grid,
+# five little-endian 32-bit values: level 1, then the ramp.
+column=10 row=5
+{
+  head -c $(((row * 81 + column) * 20)) /dev/zero
+  printf '\x01\x00\x00\x00\x00\x00\x00\x00\x57\x57\x57\x00\xab\xab\xab\x00\xff\xff\xff\x00'
+  head -c $((1621620 - (row * 81 + column + 1) * 20)) /dev/zero
+} >"$work/reference.ast"
+"$cli" export "$work/reference.ast" "$work/reference.ans" >/dev/null
+
+title='TELVAR: ANSI shader tool (Vintra 2014 Edition) v0.140708'
+start=$SECONDS
+(cd "$work" && exec wine "$exe") >"$work/wine.log" 2>&1 &
+program=$!
+# The first start in a new wine prefix sets the prefix up: allow for it.
+window_or_end() { has_window "$title" || program_ended; }
+wait_for 180 window_or_end && has_window "$title" ||
+  fail "no window titled \"$title\"; wine said: $(tail -5 "$work/wine.log")"
+window=$(window_named "$title")
+echo "smoke: window up after $((SECONDS - start)) s"
+
+# The inner area starts with the menu bar (19 pixels here, 20 on some fonts); the canvas sits in
+# the scroll area's 2-pixel border. Aim at the middle of the cell: a pixel or two either way
+# still lands in it.
+menu=19 border=2
+point_at "$window" $((border + column * 8 + 4)) $((menu + border + row * 16 + 8))
+xdotool click 1
+
+# "save" through its key, Ctrl+S.
+xdotool key ctrl+s
+wait_for 30 has_window "save file" || fail "no \"save file\" requester"
+point_at "$(window_named "save file")" 100 100
+xdotool type --delay 20 'Z:'"$(sed 's|/|\\|g' <<<"$work")"'\smoke.ast'
+xdotool key Return
+wait_for 30 file_complete "$work/smoke.ast" 1621620 || fail "save wrote no project file"
+
+# "export" through the menu: "file", then the third item.
+point_at "$window" 15 10
+# X delivers the click and the keys in order: the menu is open before the keys arrive.
+xdotool click 1
+xdotool key Down Down Down Return
+wait_for 30 has_window "export ANSI file" || fail "no \"export ANSI file\" requester"
+point_at "$(window_named "export ANSI file")" 100 100
+xdotool type --delay 20 'Z:'"$(sed 's|/|\\|g' <<<"$work")"'\smoke.ans'
+xdotool key Return
+wait_for 30 file_complete "$work/smoke.ans" 1200000 || fail "export wrote no 1,200,000-byte file"
+
+cmp "$work/reference.ast" "$work/smoke.ast" || fail "the saved project differs from the Linux build's"
+cmp "$work/reference.ans" "$work/smoke.ans" || fail "the exported ANSI file differs from the Linux build's"
+
+# "quit" through the menu: the fourth item.
+point_at "$window" 15 10
+xdotool click 1
+xdotool key Down Down Down Down Return
+wait_for 30 program_ended || fail "quit did not end the program"
+status=0
+wait "$program" || status=$?
+program=""
+[ "$status" -eq 0 ] || fail "exit code $status after quit"
+echo "smoke: passed in $((SECONDS - start)) s (window, click, save, export, quit; files equal the Linux build's)"
