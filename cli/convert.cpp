@@ -33,9 +33,9 @@ bool readProjectForConversion(const std::string& file, CellGrid& grid, std::ostr
         return false;
     }
     if (!load.complete()) {
-        err << "telvar-cli: warning: " << file << " is " << load.fileSize
-            << " bytes, not a complete project file (" << kProjectFileSize
-            << " bytes); missing values read as zero, extra bytes are ignored\n";
+        err << "telvar-cli: warning: " << file << " is " << projectSizeText(load.fileSize)
+            << ", not a complete project file (1,621,620 bytes); missing values read as zero,"
+               " extra bytes are ignored\n";
     }
     return true;
 }

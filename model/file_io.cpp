@@ -5,43 +5,95 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <optional>
 #include <random>
+#include <string>
+
+#include "model/posix_file_system.h"
 
 namespace telvar {
+
+int PosixFileSystem::openAt(int folder, const char* name, int flags, mode_t mode) {
+    return ::openat(folder, name, flags, mode);
+}
+ssize_t PosixFileSystem::write(int fd, const void* data, std::size_t size) {
+    return ::write(fd, data, size);
+}
+int PosixFileSystem::fsync(int fd) { return ::fsync(fd); }
+int PosixFileSystem::fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
+int PosixFileSystem::fchown(int fd, uid_t owner, gid_t group) { return ::fchown(fd, owner, group); }
+int PosixFileSystem::linkAt(int fromFolder, const char* from, int toFolder, const char* to,
+                            int flags) {
+    return ::linkat(fromFolder, from, toFolder, to, flags);
+}
+int PosixFileSystem::renameAt(int fromFolder, const char* from, int toFolder, const char* to) {
+    return ::renameat(fromFolder, from, toFolder, to);
+}
+int PosixFileSystem::unlinkAt(int folder, const char* name, int flags) {
+    return ::unlinkat(folder, name, flags);
+}
+int PosixFileSystem::close(int fd) { return ::close(fd); }
+
 namespace {
+
+constexpr const char* kIsAFolder = "is a folder";
+constexpr int kMostLinksFollowed = 40;  // as the system itself allows
 
 std::string reasonOf(int error) { return std::strerror(error); }
 
-// Creates a new file named like `prefix` plus a random suffix, as open(O_CREAT, 0666) would:
-// the umask applies, and an existing name is never reused (O_EXCL).
-int createUniqueFile(const std::string& prefix, std::string& nameOut) {
-    static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    std::random_device entropy;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = prefix;
-        for (int i = 0; i < 8; ++i) name.push_back(kDigits[entropy() % 36]);
-        int fd;
-        do {
-            fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        } while (fd < 0 && errno == EINTR);
-        if (fd >= 0 || errno != EEXIST) {
-            nameOut = std::move(name);
-            return fd;
-        }
-    }
-    errno = EEXIST;
-    return -1;
+FileStatus failureOf(int error) { return FileStatus::failure(reasonOf(error)); }
+
+// "." and ".." and a name ending in "/" all name a folder, whatever is there.
+bool namesAFolder(const std::filesystem::path& path) {
+    const std::filesystem::path leaf = path.filename();
+    return leaf.empty() || leaf == "." || leaf == "..";
 }
 
-bool writeAll(int fd, std::span<const std::uint8_t> bytes, int& error) {
+// The umask, read where the system shows it; only without /proc is it set and set back.
+mode_t currentUmask() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("Umask:", 0) == 0) {
+            return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+        }
+    }
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+// Follows symbolic links in the last part of the name to the name a write lands on; that name
+// need not exist yet (a dangling link creates its target).
+bool followLinks(std::filesystem::path& name, int& error) {
+    for (int hops = 0;; ++hops) {
+        struct stat info {};
+        if (::lstat(name.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return true;
+        if (hops == kMostLinksFollowed) {
+            error = ELOOP;
+            return false;
+        }
+        std::error_code failed;
+        const std::filesystem::path to = std::filesystem::read_symlink(name, failed);
+        if (failed) {
+            error = failed.value();
+            return false;
+        }
+        name = to.is_absolute() ? to : name.parent_path() / to;
+    }
+}
+
+bool writeAll(PosixFileSystem& system, int fd, std::span<const std::uint8_t> bytes, int& error) {
     const std::uint8_t* data = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0) {
         // Keep each request within what one write() is guaranteed to handle.
         const std::size_t chunk = std::min<std::size_t>(left, std::size_t{1} << 30);
-        const ssize_t written = ::write(fd, data, chunk);
+        const ssize_t written = system.write(fd, data, chunk);
         if (written < 0) {
             if (errno == EINTR) continue;
             error = errno;
@@ -57,64 +109,257 @@ bool writeAll(int fd, std::span<const std::uint8_t> bytes, int& error) {
     return true;
 }
 
-int fsyncRetrying(int fd) {
+int fsyncRetrying(PosixFileSystem& system, int fd) {
     int result;
     do {
-        result = ::fsync(fd);
+        result = system.fsync(fd);
     } while (result != 0 && errno == EINTR);
     return result;
 }
 
-}  // namespace
+int openRetrying(PosixFileSystem& system, int folder, const char* name, int flags, mode_t mode) {
+    int fd;
+    do {
+        fd = system.openAt(folder, name, flags, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
 
-FileStatus writeFileSafely(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
-    if (path.empty()) return FileStatus::failure(reasonOf(ENOENT));
-    const std::filesystem::path name = path.filename();
-    if (name.empty()) return FileStatus::failure(reasonOf(EISDIR));  // "folder/" names no file
-    const std::filesystem::path folder =
-        path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+// A character device or a named pipe takes the bytes as they come: there is nothing to replace.
+FileStatus writeStraight(PosixFileSystem& system, const std::filesystem::path& path,
+                         std::span<const std::uint8_t> bytes) {
+    const int fd = openRetrying(system, AT_FDCWD, path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC, 0);
+    if (fd < 0) return failureOf(errno);
+    int error = 0;
+    const bool written = writeAll(system, fd, bytes, error);
+    if (system.close(fd) != 0 && written) error = errno;
+    return error == 0 ? FileStatus::success() : failureOf(error);
+}
 
-    // The temporary file sits in the target's folder so that the rename stays on one file
-    // system and replaces the target in one step.
-    // The name is shortened so that a target name near the length limit still gets one.
-    std::string tempLeaf = ".";
-    tempLeaf.append(name.string().substr(0, 200)).append(".");
-    std::string tempName;
-    const int fd = createUniqueFile((folder / tempLeaf).string(), tempName);
-    if (fd < 0) return FileStatus::failure(reasonOf(errno));
+// One replacement of a regular file, or creation of a new one, through its folder.
+struct Replacement {
+    PosixFileSystem& system;
+    std::span<const std::uint8_t> bytes;
+    std::string folderName;
+    int folder = -1;                 // open for the whole write; every name below is relative to it
+    std::string leaf;                // the file's own name in the folder
+    std::optional<struct stat> old;  // the file replaced, if there is one
+    mode_t newFileMode = 0666;
 
-    auto fail = [&](int error, bool open) {
-        if (open) ::close(fd);
-        ::unlink(tempName.c_str());
-        return FileStatus::failure(reasonOf(error));
-    };
-
-    // Replacing a file keeps its permissions; a new file has those of any newly created file.
-    struct stat targetInfo {};
-    if (::stat(path.c_str(), &targetInfo) == 0 && ::fchmod(fd, targetInfo.st_mode & 0777) != 0) {
-        return fail(errno, true);
+    // A file that cannot be created there is the folder's doing: say which folder.
+    FileStatus creationFailure(int error) const {
+        if (error == EACCES || error == EPERM || error == EROFS) {
+            return FileStatus::failure(folderName + ": " + reasonOf(error));
+        }
+        return failureOf(error);
     }
 
+    // A fresh hidden name beside the target, never an existing one (the caller creates it
+    // exclusively). Shortened so that a target name near the length limit still gets one.
+    std::string temporaryName() const {
+        static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+        std::random_device entropy;
+        std::string name(1, '.');
+        name.append(leaf, 0, 200).push_back('.');
+        for (int i = 0; i < 8; ++i) name.push_back(kDigits[entropy() % 36]);
+        return name;
+    }
+
+    // Contents, then the old file's owner, group and mode (or those of a new file), then a
+    // flush to disk: all before the file takes the target's name. Returns 0 or the error.
+    int fill(int fd) {
+        int error = 0;
+        if (!writeAll(system, fd, bytes, error)) return error;
+        mode_t mode = newFileMode;
+        if (old) {
+            mode = old->st_mode & 07777;
+            struct stat mine {};
+            if (::fstat(fd, &mine) != 0) return errno;
+            bool ownerKept = mine.st_uid == old->st_uid;
+            bool groupKept = mine.st_gid == old->st_gid;
+            if (!ownerKept || !groupKept) {
+                if (system.fchown(fd, old->st_uid, old->st_gid) == 0) {
+                    ownerKept = groupKept = true;
+                } else if (errno != EPERM) {
+                    return errno;
+                } else if (!groupKept) {
+                    // Only root gives a file away; a user may still keep a group of theirs.
+                    if (system.fchown(fd, static_cast<uid_t>(-1), old->st_gid) == 0) {
+                        groupKept = true;
+                    } else if (errno != EPERM) {
+                        return errno;
+                    }
+                }
+            }
+            // Set-user and set-group bits only stay with the owner and group they were for.
+            if (!ownerKept) mode &= ~static_cast<mode_t>(S_ISUID);
+            if (!ownerKept || !groupKept) mode &= ~static_cast<mode_t>(S_ISGID);
+        }
+        // After fchown, which clears the set-user and set-group bits.
+        if (system.fchmod(fd, mode) != 0) return errno;
+        if (fsyncRetrying(system, fd) != 0) return errno;
+        return 0;
+    }
+
+    // Renames the finished temporary file over the target; removes it when that fails.
+    FileStatus moveIntoPlace(const std::string& temporary) {
+        if (system.renameAt(folder, temporary.c_str(), folder, leaf.c_str()) != 0) {
+            const int error = errno;
+            system.unlinkAt(folder, temporary.c_str(), 0);
+            return failureOf(error);
+        }
+        return FileStatus::success();
+    }
+
+    // The file is written without a name (O_TMPFILE), so no one else can open it and a kill
+    // leaves nothing behind; it is named only once complete. Nothing when the file system
+    // cannot do that: the caller then takes the named way.
+    std::optional<FileStatus> writeUnnamed() {
+        const int fd = openRetrying(system, folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return std::nullopt;
+            return creationFailure(errno);
+        }
+        if (const int error = fill(fd); error != 0) {
+            system.close(fd);
+            return failureOf(error);
+        }
+        // Linking through /proc needs no privilege, unlike linking the descriptor itself.
+        const std::string self = "/proc/self/fd/" + std::to_string(fd);
+        auto link = [&](const std::string& name) {
+            return system.linkAt(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) ==
+                   0;
+        };
+        // A new file takes its own name at once, and only if that name is still free.
+        if (!old && link(leaf)) {
+            system.close(fd);
+            return FileStatus::success();
+        }
+        if (!old && errno != EEXIST) {
+            system.close(fd);
+            return std::nullopt;
+        }
+        // An old file is replaced by a rename, from a fresh name that exists only in between.
+        std::string temporary;
+        bool linked = false;
+        for (int attempt = 0; attempt < 100 && !linked; ++attempt) {
+            temporary = temporaryName();
+            linked = link(temporary);
+            if (!linked && errno != EEXIST) break;
+        }
+        system.close(fd);
+        if (!linked) return std::nullopt;
+        return moveIntoPlace(temporary);
+    }
+
+    // Where there is no O_TMPFILE: a fresh name, created exclusively and readable by the owner
+    // alone until it is complete.
+    FileStatus writeNamed() {
+        std::string temporary;
+        int fd = -1;
+        for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+            temporary = temporaryName();
+            fd = openRetrying(system, folder, temporary.c_str(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (fd < 0 && errno != EEXIST) break;
+        }
+        if (fd < 0) return creationFailure(errno);
+        int error = fill(fd);
+        if (system.close(fd) != 0 && error == 0) error = errno;
+        if (error != 0) {
+            system.unlinkAt(folder, temporary.c_str(), 0);
+            return failureOf(error);
+        }
+        return moveIntoPlace(temporary);
+    }
+};
+
+FileStatus replaceFile(PosixFileSystem& system, const std::filesystem::path& name,
+                       const struct stat* old, std::span<const std::uint8_t> bytes) {
+    Replacement job{system,
+                    bytes,
+                    name.has_parent_path() ? name.parent_path().string() : std::string("."),
+                    -1,
+                    name.filename().string(),
+                    old ? std::optional<struct stat>(*old) : std::nullopt,
+                    static_cast<mode_t>(0666 & ~currentUmask())};
+
+    bool canFlushFolder = true;
+    job.folder = openRetrying(system, AT_FDCWD, job.folderName.c_str(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    if (job.folder < 0 && errno == EACCES) {
+        // A folder that may be written but not listed: it still takes the file, but cannot be
+        // flushed.
+        canFlushFolder = false;
+        job.folder = openRetrying(system, AT_FDCWD, job.folderName.c_str(),
+                                  O_PATH | O_DIRECTORY | O_CLOEXEC, 0);
+    }
+    if (job.folder < 0) return job.creationFailure(errno);
+
+    std::optional<FileStatus> status = job.writeUnnamed();
+    if (!status) status = job.writeNamed();
+    // The rename is only on disk once the folder is: a save reported as done must survive a
+    // power cut.
+    if (status->ok && canFlushFolder && fsyncRetrying(system, job.folder) != 0) {
+        status = FileStatus::failure(job.folderName + ": " + reasonOf(errno));
+    }
+    system.close(job.folder);
+    return *status;
+}
+
+}  // namespace
+
+FileStatus writeFileSafely(PosixFileSystem& system, const std::filesystem::path& path,
+                           std::span<const std::uint8_t> bytes) {
+    if (path.empty()) return failureOf(ENOENT);
+    if (namesAFolder(path)) return FileStatus::failure(kIsAFolder);
+
+    struct stat info {};
+    bool exists = false;
+    if (::stat(path.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode)) return FileStatus::failure(kIsAFolder);
+        if (S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode)) {
+            return writeStraight(system, path, bytes);
+        }
+        if (!S_ISREG(info.st_mode)) return FileStatus::failure("is not a regular file");
+        // Refused as the shell would refuse it: root may still replace a read-only file.
+        if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return failureOf(errno);
+        exists = true;
+    } else if (errno != ENOENT) {
+        return failureOf(errno);
+    }
+
+    // A symbolic link stays; the file it leads to is the one replaced or created.
+    std::filesystem::path name = path;
     int error = 0;
-    if (!writeAll(fd, bytes, error)) return fail(error, true);
-    if (fsyncRetrying(fd) != 0) return fail(errno, true);
-    if (::close(fd) != 0) return fail(errno, false);
-    if (::rename(tempName.c_str(), path.c_str()) != 0) return fail(errno, false);
+    if (!followLinks(name, error)) return failureOf(error);
+    if (namesAFolder(name)) return FileStatus::failure(kIsAFolder);
+    return replaceFile(system, name, exists ? &info : nullptr, bytes);
+}
+
+FileStatus writeFileSafely(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+    PosixFileSystem system;
+    return writeFileSafely(system, path, bytes);
+}
+
+FileStatus writeStandardOutput(std::span<const std::uint8_t> bytes) {
+    PosixFileSystem system;
+    int error = 0;
+    if (!writeAll(system, STDOUT_FILENO, bytes, error)) return failureOf(error);
     return FileStatus::success();
 }
 
 namespace {
 
-// Opens a file for reading and learns its size; a folder is refused. For regular files only,
-// the open does not wait (a named pipe with no writer would block it) and the type is checked
-// on the opened file, so nothing can swap the name in between.
-FileStatus openForReading(const std::filesystem::path& path, FileKinds kinds, int& fd,
-                          std::uintmax_t& size) {
+// Opens a file for reading; a folder is refused. For regular files only, the open does not
+// wait (a named pipe with no writer would block it) and the type is checked on the opened
+// file, so nothing can swap the name in between.
+FileStatus openForReading(const std::filesystem::path& path, FileKinds kinds, int& fd) {
     const int flags = O_RDONLY | O_CLOEXEC | (kinds == FileKinds::RegularOnly ? O_NONBLOCK : 0);
     do {
         fd = ::open(path.c_str(), flags);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return FileStatus::failure(reasonOf(errno));
+    if (fd < 0) return failureOf(errno);
     struct stat info {};
     std::string reason;
     if (::fstat(fd, &info) != 0) {
@@ -129,7 +374,6 @@ FileStatus openForReading(const std::filesystem::path& path, FileKinds kinds, in
         fd = -1;
         return FileStatus::failure(reason);
     }
-    size = static_cast<std::uintmax_t>(info.st_size);
     return FileStatus::success();
 }
 
@@ -139,7 +383,7 @@ FileStatus readUntilFullOrEnd(int fd, std::span<std::uint8_t> buffer, std::size_
         const ssize_t n = ::read(fd, buffer.data() + got, buffer.size() - got);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return FileStatus::failure(reasonOf(errno));
+            return failureOf(errno);
         }
         if (n == 0) break;
         got += static_cast<std::size_t>(n);
@@ -147,39 +391,62 @@ FileStatus readUntilFullOrEnd(int fd, std::span<std::uint8_t> buffer, std::size_
     return FileStatus::success();
 }
 
+// After a full buffer: whether the file goes on, by reading one byte more. What was counted
+// is what was read, whatever the file claims its size is (pipes and devices claim 0).
+FileStatus readsOn(int fd, bool& more) {
+    std::uint8_t next = 0;
+    std::size_t got = 0;
+    FileStatus status = readUntilFullOrEnd(fd, std::span(&next, 1), got);
+    more = got == 1;
+    return status;
+}
+
+FileReadInto readOpenedInto(int fd, std::span<std::uint8_t> buffer) {
+    FileReadInto result;
+    result.opened = true;
+    result.status = readUntilFullOrEnd(fd, buffer, result.bytesRead);
+    bool more = false;
+    if (result.status.ok && result.bytesRead == buffer.size()) result.status = readsOn(fd, more);
+    result.fileSize = result.bytesRead + (more ? 1 : 0);
+    return result;
+}
+
 }  // namespace
 
 FileRead readFileStart(const std::filesystem::path& path, std::size_t maxBytes, FileKinds kinds) {
     FileRead result;
     int fd = -1;
-    result.status = openForReading(path, kinds, fd, result.fileSize);
+    result.status = openForReading(path, kinds, fd);
     if (!result.status.ok) return result;
 
-    // Sized from the file so that a whole file usually arrives in one read; grows only if the
-    // file turns out longer than fstat said (or has no size, like a pipe).
+    // Grows as the data comes, so that a small file costs little and a pipe needs no size.
     std::vector<std::uint8_t>& buffer = result.bytes;
-    buffer.resize(std::min<std::uintmax_t>(maxBytes, result.fileSize));
     std::size_t got = 0;
     for (;;) {
+        buffer.resize(std::min(maxBytes, std::max<std::size_t>(buffer.size() * 2, 1 << 16)));
         result.status = readUntilFullOrEnd(fd, buffer, got);
         if (!result.status.ok || got < buffer.size() || buffer.size() == maxBytes) break;
-        buffer.resize(std::min(maxBytes, std::max<std::size_t>(buffer.size() * 2, 4096)));
     }
+    bool more = false;
+    if (result.status.ok && got == maxBytes) result.status = readsOn(fd, more);
     buffer.resize(result.status.ok ? got : 0);
+    result.fileSize = got + (more ? 1 : 0);
     ::close(fd);  // read-only: nothing is lost if closing fails
     return result;
 }
 
 FileReadInto readFileInto(const std::filesystem::path& path, std::span<std::uint8_t> buffer,
                           FileKinds kinds) {
-    FileReadInto result;
     int fd = -1;
-    result.status = openForReading(path, kinds, fd, result.fileSize);
-    if (!result.status.ok) return result;
-    result.opened = true;
-    result.status = readUntilFullOrEnd(fd, buffer, result.bytesRead);
+    const FileStatus opened = openForReading(path, kinds, fd);
+    if (!opened.ok) return FileReadInto{opened};
+    const FileReadInto result = readOpenedInto(fd, buffer);
     ::close(fd);
     return result;
+}
+
+FileReadInto readStandardInputInto(std::span<std::uint8_t> buffer) {
+    return readOpenedInto(STDIN_FILENO, buffer);
 }
 
 }  // namespace telvar

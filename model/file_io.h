@@ -17,10 +17,17 @@ struct FileStatus {
     static FileStatus failure(std::string why) { return {false, std::move(why)}; }
 };
 
-// Writes the bytes to a temporary file in the target's folder, flushes it to disk and renames
-// it over the target. On any failure the temporary file is removed, the target is left as it
-// was and the reason is returned.
+// Replaces or creates the file so that it holds the old contents or the new, whatever happens:
+// the bytes go to a file in the target's folder that no one else can open, which gets the old
+// file's mode, owner and group, is flushed to disk and then takes the target's name; the folder
+// is flushed last. A symbolic link stays and the file it leads to is written; a character
+// device or a named pipe is written straight. On failure the target is left as it was and the
+// reason is returned: "is a folder", "Permission denied" for a file the user may not write,
+// "FOLDER: Permission denied" when the folder refuses the new file, or the system's reason.
 FileStatus writeFileSafely(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+
+// Writes all the bytes to standard output.
+FileStatus writeStandardOutput(std::span<const std::uint8_t> bytes);
 
 // What a read accepts. The window must never block on a name the user picked, so it takes
 // regular files only and checks that without waiting; the converter, a filter, reads anything
@@ -29,18 +36,21 @@ enum class FileKinds { RegularOnly, AnyReadable };
 
 struct FileRead {
     FileStatus status;
-    std::uintmax_t fileSize = 0;      // the whole file's size, even when fewer bytes were read
+    // The bytes read, and one more when the file goes on past maxBytes: what was counted, not
+    // what the file claims (pipes and devices claim 0).
+    std::uintmax_t fileSize = 0;
     std::vector<std::uint8_t> bytes;  // at most maxBytes of the file's start
 };
 
-// Reads up to maxBytes from the start of the file in as few system calls as it can.
+// Reads up to maxBytes from the start of the file in as few system calls as it can, and then
+// one byte more to tell whether the file goes on.
 FileRead readFileStart(const std::filesystem::path& path, std::size_t maxBytes,
                        FileKinds kinds = FileKinds::RegularOnly);
 
 struct FileReadInto {
     FileStatus status;
     bool opened = false;          // the buffer was written to (a read may still have failed)
-    std::uintmax_t fileSize = 0;  // the whole file's size
+    std::uintmax_t fileSize = 0;  // bytesRead, plus one when the file goes on past the buffer
     std::size_t bytesRead = 0;    // bytes placed at the start of the buffer
 };
 
@@ -48,5 +58,8 @@ struct FileReadInto {
 // ends. The buffer is untouched when the file cannot be opened or is not of the kinds asked for.
 FileReadInto readFileInto(const std::filesystem::path& path, std::span<std::uint8_t> buffer,
                           FileKinds kinds = FileKinds::RegularOnly);
+
+// The same for standard input, which is read as it comes, waiting for data.
+FileReadInto readStandardInputInto(std::span<std::uint8_t> buffer);
 
 }  // namespace telvar

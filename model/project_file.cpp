@@ -10,7 +10,6 @@ namespace {
 
 constexpr std::size_t kValuesPerRecord = 5;
 
-
 // The value at offset; bytes past the end of the data count as 0, so a value cut short keeps
 // the bytes that are there as its low bytes.
 std::int32_t getValue(std::span<const std::uint8_t> bytes, std::size_t offset) {
@@ -59,7 +58,12 @@ FileStatus saveProject(const std::filesystem::path& path, const CellGrid& grid) 
     return writeFileSafely(path, encodeProject(grid));
 }
 
-ProjectLoad loadProject(const std::filesystem::path& path, CellGrid& grid, FileKinds kinds) {
+namespace {
+
+// Reads the project through readInto, which fills a buffer from the file and counts what it
+// read (one more byte than a project when the file goes on).
+template <typename ReadInto>
+ProjectLoad loadWith(CellGrid& grid, ReadInto readInto) {
     ProjectLoad load;
     if constexpr (std::endian::native == std::endian::little) {
         // A cell is five packed 32-bit values in file order, so on a little-endian host the
@@ -67,7 +71,7 @@ ProjectLoad loadProject(const std::filesystem::path& path, CellGrid& grid, FileK
         static_assert(sizeof(Cell) == kProjectRecordSize && sizeof(CellGrid) == kProjectFileSize);
         const std::span<std::uint8_t> storage(reinterpret_cast<std::uint8_t*>(grid.cells.data()),
                                               kProjectFileSize);
-        const FileReadInto read = readFileInto(path, storage, kinds);
+        const FileReadInto read = readInto(storage);
         load.status = read.status;
         load.opened = read.opened;
         load.fileSize = read.fileSize;
@@ -78,13 +82,40 @@ ProjectLoad loadProject(const std::filesystem::path& path, CellGrid& grid, FileK
                       std::uint8_t{0});
         }
     } else {
-        const FileRead read = readFileStart(path, kProjectFileSize, kinds);
+        std::vector<std::uint8_t> bytes(kProjectFileSize);
+        const FileReadInto read = readInto(std::span(bytes));
         load.status = read.status;
+        load.opened = read.opened;
         load.fileSize = read.fileSize;
-        load.opened = read.status.ok;
-        if (load.opened) decodeProject(read.bytes, grid);
+        if (read.opened) decodeProject(std::span(bytes).first(read.bytesRead), grid);
     }
     return load;
+}
+
+std::string withThousands(std::uintmax_t value) {
+    std::string digits = std::to_string(value);
+    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) {
+        digits.insert(static_cast<std::size_t>(at), ",");
+    }
+    return digits;
+}
+
+}  // namespace
+
+ProjectLoad loadProject(const std::filesystem::path& path, CellGrid& grid, FileKinds kinds) {
+    return loadWith(
+        grid, [&](std::span<std::uint8_t> buffer) { return readFileInto(path, buffer, kinds); });
+}
+
+ProjectLoad loadProjectFromStandardInput(CellGrid& grid) {
+    return loadWith(grid,
+                    [](std::span<std::uint8_t> buffer) { return readStandardInputInto(buffer); });
+}
+
+std::string projectSizeText(std::uintmax_t fileSize) {
+    if (fileSize > kProjectFileSize)
+        return "more than " + withThousands(kProjectFileSize) + " bytes";
+    return withThousands(fileSize) + (fileSize == 1 ? " byte" : " bytes");
 }
 
 }  // namespace telvar

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "model/cell_grid.h"
@@ -25,9 +26,11 @@ void decodeProject(std::span<const std::uint8_t> bytes, CellGrid& grid);
 FileStatus saveProject(const std::filesystem::path& path, const CellGrid& grid);
 
 struct ProjectLoad {
-    FileStatus status;            // failed when the file could not be opened or read
-    bool opened = false;          // the grid was overwritten
-    std::uintmax_t fileSize = 0;  // the file's size in bytes when it was opened
+    FileStatus status;    // failed when the file could not be opened or read
+    bool opened = false;  // the grid was overwritten
+    // The bytes read: the file's size, or 1,621,621 when it holds more than a project. What
+    // was read counts, not what the file claims (a pipe or a device claims 0).
+    std::uintmax_t fileSize = 0;
     bool complete() const { return status.ok && fileSize == kProjectFileSize; }
 };
 
@@ -36,5 +39,12 @@ struct ProjectLoad {
 // By default only a regular file is read ("is not a regular file" otherwise), without waiting.
 ProjectLoad loadProject(const std::filesystem::path& path, CellGrid& grid,
                         FileKinds kinds = FileKinds::RegularOnly);
+
+// The same from standard input, waiting for data like any filter.
+ProjectLoad loadProjectFromStandardInput(CellGrid& grid);
+
+// A project load's size for messages: "22 bytes", "1,621,620 bytes", or "more than 1,621,620
+// bytes" for a file longer than a project.
+std::string projectSizeText(std::uintmax_t fileSize);
 
 }  // namespace telvar

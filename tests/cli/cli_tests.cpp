@@ -144,6 +144,7 @@ TEST_F(Converter, IncompleteProjectFilesConvertByTheReaderRulesWithAWarning) {
         const char* name;
         std::vector<std::uint8_t> bytes;
         std::vector<std::uint8_t> expectedAnsi;
+        std::string sizeText;
     };
     // 22 bytes: cell (0,0) complete and a level cut short for (1,0): 0x0002, a medium shade
     // whose four colours read as zero (black over black).
@@ -151,16 +152,17 @@ TEST_F(Converter, IncompleteProjectFilesConvertByTheReaderRulesWithAWarning) {
     auto shortAnsi = encodeAnsi(*makeCellGrid());
     std::copy(handMade.begin(), handMade.begin() + 15, shortAnsi.begin());
     shortAnsi[15 + 14] = 0xB1;
-    for (const Case& c :
-         {Case{"long.ast", longer, handMadeAnsi()}, Case{"short.ast", shortFile, shortAnsi},
-          Case{"empty.ast", {}, encodeAnsi(*makeCellGrid())}}) {
+    for (const Case& c : {Case{"long.ast", longer, handMadeAnsi(), "more than 1,621,620 bytes"},
+                          Case{"short.ast", shortFile, shortAnsi, "22 bytes"},
+                          Case{"empty.ast", {}, encodeAnsi(*makeCellGrid()), "0 bytes"}}) {
         SCOPED_TRACE(c.name);
         const fs::path in = dir_ / c.name;
         const fs::path out = dir_ / (std::string(c.name) + ".ans");
         writeBytes(in, c.bytes);
         ASSERT_EQ(run({"export", in.string(), out.string()}), kExitOk);
         EXPECT_NE(err_.str().find(in.string()), std::string::npos) << err_.str();
-        EXPECT_NE(err_.str().find(std::to_string(c.bytes.size()) + " bytes"), std::string::npos)
+        EXPECT_NE(err_.str().find(" is " + c.sizeText + ", not a complete project file"),
+                  std::string::npos)
             << err_.str();
         EXPECT_EQ(readBytes(out), c.expectedAnsi);
     }

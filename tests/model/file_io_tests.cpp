@@ -1,25 +1,36 @@
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
+#include <thread>
 
 #include "model/file_io.h"
+#include "model/posix_file_system.h"
 #include "support/temp_folder.h"
 
 namespace telvar {
 namespace {
 
+namespace fs = std::filesystem;
 using testing_support::readBytes;
 using testing_support::TempFolder;
 using testing_support::writeBytes;
+using Bytes = std::vector<std::uint8_t>;
 using Entries = std::vector<std::string>;
 
-mode_t modeOf(const std::filesystem::path& path) {
+struct stat statOf(const fs::path& path) {
     struct stat info {};
-    EXPECT_EQ(::stat(path.c_str(), &info), 0);
-    return info.st_mode & 07777;
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info;
 }
+
+mode_t modeOf(const fs::path& path) { return statOf(path).st_mode & 07777; }
 
 mode_t currentUmask() {
     const mode_t mask = ::umask(0);
@@ -27,8 +38,14 @@ mode_t currentUmask() {
     return mask;
 }
 
-const std::vector<std::uint8_t> kOld{'o', 'l', 'd', ' ', 'c', 'o', 'n', 't', 'e', 'n', 't', 's'};
-const std::vector<std::uint8_t> kNew{'n', 'e', 'w', 0x00, 0xFF};
+Entries sortedEntries(const fs::path& folder) {
+    Entries entries = TempFolder::entriesOf(folder);
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+const Bytes kOld{'o', 'l', 'd', ' ', 'c', 'o', 'n', 't', 'e', 'n', 't', 's'};
+const Bytes kNew{'n', 'e', 'w', 0x00, 0xFF};
 
 TEST(WriteFileSafely, CreatesTheFileWithOrdinaryPermissions) {
     TempFolder folder;
@@ -60,12 +77,13 @@ TEST(WriteFileSafely, WritesAnEmptyFile) {
     writeBytes(target, kOld);
     ASSERT_TRUE(writeFileSafely(target, {}).ok);
     EXPECT_TRUE(readBytes(target).empty());
-    EXPECT_EQ(std::filesystem::file_size(target), 0u);
+    EXPECT_EQ(fs::file_size(target), 0u);
 }
 
 TEST(WriteFileSafely, AcceptsTheLongestFileName) {
     TempFolder folder;
     const std::string name(255, 'n');
+    writeBytes(folder / name, kOld);  // replaced through a temporary name of its own
     const FileStatus status = writeFileSafely(folder / name, kNew);
     ASSERT_TRUE(status.ok) << status.reason;
     EXPECT_EQ(readBytes(folder / name), kNew);
@@ -74,61 +92,318 @@ TEST(WriteFileSafely, AcceptsTheLongestFileName) {
 
 TEST(WriteFileSafely, WorksWithANameWithoutFolder) {
     TempFolder folder;
-    const auto previous = std::filesystem::current_path();
-    std::filesystem::current_path(folder.path());
+    const auto previous = fs::current_path();
+    fs::current_path(folder.path());
     const FileStatus status = writeFileSafely("plain-name.ans", kNew);
-    std::filesystem::current_path(previous);
+    const FileStatus dot = writeFileSafely(".", kNew);
+    fs::current_path(previous);
     ASSERT_TRUE(status.ok) << status.reason;
     EXPECT_EQ(readBytes(folder / "plain-name.ans"), kNew);
+    EXPECT_EQ(dot.reason, "is a folder");
     EXPECT_EQ(folder.entries(), Entries{"plain-name.ans"});
 }
 
-TEST(WriteFileSafely, FailuresGiveTheReasonAndLeaveNoTrace) {
+// Symbolic links, devices, pipes and folders as targets, each in a real folder.
+TEST(WriteFileSafely, TargetsOfEveryKind) {
     TempFolder folder;
-    const auto keep = folder / "keep.ast";
-    writeBytes(keep, kOld);
-    std::filesystem::create_directory(folder / "sub");
-    writeBytes(folder / "sub" / "inside", kOld);
+    const fs::path dir = folder.path();
+    fs::create_directory(dir / "sub");
+    writeBytes(dir / "sub" / "inside", kOld);
+    writeBytes(dir / "real.ans", kOld);
+    ASSERT_EQ(::chmod((dir / "real.ans").c_str(), 0604), 0);
+    fs::create_symlink("real.ans", dir / "link.ans");
+    fs::create_symlink("link.ans", dir / "link-to-link.ans");
+    fs::create_symlink("sub/made.ans", dir / "dangling.ans");
+    fs::create_symlink("/dev/null", dir / "null-link");
 
     struct Case {
-        std::filesystem::path target;
-        std::string reason;
+        fs::path target;
+        std::string reason;  // empty: written
+        fs::path landsIn;    // the file that must then hold the new bytes
     };
     const Case cases[] = {
-        {folder / "missing" / "art.ans", "No such file or directory"},
-        {folder / "sub", "Is a directory"},  // fails only at the rename, after writing
-        {keep / "art.ans", "Not a directory"},
-        {folder.path() / "sub" / "", "Is a directory"},
-        {"", "No such file or directory"},
+        {dir / "link.ans", "", dir / "real.ans"},
+        {dir / "link-to-link.ans", "", dir / "real.ans"},
+        {dir / "dangling.ans", "", dir / "sub" / "made.ans"},
+        {"/dev/null", "", {}},
+        {dir / "null-link", "", {}},
+        {dir / "sub", "is a folder", {}},
+        {dir / "sub" / "", "is a folder", {}},
+        {dir / "sub" / ".", "is a folder", {}},
+        {dir / "sub" / "..", "is a folder", {}},
+        {dir / "missing" / "art.ans", "No such file or directory", {}},
+        {dir / "real.ans" / "art.ans", "Not a directory", {}},
+        {"", "No such file or directory", {}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        writeBytes(dir / "real.ans", kOld);
         const FileStatus status = writeFileSafely(c.target, kNew);
-        EXPECT_FALSE(status.ok) << c.target;
-        EXPECT_EQ(status.reason, c.reason) << c.target;
+        EXPECT_EQ(status.ok, c.reason.empty());
+        EXPECT_EQ(status.reason, c.reason);
+        if (!c.landsIn.empty()) {
+            EXPECT_EQ(readBytes(c.landsIn), kNew);
+        }
     }
-    EXPECT_EQ(readBytes(keep), kOld);
-    EXPECT_TRUE(std::filesystem::is_directory(folder / "sub"));
-    EXPECT_EQ(readBytes(folder / "sub" / "inside"), kOld);
-    Entries entries = folder.entries();
-    std::sort(entries.begin(), entries.end());
-    EXPECT_EQ(entries, (Entries{"keep.ast", "sub"}));
-    EXPECT_EQ(TempFolder::entriesOf(folder / "sub"), Entries{"inside"});
+    // The links are still links, the device still a device, the file keeps its mode, and no
+    // temporary file is left anywhere.
+    EXPECT_TRUE(fs::is_symlink(dir / "link.ans"));
+    EXPECT_TRUE(fs::is_symlink(dir / "dangling.ans"));
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    EXPECT_EQ(modeOf(dir / "real.ans"), 0604u);
+    EXPECT_EQ(sortedEntries(dir), (Entries{"dangling.ans", "link-to-link.ans", "link.ans",
+                                           "null-link", "real.ans", "sub"}));
+    EXPECT_EQ(sortedEntries(dir / "sub"), (Entries{"inside", "made.ans"}));
+    EXPECT_EQ(readBytes(dir / "sub" / "inside"), kOld);
 }
 
-TEST(WriteFileSafely, ReadOnlyFolderFailsAndKeepsTheOldFile) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "running as root: folder permissions do not stop root from writing";
-    }
+TEST(WriteFileSafely, WritesANamedPipeStraight) {
     TempFolder folder;
-    const auto target = folder / "art.ans";
+    const fs::path pipe = folder / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    Bytes received;
+    std::thread reader([&] { received = readBytes(pipe); });
+    const FileStatus status = writeFileSafely(pipe, kNew);
+    reader.join();
+    ASSERT_TRUE(status.ok) << status.reason;
+    EXPECT_EQ(received, kNew);
+    EXPECT_TRUE(fs::is_fifo(pipe));
+    EXPECT_EQ(folder.entries(), Entries{"pipe"});
+}
+
+// Runs the write in a child process as user "nobody" when the tests run as root (as in CI),
+// so that permissions apply; as any other user, runs it right here.
+FileStatus writeAsUnprivilegedUser(const fs::path& target, const Bytes& bytes) {
+    if (::geteuid() != 0) return writeFileSafely(target, bytes);
+    const passwd* nobody = ::getpwnam("nobody");
+    if (nobody == nullptr) return FileStatus::failure("no user nobody");
+    int channel[2];
+    if (::pipe(channel) != 0) return FileStatus::failure("no pipe");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        FileStatus status = FileStatus::failure("cannot become nobody");
+        if (::setgroups(0, nullptr) == 0 && ::setgid(nobody->pw_gid) == 0 &&
+            ::setuid(nobody->pw_uid) == 0) {
+            status = writeFileSafely(target, bytes);
+        }
+        const std::string message = (status.ok ? "1" : "0") + status.reason;
+        [[maybe_unused]] const ssize_t sent = ::write(channel[1], message.data(), message.size());
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    std::string message;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;) message.append(buffer, n);
+    ::close(channel[0]);
+    int childStatus = 0;
+    ::waitpid(child, &childStatus, 0);
+    if (message.empty()) return FileStatus::failure("the child said nothing");
+    return message[0] == '1' ? FileStatus::success() : FileStatus::failure(message.substr(1));
+}
+
+// A folder and file that belong to the user the unprivileged writes run as.
+void handOver(const fs::path& path) {
+    if (::geteuid() != 0) return;
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    ASSERT_EQ(::chown(path.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+}
+
+TEST(WriteFileSafely, PermissionsAreThoseTheShellWouldApply) {
+    TempFolder folder;
+    ASSERT_EQ(::chmod(folder.path().c_str(), 0755), 0);
+    const fs::path own = folder / "own";  // the user's folder, holding a read-only file
+    fs::create_directory(own);
+    handOver(own);
+    const fs::path readOnly = own / "read-only.ans";
+    writeBytes(readOnly, kOld);
+    ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
+    handOver(readOnly);
+    const fs::path fixed = folder / "fixed";  // the user's file in a folder they cannot write
+    fs::create_directory(fixed);
+    const fs::path writable = fixed / "writable.ans";
+    writeBytes(writable, kOld);
+    handOver(writable);
+    // Root's folder, which the user may enter but not write; as any other user, one of theirs
+    // made read-only.
+    ASSERT_EQ(::chmod(fixed.c_str(), ::geteuid() == 0 ? 0755 : 0555), 0);
+
+    const FileStatus denied = writeAsUnprivilegedUser(readOnly, kNew);
+    EXPECT_FALSE(denied.ok);
+    EXPECT_EQ(denied.reason, "Permission denied");
+    EXPECT_EQ(readBytes(readOnly), kOld);
+    EXPECT_EQ(sortedEntries(own), Entries{"read-only.ans"});
+
+    const FileStatus folderDenied = writeAsUnprivilegedUser(writable, kNew);
+    EXPECT_FALSE(folderDenied.ok);
+    EXPECT_EQ(folderDenied.reason, fixed.string() + ": Permission denied");
+    EXPECT_EQ(readBytes(writable), kOld);
+    EXPECT_EQ(sortedEntries(fixed), Entries{"writable.ans"});
+
+    // Root may replace a read-only file, as the shell lets it; the mode stays.
+    if (::geteuid() == 0) {
+        const FileStatus root = writeFileSafely(readOnly, kNew);
+        ASSERT_TRUE(root.ok) << root.reason;
+        EXPECT_EQ(readBytes(readOnly), kNew);
+        EXPECT_EQ(modeOf(readOnly), 0444u);
+    }
+    ::chmod(fixed.c_str(), 0755);
+}
+
+TEST(WriteFileSafely, KeepsOwnerGroupAndSetUserBit) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can make a file of another user to replace";
+    TempFolder folder;
+    const fs::path target = folder / "tool";
     writeBytes(target, kOld);
-    ASSERT_EQ(::chmod(folder.path().c_str(), 0555), 0);
+    handOver(target);
+    ASSERT_EQ(::chmod(target.c_str(), 04750), 0);
+    const struct stat before = statOf(target);
 
     const FileStatus status = writeFileSafely(target, kNew);
-    ::chmod(folder.path().c_str(), 0755);
-    EXPECT_FALSE(status.ok);
-    EXPECT_EQ(status.reason, "Permission denied");
-    EXPECT_EQ(readBytes(target), kOld);
+    ASSERT_TRUE(status.ok) << status.reason;
+    const struct stat after = statOf(target);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    EXPECT_EQ(after.st_mode & 07777, 04750u);
+    EXPECT_EQ(readBytes(target), kNew);
+}
+
+// A file system whose chosen call fails, and which can refuse unnamed files to force the
+// named way. It also watches what others could see while the new contents are written.
+class FaultyFileSystem : public PosixFileSystem {
+  public:
+    enum class Fault { None, ShortWrite, Fsync, Rename, Link };
+    Fault fault = Fault::None;
+    bool unnamedFiles = true;
+    fs::path folder;
+    Entries entriesWhileWriting;
+    mode_t modeWhileWriting = 0;
+    std::vector<std::string> calls;
+
+    int openAt(int at, const char* name, int flags, mode_t mode) override {
+        if ((flags & O_TMPFILE) == O_TMPFILE && !unnamedFiles) {
+            errno = EOPNOTSUPP;
+            return -1;
+        }
+        return PosixFileSystem::openAt(at, name, flags, mode);
+    }
+    ssize_t write(int fd, const void* data, std::size_t size) override {
+        entriesWhileWriting = sortedEntries(folder);
+        struct stat info {};
+        ::fstat(fd, &info);
+        modeWhileWriting = info.st_mode & 07777;
+        if (fault == Fault::ShortWrite) {
+            if (size > 1) return PosixFileSystem::write(fd, data, size / 2);
+            errno = ENOSPC;
+            return -1;
+        }
+        return PosixFileSystem::write(fd, data, size);
+    }
+    int fsync(int fd) override {
+        struct stat info {};
+        ::fstat(fd, &info);
+        calls.push_back(S_ISDIR(info.st_mode) ? "fsync folder" : "fsync file");
+        if (fault == Fault::Fsync) {
+            errno = EIO;
+            return -1;
+        }
+        return PosixFileSystem::fsync(fd);
+    }
+    int linkAt(int from, const char* fromName, int to, const char* toName, int flags) override {
+        calls.push_back("link");
+        if (fault == Fault::Link) {
+            errno = EMLINK;
+            return -1;
+        }
+        return PosixFileSystem::linkAt(from, fromName, to, toName, flags);
+    }
+    int renameAt(int from, const char* fromName, int to, const char* toName) override {
+        calls.push_back("rename");
+        if (fault == Fault::Rename) {
+            errno = EXDEV;
+            return -1;
+        }
+        return PosixFileSystem::renameAt(from, fromName, to, toName);
+    }
+};
+
+TEST(WriteFileSafely, FaultsLeaveTheOldFileAndNoTemporaryFile) {
+    using Fault = FaultyFileSystem::Fault;
+    struct Case {
+        Fault fault;
+        std::string reason;
+    };
+    const Case cases[] = {{Fault::ShortWrite, "No space left on device"},
+                          {Fault::Fsync, "Input/output error"},
+                          {Fault::Rename, "Invalid cross-device link"}};
+    Bytes big(100'000);
+    for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<std::uint8_t>(i * 13);
+    for (const bool unnamed : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "unnamed " << unnamed << ", " << c.reason);
+            TempFolder folder;
+            const fs::path target = folder / "art.ans";
+            writeBytes(target, kOld);
+            FaultyFileSystem system;
+            system.fault = c.fault;
+            system.unnamedFiles = unnamed;
+            system.folder = folder.path();
+            const FileStatus status = writeFileSafely(system, target, big);
+            EXPECT_FALSE(status.ok);
+            EXPECT_EQ(status.reason, c.reason);
+            EXPECT_EQ(readBytes(target), kOld);
+            EXPECT_EQ(folder.entries(), Entries{"art.ans"});
+        }
+    }
+}
+
+TEST(WriteFileSafely, NoOneElseCanOpenTheNewContentsBeforeTheyAreInPlace) {
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed" : "named");
+        TempFolder folder;
+        const fs::path target = folder / "secret.ast";
+        writeBytes(target, kOld);
+        ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
+        FaultyFileSystem system;
+        system.unnamedFiles = unnamed;
+        system.folder = folder.path();
+        ASSERT_TRUE(writeFileSafely(system, target, kNew).ok);
+        if (unnamed) {
+            EXPECT_EQ(system.entriesWhileWriting, Entries{"secret.ast"});  // no name at all
+        } else {
+            EXPECT_EQ(system.entriesWhileWriting.size(), 2u);
+        }
+        EXPECT_EQ(system.modeWhileWriting, 0600u);
+        EXPECT_EQ(modeOf(target), 0644u);
+        // Flushed before it takes the name, and the folder after, so a power cut keeps it.
+        ASSERT_GE(system.calls.size(), 3u);
+        EXPECT_EQ(system.calls[0], "fsync file");
+        EXPECT_EQ(system.calls.back(), "fsync folder");
+        EXPECT_EQ(system.calls[system.calls.size() - 2], "rename");
+        EXPECT_EQ(readBytes(target), kNew);
+        EXPECT_EQ(folder.entries(), Entries{"secret.ast"});
+    }
+}
+
+TEST(WriteFileSafely, ANewFileTakesItsNameWithoutATemporaryOne) {
+    TempFolder folder;
+    FaultyFileSystem system;
+    system.folder = folder.path();
+    ASSERT_TRUE(writeFileSafely(system, folder / "new.ans", kNew).ok);
+    EXPECT_EQ(system.calls, (std::vector<std::string>{"fsync file", "link", "fsync folder"}));
+    EXPECT_EQ(readBytes(folder / "new.ans"), kNew);
+}
+
+TEST(WriteFileSafely, FallsBackToANamedFileWhenLinkingFails) {
+    TempFolder folder;
+    writeBytes(folder / "art.ans", kOld);
+    FaultyFileSystem system;
+    system.fault = FaultyFileSystem::Fault::Link;
+    system.folder = folder.path();
+    const FileStatus status = writeFileSafely(system, folder / "art.ans", kNew);
+    ASSERT_TRUE(status.ok) << status.reason;
+    EXPECT_EQ(readBytes(folder / "art.ans"), kNew);
     EXPECT_EQ(folder.entries(), Entries{"art.ans"});
 }
 
@@ -142,10 +417,14 @@ TEST(ReadFileStart, ReadsTheWholeFileOrItsStart) {
     EXPECT_EQ(whole.fileSize, kOld.size());
     EXPECT_EQ(whole.bytes, kOld);
 
+    // One byte more than asked for is read, to tell that the file goes on.
     const FileRead start = readFileStart(path, 3);
     ASSERT_TRUE(start.status.ok);
-    EXPECT_EQ(start.fileSize, kOld.size());
-    EXPECT_EQ(start.bytes, (std::vector<std::uint8_t>{'o', 'l', 'd'}));
+    EXPECT_EQ(start.fileSize, 4u);
+    EXPECT_EQ(start.bytes, (Bytes{'o', 'l', 'd'}));
+
+    const FileRead exact = readFileStart(path, kOld.size());
+    EXPECT_EQ(exact.fileSize, kOld.size());
 
     writeBytes(path, {});
     const FileRead empty = readFileStart(path, 1000);
@@ -157,7 +436,7 @@ TEST(ReadFileStart, ReadsTheWholeFileOrItsStart) {
 TEST(ReadFileStart, ReadsALargeFileCompletely) {
     TempFolder folder;
     const auto path = folder / "large";
-    std::vector<std::uint8_t> bytes(3'000'000);
+    Bytes bytes(3'000'000);
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7);
     writeBytes(path, bytes);
     const FileRead read = readFileStart(path, bytes.size());

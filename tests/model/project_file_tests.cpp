@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <climits>
 #include <random>
-
-#include <sys/stat.h>
+#include <thread>
 
 #include "model/project_file.h"
 #include "support/temp_folder.h"
@@ -143,8 +143,14 @@ TEST(ProjectFile, LoadReportsShortEmptyAndLongFiles) {
     struct Case {
         std::size_t size;
         std::size_t cellsKept;  // cells loaded whole from the file
+        std::uintmax_t sizeRead;
+        std::string sizeText;
     };
-    const Case cases[] = {{0, 0}, {22, 1}, {kProjectFileSize + 3, kCellCount}};
+    // A longer file is read one byte past the project, to know that it goes on.
+    const Case cases[] = {
+        {0, 0, 0, "0 bytes"},
+        {22, 1, 22, "22 bytes"},
+        {kProjectFileSize + 3, kCellCount, kProjectFileSize + 1, "more than 1,621,620 bytes"}};
     for (const Case& c : cases) {
         Bytes bytes = full;
         bytes.resize(c.size, 0x5A);
@@ -152,7 +158,8 @@ TEST(ProjectFile, LoadReportsShortEmptyAndLongFiles) {
         auto grid = filledGrid();
         const ProjectLoad load = loadProject(path, *grid);
         ASSERT_TRUE(load.status.ok) << load.status.reason;
-        EXPECT_EQ(load.fileSize, c.size);
+        EXPECT_EQ(load.fileSize, c.sizeRead);
+        EXPECT_EQ(projectSizeText(load.fileSize), c.sizeText);
         EXPECT_FALSE(load.complete()) << c.size;
         EXPECT_TRUE(std::equal(grid->cells.begin(),
                                grid->cells.begin() + static_cast<std::ptrdiff_t>(c.cellsKept),
@@ -188,6 +195,31 @@ TEST(ProjectFile, LoadFailureLeavesTheGridAlone) {
         EXPECT_FALSE(load.complete());
         EXPECT_TRUE(grid->cells == filledGrid()->cells);
     }
+}
+
+// The converter's way: pipes and devices are read, and their size is what was read.
+TEST(ProjectFile, StreamsAreReadWhenAsked) {
+    TempFolder folder;
+    const auto original = randomGrid(5);
+    const Bytes full = encodeProject(*original);
+    const auto pipe = folder / "pipe.ast";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::thread writer([&] { writeBytes(pipe, full); });
+    auto grid = makeCellGrid();
+    const ProjectLoad fromPipe = loadProject(pipe, *grid, FileKinds::AnyReadable);
+    writer.join();
+    ASSERT_TRUE(fromPipe.status.ok) << fromPipe.status.reason;
+    EXPECT_EQ(fromPipe.fileSize, kProjectFileSize);
+    EXPECT_TRUE(fromPipe.complete());
+    EXPECT_TRUE(grid->cells == original->cells);
+
+    const ProjectLoad zeros = loadProject("/dev/zero", *grid, FileKinds::AnyReadable);
+    ASSERT_TRUE(zeros.status.ok) << zeros.status.reason;
+    EXPECT_EQ(projectSizeText(zeros.fileSize), "more than 1,621,620 bytes");
+    EXPECT_TRUE(allZeroExcept(*grid, 0));
+
+    const ProjectLoad folderLoad = loadProject(folder.path(), *grid, FileKinds::AnyReadable);
+    EXPECT_EQ(folderLoad.status.reason, "Is a directory");
 }
 
 TEST(ProjectFile, FailedSaveKeepsTheOldProject) {
