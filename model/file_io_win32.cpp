@@ -219,6 +219,26 @@ FileStatus readUntilFullOrEnd(HANDLE file, std::span<std::uint8_t> buffer, std::
     return FileStatus::success();
 }
 
+// After a full buffer: whether the file goes on, by reading one byte more, so that sizes count
+// what was read, as in the other builds.
+FileStatus readsOn(HANDLE file, bool& more) {
+    std::uint8_t next = 0;
+    std::size_t got = 0;
+    const FileStatus status = readUntilFullOrEnd(file, std::span(&next, 1), got);
+    more = got == 1;
+    return status;
+}
+
+FileReadInto readOpenedInto(HANDLE file, std::span<std::uint8_t> buffer) {
+    FileReadInto result;
+    result.opened = true;
+    result.status = readUntilFullOrEnd(file, buffer, result.bytesRead);
+    bool more = false;
+    if (result.status.ok && result.bytesRead == buffer.size()) result.status = readsOn(file, more);
+    result.fileSize = result.bytesRead + (more ? 1 : 0);
+    return result;
+}
+
 }  // namespace
 
 FileRead readFileStart(const std::filesystem::path& path, std::size_t maxBytes, FileKinds kinds) {
@@ -237,21 +257,39 @@ FileRead readFileStart(const std::filesystem::path& path, std::size_t maxBytes, 
         if (!result.status.ok || got < buffer.size() || buffer.size() == maxBytes) break;
         buffer.resize(std::min(maxBytes, std::max<std::size_t>(buffer.size() * 2, 4096)));
     }
+    bool more = false;
+    if (result.status.ok && got == maxBytes) result.status = readsOn(file, more);
     buffer.resize(result.status.ok ? got : 0);
+    result.fileSize = got + (more ? 1 : 0);
     ::CloseHandle(file);  // read-only: nothing is lost if closing fails
     return result;
 }
 
 FileReadInto readFileInto(const std::filesystem::path& path, std::span<std::uint8_t> buffer,
                           FileKinds kinds) {
-    FileReadInto result;
     HANDLE file = INVALID_HANDLE_VALUE;
-    result.status = openForReading(path, kinds, file, result.fileSize);
-    if (!result.status.ok) return result;
-    result.opened = true;
-    result.status = readUntilFullOrEnd(file, buffer, result.bytesRead);
+    std::uintmax_t size = 0;
+    const FileStatus opened = openForReading(path, kinds, file, size);
+    if (!opened.ok) return FileReadInto{opened};
+    const FileReadInto result = readOpenedInto(file, buffer);
     ::CloseHandle(file);
     return result;
+}
+
+FileReadInto readStandardInputInto(std::span<std::uint8_t> buffer) {
+    return readOpenedInto(::GetStdHandle(STD_INPUT_HANDLE), buffer);
+}
+
+FileStatus writeStandardOutput(std::span<const std::uint8_t> bytes) {
+    const HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    for (std::size_t done = 0; done < bytes.size();) {
+        const DWORD chunk =
+            static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, std::size_t{1} << 30));
+        DWORD written = 0;
+        if (!::WriteFile(out, bytes.data() + done, chunk, &written, nullptr)) return lastFailure();
+        done += written;
+    }
+    return FileStatus::success();
 }
 
 }  // namespace telvar
