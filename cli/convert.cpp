@@ -1,6 +1,11 @@
 #include "cli/convert.h"
 
+#include <array>
+#include <ctime>
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <system_error>
 
 #include "cli/png_writer.h"
 #include "model/ansi_export.h"
@@ -11,79 +16,210 @@ namespace telvar {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: telvar-cli export PROJECT.ast OUT.ans\n"
+    "usage: telvar-cli export [--sauce [--title T] [--author A] [--group G]] PROJECT.ast OUT.ans\n"
     "       telvar-cli render PROJECT.ast OUT.png\n"
     "       telvar-cli --help\n"
     "\n"
     "  export  write the project's 80 x 1000 cells as an ANSI art file (1,200,000 bytes)\n"
     "  render  write the project's 640 x 16000 canvas, as a full redraw paints it, as a PNG\n"
     "\n"
+    "  --sauce       follow the ANSI data with an end-of-file byte and a SAUCE record, so that\n"
+    "                viewers show bright backgrounds instead of blinking\n"
+    "  --title T     the record's title: at most 35 printable ASCII characters\n"
+    "  --author A    its author: at most 20\n"
+    "  --group G     its group: at most 20\n"
+    "\n"
+    "PROJECT may be a named pipe or a device, and - reads standard input. OUT - writes\n"
+    "standard output; a named pipe or a device is written straight; a symbolic link is followed\n"
+    "and stays. Any other output is replaced safely: a failure leaves the old file as it was.\n"
     "A project file of another size than 1,621,620 bytes is still converted: missing values\n"
     "read as zero and extra bytes are ignored, with a warning.\n";
+
+constexpr const char* kStandardStream = "-";
+
+enum class Command { Export, Render };
+
+struct Conversion {
+    Command command = Command::Export;
+    std::string input;
+    std::string output;
+    bool sauce = false;
+    SauceText sauceText;
+};
+
+struct Parsed {
+    std::optional<Conversion> conversion;
+    std::string problem;  // a usage error to report before the usage; empty for a bare usage
+};
+
+Parsed usageError(std::string problem) { return {std::nullopt, std::move(problem)}; }
+
+Parsed parseConversion(const std::vector<std::string>& arguments) {
+    Conversion conversion;
+    conversion.command = arguments[0] == "export" ? Command::Export : Command::Render;
+    struct TextOption {
+        const char* name;
+        std::string* text;
+        std::size_t fieldSize;
+        bool given = false;
+    };
+    std::array<TextOption, 3> textOptions{{
+        {"--title", &conversion.sauceText.title, kSauceTitleSize},
+        {"--author", &conversion.sauceText.author, kSauceAuthorSize},
+        {"--group", &conversion.sauceText.group, kSauceGroupSize},
+    }};
+    std::vector<std::string> names;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument.size() < 2 || argument[0] != '-') {  // "-" is standard input or output
+            names.push_back(argument);
+            continue;
+        }
+        if (conversion.command == Command::Export && argument == "--sauce") {
+            conversion.sauce = true;
+            continue;
+        }
+        TextOption* option = nullptr;
+        std::string value;
+        for (TextOption& candidate : textOptions) {
+            const std::string name = candidate.name;
+            if (argument == name) {
+                if (i + 1 == arguments.size()) return usageError(name + " needs a text");
+                option = &candidate;
+                value = arguments[++i];
+            } else if (argument.rfind(name + "=", 0) == 0) {
+                option = &candidate;
+                value = argument.substr(name.size() + 1);
+            }
+        }
+        if (option == nullptr || conversion.command != Command::Export) {
+            return usageError("unknown option " + argument);
+        }
+        if (const std::string problem = sauceFieldProblem(value, option->fieldSize);
+            !problem.empty()) {
+            return usageError(std::string(option->name) + ": the text " + problem);
+        }
+        *option->text = value;
+        option->given = true;
+    }
+    for (const TextOption& option : textOptions) {
+        if (option.given && !conversion.sauce) {
+            return usageError(std::string(option.name) + " goes with --sauce");
+        }
+    }
+    if (names.size() != 2) return usageError({});
+    conversion.input = names[0];
+    conversion.output = names[1];
+    return {conversion, {}};
+}
+
+// The output would overwrite the input: the same name, or another name for the same file.
+// A character device (a terminal, /dev/null) can be both without harm.
+bool sameFile(const std::string& input, const std::string& output) {
+    if (output == kStandardStream) return false;  // the shell has opened it already
+    if (input == output) return true;
+    const std::filesystem::path inputPath = input == kStandardStream ? "/dev/stdin" : input;
+    std::error_code failed;
+    if (!std::filesystem::equivalent(inputPath, output, failed) || failed) return false;
+    return !std::filesystem::is_character_file(output, failed);
+}
 
 void reportFileError(std::ostream& err, const std::string& file, const std::string& reason) {
     err << "telvar-cli: " << file << ": " << reason << '\n';
 }
 
-// Reads the project; false (after reporting) when it cannot be opened.
+std::string displayName(const std::string& name, const char* stream) {
+    return name == kStandardStream ? stream : name;
+}
+
+// Reads the project, waiting for data like any filter; false (after reporting) when it cannot
+// be read.
 bool readProjectForConversion(const std::string& file, CellGrid& grid, std::ostream& err) {
-    const ProjectLoad load = loadProject(file, grid, FileKinds::AnyReadable);
+    const ProjectLoad load = file == kStandardStream
+                                 ? loadProjectFromStandardInput(grid)
+                                 : loadProject(file, grid, FileKinds::AnyReadable);
+    const std::string name = displayName(file, "standard input");
     if (!load.status.ok) {
-        reportFileError(err, file, load.status.reason);
+        reportFileError(err, name, load.status.reason);
         return false;
     }
     if (!load.complete()) {
-        err << "telvar-cli: warning: " << file << " is " << projectSizeText(load.fileSize)
+        err << "telvar-cli: warning: " << name << " is " << projectSizeText(load.fileSize)
             << ", not a complete project file (1,621,620 bytes); missing values read as zero,"
                " extra bytes are ignored\n";
     }
     return true;
 }
 
-int exportCommand(const std::string& input, const std::string& output, std::ostream& err) {
-    auto grid = makeCellGrid();
-    if (!readProjectForConversion(input, *grid, err)) return kExitFailure;
-    const FileStatus written = exportAnsi(output, *grid);
-    if (!written.ok) {
-        reportFileError(err, output, written.reason);
-        return kExitFailure;
-    }
-    return kExitOk;
+bool writeOutput(const std::string& file, std::span<const std::uint8_t> bytes, std::ostream& err) {
+    const FileStatus written =
+        file == kStandardStream ? writeStandardOutput(bytes) : writeFileSafely(file, bytes);
+    if (!written.ok) reportFileError(err, displayName(file, "standard output"), written.reason);
+    return written.ok;
 }
 
-int renderCommand(const std::string& input, const std::string& output, std::ostream& err) {
+// The date is asked for only when a SAUCE record needs it.
+int convert(const Conversion& conversion, const std::function<SauceDate()>& today,
+            std::ostream& err) {
+    if (sameFile(conversion.input, conversion.output)) {
+        err << "telvar-cli: " << conversion.output << ": input and output are the same file\n";
+        return kExitFailure;
+    }
     auto grid = makeCellGrid();
-    if (!readProjectForConversion(input, *grid, err)) return kExitFailure;
+    if (!readProjectForConversion(conversion.input, *grid, err)) return kExitFailure;
+    if (conversion.command == Command::Export) {
+        std::vector<std::uint8_t> bytes = encodeAnsi(*grid);
+        if (conversion.sauce) {
+            const std::vector<std::uint8_t> trailer = sauceTrailer(conversion.sauceText, today());
+            bytes.insert(bytes.end(), trailer.begin(), trailer.end());
+        }
+        return writeOutput(conversion.output, bytes, err) ? kExitOk : kExitFailure;
+    }
     Surface canvas = makeSurface(kCanvasWidth, kCanvasHeight);
     redrawCanvas(*grid, canvas);
     const PngEncoding png = encodePng(canvas);
     if (!png.ok) {
-        reportFileError(err, output, png.reason);
+        reportFileError(err, displayName(conversion.output, "standard output"), png.reason);
         return kExitFailure;
     }
-    const FileStatus written = writeFileSafely(output, png.bytes);
-    if (!written.ok) {
-        reportFileError(err, output, written.reason);
-        return kExitFailure;
+    return writeOutput(conversion.output, png.bytes, err) ? kExitOk : kExitFailure;
+}
+
+}  // namespace
+
+SauceDate localToday() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+namespace {
+
+int runWithDate(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+                const std::function<SauceDate()>& today) {
+    if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
+        out << kUsage;
+        return kExitOk;
     }
-    return kExitOk;
+    if (!arguments.empty() && (arguments[0] == "export" || arguments[0] == "render")) {
+        const Parsed parsed = parseConversion(arguments);
+        if (parsed.conversion) return convert(*parsed.conversion, today, err);
+        if (!parsed.problem.empty()) err << "telvar-cli: " << parsed.problem << '\n';
+    }
+    err << kUsage;
+    return kExitUsage;
 }
 
 }  // namespace
 
 int runConverter(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
-    if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
-        out << kUsage;
-        return kExitOk;
-    }
-    if (arguments.size() == 3 && arguments[0] == "export") {
-        return exportCommand(arguments[1], arguments[2], err);
-    }
-    if (arguments.size() == 3 && arguments[0] == "render") {
-        return renderCommand(arguments[1], arguments[2], err);
-    }
-    err << kUsage;
-    return kExitUsage;
+    return runWithDate(arguments, out, err, localToday);
+}
+
+int runConverter(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+                 SauceDate today) {
+    return runWithDate(arguments, out, err, [today] { return today; });
 }
 
 }  // namespace telvar

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "model/sauce.h"
+
 namespace telvar {
 
 inline constexpr int kExitOk = 0;
@@ -12,7 +14,14 @@ inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
 
 // Runs `telvar-cli` with the arguments after the program name; usage goes to out, errors
-// and warnings to err. Returns the process's exit code.
+// and warnings to err, an output named "-" to standard output. Returns the process's exit code.
 int runConverter(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
+
+// The same with the date a SAUCE record carries given, rather than today's.
+int runConverter(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+                 SauceDate today);
+
+// Today's date where the converter runs.
+SauceDate localToday();
 
 }  // namespace telvar

@@ -1,8 +1,10 @@
 // The converter end to end: golden export and render of a small hand-made project, the size
 // warnings, and clean failures that leave no output behind.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
@@ -102,6 +104,18 @@ class Converter : public ::testing::Test {
         err_.str("");
         return runConverter(arguments, out_, err_);
     }
+    // Runs a shell command line in the project's folder with the program as $CLI; its error
+    // output lands in err_.
+    int runProgram(const std::string& commandLine) {
+        const fs::path errors = logs_ / "stderr";
+        const std::string command = "cd '" + dir_.string() +
+                                    "' && CLI='" TELVAR_CLI_PROGRAM "' && (" + commandLine +
+                                    ") 2>'" + errors.string() + "'";
+        const int status = std::system(command.c_str());
+        const auto bytes = readBytes(errors);
+        err_.str(std::string(bytes.begin(), bytes.end()));
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
     // Nothing but the listed names is left in the folder (no temporary files).
     std::vector<std::string> folderNames() const {
         std::vector<std::string> names = folder_.entries();
@@ -111,6 +125,8 @@ class Converter : public ::testing::Test {
 
     TempFolder folder_;
     const fs::path dir_ = folder_.path();
+    TempFolder logFolder_;
+    const fs::path logs_ = logFolder_.path();
     fs::path project_;
     std::ostringstream out_;
     std::ostringstream err_;
@@ -194,16 +210,196 @@ TEST_F(Converter, FailuresNameTheFileAndLeaveNoOutputBehind) {
 
 TEST_F(Converter, UsageErrorsExitTwoAndHelpExitsZero) {
     EXPECT_EQ(run({"--help"}), kExitOk);
-    EXPECT_NE(out_.str().find("telvar-cli export PROJECT.ast OUT.ans"), std::string::npos);
+    EXPECT_NE(out_.str().find("telvar-cli export [--sauce [--title T] [--author A] [--group G]] "
+                              "PROJECT.ast OUT.ans"),
+              std::string::npos);
     EXPECT_NE(out_.str().find("telvar-cli render PROJECT.ast OUT.png"), std::string::npos);
     const std::vector<std::vector<std::string>> wrong = {
-        {}, {"export"}, {"export", "a.ast"}, {"render", "a", "b", "c"}, {"convert", "a", "b"}};
+        {},
+        {"export"},
+        {"export", "a.ast"},
+        {"render", "a", "b", "c"},
+        {"convert", "a", "b"},
+        {"export", "--sauce", "a.ast"},
+        {"render", "--sauce", "a.ast", "b.png"},
+        {"export", "--frobnicate", "a.ast", "b.ans"}};
     for (const auto& arguments : wrong) {
         EXPECT_EQ(run(arguments), kExitUsage);
         EXPECT_NE(err_.str().find("usage:"), std::string::npos);
         EXPECT_EQ(out_.str(), "");
     }
     EXPECT_EQ(folderNames(), (std::vector<std::string>{"art.ast"}));
+}
+
+}  // namespace
+}  // namespace telvar
+
+namespace telvar {
+namespace {
+
+TEST_F(Converter, ReadsAndWritesStreamsLikeAFilter) {
+    const auto ansi = handMadeAnsi();
+    // Standard input to standard output: a whole project arrives without a warning.
+    ASSERT_EQ(runProgram("cat art.ast | \"$CLI\" export - - > piped.ans"), kExitOk) << err_.str();
+    EXPECT_EQ(readBytes(dir_ / "piped.ans"), ansi);
+    EXPECT_EQ(err_.str(), "");
+
+    // A named pipe as input.
+    ASSERT_EQ(runProgram("mkfifo in.fifo && (cat art.ast > in.fifo &) && "
+                         "\"$CLI\" export in.fifo fifo.ans && rm in.fifo"),
+              kExitOk)
+        << err_.str();
+    EXPECT_EQ(readBytes(dir_ / "fifo.ans"), ansi);
+    EXPECT_EQ(err_.str(), "");
+
+    // A device that never ends is read up to one byte past a project.
+    ASSERT_EQ(runProgram("\"$CLI\" export /dev/zero zero.ans"), kExitOk);
+    EXPECT_EQ(err_.str(),
+              "telvar-cli: warning: /dev/zero is more than 1,621,620 bytes, not a complete project "
+              "file (1,621,620 bytes); missing values read as zero, extra bytes are ignored\n");
+    EXPECT_EQ(readBytes(dir_ / "zero.ans"), encodeAnsi(*makeCellGrid()));
+
+    // A device as output is written straight, so the PNG can go down a pipe.
+    ASSERT_EQ(runProgram("\"$CLI\" render art.ast /dev/stdout | cat > piped.png"), kExitOk)
+        << err_.str();
+    const testing::DecodedPng png = testing::decodePng(readBytes(dir_ / "piped.png"));
+    ASSERT_TRUE(png.ok);
+    EXPECT_EQ(png.pixels, handMadeCanvas());
+
+    EXPECT_EQ(folderNames(), (std::vector<std::string>{"art.ast", "fifo.ans", "piped.ans",
+                                                       "piped.png", "zero.ans"}));
+}
+
+TEST_F(Converter, OutputOverInputIsRefused) {
+    const auto project = readBytes(project_);
+    fs::create_hard_link(project_, dir_ / "hard.ast");
+    fs::create_symlink("art.ast", dir_ / "soft.ast");
+    const std::vector<std::string> outputs = {project_.string(), (dir_ / "hard.ast").string(),
+                                              (dir_ / "soft.ast").string(),
+                                              (dir_ / "." / "art.ast").string()};
+    for (const char* command : {"export", "render"}) {
+        for (const std::string& output : outputs) {
+            SCOPED_TRACE(output);
+            EXPECT_EQ(run({command, project_.string(), output}), kExitFailure);
+            EXPECT_EQ(err_.str(),
+                      "telvar-cli: " + output + ": input and output are the same file\n");
+        }
+    }
+    // Standard input that is the output file.
+    EXPECT_EQ(runProgram("\"$CLI\" export - art.ast < art.ast"), kExitFailure);
+    EXPECT_EQ(err_.str(), "telvar-cli: art.ast: input and output are the same file\n");
+    EXPECT_EQ(readBytes(project_), project);
+    EXPECT_EQ(folderNames(), (std::vector<std::string>{"art.ast", "hard.ast", "soft.ast"}));
+}
+
+TEST_F(Converter, FoldersAsOutputAreNamedAsSuch) {
+    for (const char* output : {".", "..", "sub/"}) {
+        SCOPED_TRACE(output);
+        EXPECT_EQ(runProgram(std::string("\"$CLI\" export art.ast ") + output), kExitFailure);
+        EXPECT_EQ(err_.str(), std::string("telvar-cli: ") + output + ": is a folder\n");
+    }
+    EXPECT_EQ(folderNames(), (std::vector<std::string>{"art.ast"}));
+}
+
+}  // namespace
+}  // namespace telvar
+
+namespace telvar {
+namespace {
+
+constexpr SauceDate kSauceDay{2026, 12, 15};
+
+TEST_F(Converter, SauceFollowsTheExactAnsiData) {
+    const fs::path out = dir_ / "art.ans";
+    ASSERT_EQ(runConverter({"export", "--sauce", "--title", "Dawn over the bay", "--author=ada",
+                            "--group", "telvar", project_.string(), out.string()},
+                           out_, err_, kSauceDay),
+              kExitOk)
+        << err_.str();
+    std::vector<std::uint8_t> expected = handMadeAnsi();
+    const auto trailer = sauceTrailer({"Dawn over the bay", "ada", "telvar"}, kSauceDay);
+    expected.insert(expected.end(), trailer.begin(), trailer.end());
+    EXPECT_EQ(readBytes(out), expected);
+    EXPECT_EQ(expected.size(), 1'200'129u);
+
+    // The texts are optional: blank fields.
+    const fs::path plain = dir_ / "plain.ans";
+    ASSERT_EQ(runConverter({"export", "--sauce", project_.string(), plain.string()}, out_, err_,
+                           kSauceDay),
+              kExitOk);
+    const auto plainBytes = readBytes(plain);
+    ASSERT_EQ(plainBytes.size(), 1'200'129u);
+    EXPECT_EQ(std::string(plainBytes.begin() + 1'200'001, plainBytes.begin() + 1'200'083),
+              "SAUCE00" + std::string(75, ' '));
+    EXPECT_EQ(folderNames(), (std::vector<std::string>{"art.ans", "art.ast", "plain.ans"}));
+}
+
+TEST_F(Converter, SauceTextsThatDoNotFitAreUsageErrors) {
+    const std::string in = project_.string();
+    const std::string out = (dir_ / "out.ans").string();
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"export", "--sauce", "--title", std::string(36, 't'), in, out},
+         "--title: the text is longer than 35 characters"},
+        {{"export", "--sauce", "--author", std::string(21, 'a'), in, out},
+         "--author: the text is longer than 20 characters"},
+        {{"export", "--sauce", "--group", "caf\xC3\xA9", in, out},
+         "--group: the text has characters other than printable ASCII"},
+        {{"export", "--sauce", "--title=tab\there", in, out},
+         "--title: the text has characters other than printable ASCII"},
+        {{"export", "--sauce", in, out, "--title"}, "--title needs a text"},
+        {{"export", "--title", "Dawn", in, out}, "--title goes with --sauce"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        EXPECT_EQ(runConverter(c.arguments, out_, err_, kSauceDay), kExitUsage);
+        EXPECT_EQ(err_.str().rfind("telvar-cli: " + c.message + "\nusage:", 0), 0u) << err_.str();
+        err_.str("");
+    }
+    EXPECT_EQ(folderNames(), (std::vector<std::string>{"art.ast"}));
+}
+
+// The record is what an ANSI viewer goes by: with it, and no flag, bright backgrounds show as
+// bright colours, as on the canvas, and the picture is 80 letters of 8 pixels wide.
+TEST_F(Converter, SauceMakesAViewerShowBrightBackgrounds) {
+    if (std::system("command -v ansilove > /dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "ansilove is not installed";
+    }
+    const Palette palette = buildPalette();
+    auto grid = makeCellGrid();
+    for (int row = 0; row < kColourCount; ++row) {
+        for (int column = 0; column < kShownColumns; ++column) {
+            grid->at({column, row}) = makeCell(0, {palette[row], kWhite, kWhite, kWhite});
+        }
+    }
+    ASSERT_TRUE(saveProject(dir_ / "colours.ast", *grid).ok);
+    ASSERT_EQ(runProgram("\"$CLI\" export --sauce colours.ast colours.ans && "
+                         "ansilove -S -o colours.png colours.ans > /dev/null"),
+              kExitOk)
+        << err_.str();
+    const testing::DecodedPng png = testing::decodePng(readBytes(dir_ / "colours.png"));
+    ASSERT_TRUE(png.ok);
+    EXPECT_EQ(png.width, 640u);
+    ASSERT_GE(png.height, 16u * kColourCount);
+    // The viewer's colours differ from ours by a step or two (0xAA for 0xAB, 0x55 for 0x57).
+    auto near = [](Colour a, Colour b) {
+        for (int shift = 0; shift < 24; shift += 8) {
+            if (std::abs(static_cast<int>((a >> shift) & 0xFF) -
+                         static_cast<int>((b >> shift) & 0xFF)) > 3) {
+                return false;
+            }
+        }
+        return true;
+    };
+    for (int row = 0; row < kColourCount; ++row) {
+        const Colour shown = png.pixels[static_cast<std::size_t>(row * 16 + 8) * png.width + 300];
+        EXPECT_TRUE(near(shown, palette[static_cast<std::size_t>(row)]))
+            << "row " << row << ": " << std::hex << shown << " for "
+            << palette[static_cast<std::size_t>(row)];
+    }
 }
 
 }  // namespace

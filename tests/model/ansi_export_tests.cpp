@@ -4,6 +4,7 @@
 #include <random>
 
 #include "model/ansi_export.h"
+#include "model/sauce.h"
 #include "support/temp_folder.h"
 
 namespace telvar {
@@ -214,6 +215,49 @@ TEST(AnsiExport, ExportWritesTheEncodedBytes) {
     const FileStatus failed = exportAnsi(folder / "no-such-folder" / "art.ans", *grid);
     EXPECT_FALSE(failed.ok);
     EXPECT_EQ(failed.reason, "No such file or directory");
+}
+
+TEST(Sauce, RecordBytesForAFixedDate) {
+    const Bytes trailer = sauceTrailer({"Dawn", "ada", "telvar"}, {2026, 12, 15});
+    Bytes expected = {0x1A};  // end of file, then the 128-byte record
+    auto text = [&](const std::string& value, std::size_t size, char padding) {
+        std::string field = value + std::string(size - value.size(), padding);
+        expected.insert(expected.end(), field.begin(), field.end());
+    };
+    text("SAUCE00", 7, ' ');
+    text("Dawn", 35, ' ');
+    text("ada", 20, ' ');
+    text("telvar", 20, ' ');
+    text("20261215", 8, ' ');
+    expected.insert(expected.end(), {
+                                        0x80, 0x4F, 0x12, 0x00,  // file size 1,200,000
+                                        0x01, 0x01,              // character data, ANSi
+                                        0x50, 0x00,              // 80 columns
+                                        0xE8, 0x03,              // 1000 lines
+                                        0x00, 0x00, 0x00, 0x00,  // TInfo3, TInfo4
+                                        0x00,                    // no comments
+                                        0x03,  // iCE colours, 8-pixel letters, no aspect ratio
+                                    });
+    text("IBM VGA", 22, '\0');
+    EXPECT_EQ(trailer, expected);
+    EXPECT_EQ(trailer.size(), 129u);
+
+    // Full-length fields fill their room exactly; the date keeps its leading zeros.
+    const Bytes full = sauceTrailer(
+        {std::string(35, 'T'), std::string(20, 'A'), std::string(20, 'G')}, {987, 1, 2});
+    EXPECT_EQ(std::string(full.begin() + 8, full.begin() + 91),
+              std::string(35, 'T') + std::string(20, 'A') + std::string(20, 'G') + "09870102");
+}
+
+TEST(Sauce, FieldsTakePrintableAsciiThatFits) {
+    EXPECT_EQ(sauceFieldProblem("", 20), "");
+    EXPECT_EQ(sauceFieldProblem(" !~ az AZ 09", 20), "");
+    EXPECT_EQ(sauceFieldProblem(std::string(20, 'x'), 20), "");
+    EXPECT_EQ(sauceFieldProblem(std::string(21, 'x'), 20), "is longer than 20 characters");
+    for (const std::string& bad :
+         std::vector<std::string>{"\x7F", "\x1F", "\t", "\xC3\xA9", std::string(1, '\0')}) {
+        EXPECT_EQ(sauceFieldProblem("a" + bad, 20), "has characters other than printable ASCII");
+    }
 }
 
 }  // namespace

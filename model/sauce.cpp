@@ -1,0 +1,70 @@
+#include "model/sauce.h"
+
+#include <algorithm>
+#include <array>
+
+#include "model/ansi_export.h"
+#include "model/little_endian.h"
+
+namespace telvar {
+namespace {
+
+constexpr std::uint8_t kEndOfFile = 0x1A;
+constexpr std::uint8_t kDataTypeCharacter = 1;
+constexpr std::uint8_t kFileTypeAnsi = 1;
+// Flags: bit 0 iCE colours (bright backgrounds, no blink); bits 1-2 letter spacing, 01 = 8
+// pixels; bits 3-4 aspect ratio, 00 = not given.
+constexpr std::uint8_t kFlags = 0x01 | (0x01 << 1);
+constexpr char kFontName[] = "IBM VGA";
+
+void putText(std::vector<std::uint8_t>& out, std::size_t at, const std::string& text,
+             std::size_t size, std::uint8_t padding) {
+    for (std::size_t i = 0; i < size; ++i) {
+        out[at + i] = i < text.size() ? static_cast<std::uint8_t>(text[i]) : padding;
+    }
+}
+
+void putDigits(std::vector<std::uint8_t>& out, std::size_t at, std::int32_t value, int count) {
+    value = std::clamp<std::int32_t>(value, 0, 9999);
+    for (int i = count - 1; i >= 0; --i) {
+        out[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>('0' + value % 10);
+        value /= 10;
+    }
+}
+
+}  // namespace
+
+std::string sauceFieldProblem(const std::string& text, std::size_t fieldSize) {
+    if (text.size() > fieldSize) {
+        return "is longer than " + std::to_string(fieldSize) + " characters";
+    }
+    const bool printable = std::all_of(text.begin(), text.end(), [](char c) {
+        return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) <= 0x7E;
+    });
+    if (!printable) return "has characters other than printable ASCII";
+    return {};
+}
+
+std::vector<std::uint8_t> sauceTrailer(const SauceText& text, SauceDate date) {
+    std::vector<std::uint8_t> out(1 + kSauceRecordSize, 0);
+    out[0] = kEndOfFile;
+    const std::size_t record = 1;
+    putText(out, record + 0, "SAUCE00", 7, ' ');
+    putText(out, record + 7, text.title, kSauceTitleSize, ' ');
+    putText(out, record + 42, text.author, kSauceAuthorSize, ' ');
+    putText(out, record + 62, text.group, kSauceGroupSize, ' ');
+    putDigits(out, record + 82, date.year, 4);
+    putDigits(out, record + 86, date.month, 2);
+    putDigits(out, record + 88, date.day, 2);
+    putLe32(out, record + 90, static_cast<std::uint32_t>(kAnsiFileSize));
+    out[record + 94] = kDataTypeCharacter;
+    out[record + 95] = kFileTypeAnsi;
+    putLe16(out, record + 96, kShownColumns);
+    putLe16(out, record + 98, kShownRows);
+    // TInfo3, TInfo4 and the comment count stay 0.
+    out[record + 105] = kFlags;
+    putText(out, record + 106, kFontName, 22, 0);
+    return out;
+}
+
+}  // namespace telvar
