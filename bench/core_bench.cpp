@@ -1,10 +1,12 @@
 // The core's speed, each beside a baseline of the same size doing the same file steps or the
 // same memory traffic: a plain fill of the canvas, one bulk write or read of the same bytes.
 #include <benchmark/benchmark.h>
+#include <zlib.h>
 
 #include <filesystem>
 #include <random>
 
+#include "cli/grid_png.h"
 #include "model/ansi_export.h"
 #include "model/project_file.h"
 #include "pixels/surface.h"
@@ -128,6 +130,65 @@ void BM_LoadProject(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kProjectFileSize));
 }
 BENCHMARK(BM_LoadProject)->Unit(benchmark::kMillisecond);
+
+// The filtered index rows of the sample grid's PNG, as the encoder hands them to deflate: read
+// back from its own IDAT chunks.
+std::vector<std::uint8_t> sampleIndexRows() {
+    const PngEncoding png = encodeGridPng(sampleGrid());
+    std::vector<std::uint8_t> compressed;
+    for (std::size_t at = 8; at + 8 <= png.bytes.size();) {
+        const std::size_t size = std::size_t{png.bytes[at]} << 24 |
+                                 std::size_t{png.bytes[at + 1]} << 16 |
+                                 std::size_t{png.bytes[at + 2]} << 8 | png.bytes[at + 3];
+        if (std::equal(png.bytes.begin() + static_cast<std::ptrdiff_t>(at + 4),
+                       png.bytes.begin() + static_cast<std::ptrdiff_t>(at + 8), "IDAT")) {
+            compressed.insert(compressed.end(),
+                              png.bytes.begin() + static_cast<std::ptrdiff_t>(at + 8),
+                              png.bytes.begin() + static_cast<std::ptrdiff_t>(at + 8 + size));
+        }
+        at += 12 + size;
+    }
+    std::vector<std::uint8_t> rows(kCanvasHeight * (1 + kCanvasWidth / 2));  // 4 bits a pixel
+    uLongf size = rows.size();
+    if (uncompress(rows.data(), &size, compressed.data(), compressed.size()) != Z_OK ||
+        size != rows.size()) {
+        rows.clear();
+    }
+    return rows;
+}
+
+// Baseline for the PNG render: zlib at the encoder's settings over the same index rows, in one
+// call, with nothing else to do.
+void BM_DeflateRows(benchmark::State& state) {
+    const std::vector<std::uint8_t> rows = sampleIndexRows();
+    if (rows.empty()) state.SkipWithError("the sample is not a 4-bit palette PNG");
+    std::vector<std::uint8_t> out(compressBound(rows.size()));
+    for (auto _ : state) {
+        z_stream stream{};
+        deflateInit2(&stream, kPngDeflateLevel, Z_DEFLATED, 15, kPngDeflateMemLevel,
+                     Z_DEFAULT_STRATEGY);
+        stream.next_in = const_cast<std::uint8_t*>(rows.data());
+        stream.avail_in = static_cast<uInt>(rows.size());
+        stream.next_out = out.data();
+        stream.avail_out = static_cast<uInt>(out.size());
+        if (deflate(&stream, Z_FINISH) != Z_STREAM_END) state.SkipWithError("deflate failed");
+        deflateEnd(&stream);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(rows.size()));
+}
+BENCHMARK(BM_DeflateRows)->Unit(benchmark::kMillisecond);
+
+// The whole render from the grid to the PNG's bytes in memory.
+void BM_RenderPng(benchmark::State& state) {
+    const CellGrid& grid = sampleGrid();
+    for (auto _ : state) {
+        const PngEncoding png = encodeGridPng(grid);
+        if (!png.ok) state.SkipWithError("render failed");
+        benchmark::DoNotOptimize(png.bytes.data());
+    }
+}
+BENCHMARK(BM_RenderPng)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace telvar

@@ -7,10 +7,9 @@
 #include <optional>
 #include <system_error>
 
-#include "cli/png_writer.h"
+#include "cli/grid_png.h"
 #include "model/ansi_export.h"
 #include "model/project_file.h"
-#include "render/canvas_redraw.h"
 
 namespace telvar {
 namespace {
@@ -175,9 +174,7 @@ int convert(const Conversion& conversion, const std::function<SauceDate()>& toda
         }
         return writeOutput(conversion.output, bytes, err) ? kExitOk : kExitFailure;
     }
-    Surface canvas = makeSurface(kCanvasWidth, kCanvasHeight);
-    redrawCanvas(*grid, canvas);
-    const PngEncoding png = encodePng(canvas);
+    const PngEncoding png = encodeGridPng(*grid);
     if (!png.ok) {
         reportFileError(err, displayName(conversion.output, "standard output"), png.reason);
         return kExitFailure;
