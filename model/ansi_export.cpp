@@ -85,7 +85,7 @@ class AnsiIndexTable {
 
 }  // namespace
 
-std::vector<std::uint8_t> encodeAnsi(const CellGrid& grid) {
+void encodeAnsiInto(const CellGrid& grid, std::span<std::uint8_t, kAnsiFileSize> bytes) {
     const AnsiPalette ansiPalette = buildAnsiPalette(buildPalette());
     const AnsiIndexTable indexOf(ansiPalette);
 
@@ -100,7 +100,6 @@ std::vector<std::uint8_t> encodeAnsi(const CellGrid& grid) {
     for (ShadeLevel level = 0; level < 4; ++level)
         characters[level] = shadeCharacter(shadeOf(level));
 
-    std::vector<std::uint8_t> bytes(kAnsiFileSize);
     std::uint8_t* out = bytes.data();
 
     // Cells painted with one ramp usually sit together, so the escape sequences of the ramp of
@@ -135,6 +134,11 @@ std::vector<std::uint8_t> encodeAnsi(const CellGrid& grid) {
             out += kAnsiRecordSize;
         }
     }
+}
+
+std::vector<std::uint8_t> encodeAnsi(const CellGrid& grid) {
+    std::vector<std::uint8_t> bytes(kAnsiFileSize);
+    encodeAnsiInto(grid, std::span<std::uint8_t, kAnsiFileSize>(bytes));
     return bytes;
 }
 

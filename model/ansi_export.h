@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <vector>
 
 #include "model/cell_grid.h"
@@ -16,6 +17,9 @@ inline constexpr std::size_t kAnsiFileSize = kShownColumns * kShownRows * kAnsiR
 // The exported bytes of the shown cells (columns 0-79, rows 0-999). A cell whose level has no
 // colour pair repeats the pair of the cell before it (black on black before the first).
 std::vector<std::uint8_t> encodeAnsi(const CellGrid& grid);
+
+// The same into memory the caller keeps, for callers that export again and again.
+void encodeAnsiInto(const CellGrid& grid, std::span<std::uint8_t, kAnsiFileSize> bytes);
 
 // Writes the ANSI file safely (temporary file, flush, rename). The name is used unchanged.
 FileStatus exportAnsi(const std::filesystem::path& path, const CellGrid& grid);

@@ -14,3 +14,5 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # The benchmarks cannot rot: each runs once, briefly (figures under the sanitizers mean nothing).
 "$build/bench/telvar-bench" --benchmark_min_time=0.01
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+# Arbitrary project files through load, export and render for two minutes; a finding fails.
+bash scripts/fuzz.sh
