@@ -31,8 +31,10 @@ if [ -z "$cli" ]; then
 fi
 cli=$(realpath "$cli")
 
-export WINEPREFIX=${WINEPREFIX:-$root/build-windows/wine}
+# A wine setup of its own with a screen: the console tests' setup has none.
+export WINEPREFIX=$root/build-windows/wine-screen
 export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="  # no offer to install .NET or a browser engine
 mkdir -p "$WINEPREFIX"
 work=$(mktemp -d)
 program=""
