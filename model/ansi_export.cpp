@@ -118,7 +118,9 @@ void encodeAnsiInto(const CellGrid& grid, std::span<std::uint8_t, kAnsiFileSize>
             if (pair < kPairCount) {
                 const Ramp cellRamp{static_cast<Colour>(cell->c1), static_cast<Colour>(cell->c2),
                                     static_cast<Colour>(cell->c3), static_cast<Colour>(cell->c4)};
-                if (cellRamp != ramp) {
+                // Field by field rather than the arrays' ==, which may become a memcmp call.
+                if (cellRamp[0] != ramp[0] || cellRamp[1] != ramp[1] || cellRamp[2] != ramp[2] ||
+                    cellRamp[3] != ramp[3]) {
                     ramp = cellRamp;
                     rampPrefixes.fill(nullptr);
                 }
