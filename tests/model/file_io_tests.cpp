@@ -210,8 +210,20 @@ void handOver(const fs::path& path) {
     ASSERT_EQ(::chown(path.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
 }
 
+// Whether other users may pass through every folder above the path.
+bool othersCanReach(const fs::path& path) {
+    for (fs::path folder = path.parent_path(); !folder.empty(); folder = folder.parent_path()) {
+        if ((statOf(folder).st_mode & S_IXOTH) == 0) return false;
+        if (folder == folder.root_path()) break;
+    }
+    return true;
+}
+
 TEST(WriteFileSafely, PermissionsAreThoseTheShellWouldApply) {
     TempFolder folder;
+    if (::geteuid() == 0 && !othersCanReach(folder.path())) {
+        GTEST_SKIP() << "the temporary folder " << folder.path() << " is closed to other users";
+    }
     ASSERT_EQ(::chmod(folder.path().c_str(), 0755), 0);
     const fs::path own = folder / "own";  // the user's folder, holding a read-only file
     fs::create_directory(own);
