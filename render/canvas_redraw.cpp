@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <vector>
 
 #include "render/glyphs.h"
 
@@ -23,14 +24,15 @@ struct CellPaint {
 
 // The pair rule (kPairSlots) applied in place: a level with no pair leaves the current colours
 // alone. Written out here rather than calling pairColours: it runs for 80,000 cells and the
-// optional result costs a large share of the whole redraw.
-void updatePair(const Cell& cell, Colour& background, Colour& foreground) {
+// optional result costs a large share of the whole redraw. False for a level with no pair.
+bool updatePair(const Cell& cell, Colour& background, Colour& foreground) {
     const std::int32_t pair = cell.level >> 2;
-    if (pair < 0 || pair >= kPairCount) return;
+    if (pair < 0 || pair >= kPairCount) return false;
     const std::int32_t colours[] = {cell.c1, cell.c2, cell.c3, cell.c4};
     const PairSlots slots = kPairSlots[static_cast<std::size_t>(pair)];
     background = toStored(colours[slots.background]);
     foreground = toStored(colours[slots.foreground]);
+    return true;
 }
 
 // Lane masks for the four pixels of one half glyph row (a nibble, leftmost pixel in bit 3).
@@ -122,6 +124,46 @@ void redrawCanvas(const CellGrid& grid, Surface& canvas) {
         }
     }
     drawing.markChanged(Rect{0, 0, width, height});
+}
+
+void redrawCells(const CellGrid& grid, Surface& canvas, std::span<const CellPosition> cells) {
+    if (!canvas.pixels) return;
+    // Shown cells that lie wholly on the canvas, in reading order, each once.
+    std::vector<std::int32_t> order;
+    order.reserve(cells.size());
+    for (const CellPosition& cell : cells) {
+        if (cell.column < 0 || cell.column >= kShownColumns || cell.row < 0 ||
+            cell.row >= kShownRows || (cell.column + 1) * kCellWidth > canvas.width ||
+            (cell.row + 1) * kCellHeight > canvas.height) {
+            continue;
+        }
+        order.push_back(cell.row * kShownColumns + cell.column);
+    }
+    std::sort(order.begin(), order.end());
+    order.erase(std::unique(order.begin(), order.end()), order.end());
+
+    Drawing drawing(canvas);
+    // The pair in force after the last cell resolved: a level with no pair takes the pair of
+    // the nearest cell before it that has one, as in the full redraw. Walking back only to the
+    // previous cell drawn keeps this linear in the grid, whatever the cells hold.
+    std::int32_t resolvedUpTo = -1;
+    Colour background = 0;
+    Colour foreground = 0;
+    for (const std::int32_t shownIndex : order) {
+        for (std::int32_t i = shownIndex; i > resolvedUpTo; --i) {
+            const Cell& before = grid.at({i % kShownColumns, i / kShownColumns});
+            if (updatePair(before, background, foreground)) break;
+        }
+        resolvedUpTo = shownIndex;
+        const CellPosition position{shownIndex % kShownColumns, shownIndex / kShownColumns};
+        const CellPaint paint{background, background ^ foreground, grid.at(position).level & 3};
+        const std::int32_t x = position.column * kCellWidth;
+        const std::int32_t y = position.row * kCellHeight;
+        for (std::int32_t dy = 0; dy < kCellHeight; ++dy) {
+            paintGlyphRow(canvas.row(y + dy) + x, kGlyphMasks[paint.glyph][dy], paint);
+        }
+        drawing.markChanged(Rect{x, y, kCellWidth, kCellHeight});
+    }
 }
 
 }  // namespace telvar

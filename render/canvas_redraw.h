@@ -1,5 +1,8 @@
-// The full redraw: every shown cell of the grid painted onto the 640 x 16000 canvas.
+// The full redraw: every shown cell of the grid painted onto the 640 x 16000 canvas; and the
+// redraw of chosen cells alone, as undo and redo need it.
 #pragma once
+
+#include <span>
 
 #include "model/cell_grid.h"
 #include "pixels/surface.h"
@@ -11,5 +14,10 @@ namespace telvar {
 // pair keeps the pair of the cell drawn before it (black on black before the first cell). The
 // canvas must be 640 x 16000; the result is reported as one changed rectangle.
 void redrawCanvas(const CellGrid& grid, Surface& canvas);
+
+// Repaints just the given cells from the grid, each exactly as the full redraw paints it, a
+// level with no pair included. Cells that are not shown (column 80, row 1000, outside the grid)
+// are skipped. The changed cells are reported as one rectangle around them all.
+void redrawCells(const CellGrid& grid, Surface& canvas, std::span<const CellPosition> cells);
 
 }  // namespace telvar

@@ -187,8 +187,10 @@ TEST(CanvasRedraw, HighBitsOfCellColoursAreDropped) {
     EXPECT_EQ(cellOf(canvas, 0, 0), picture(1, 0x123456, 0xABCDEF));
 }
 
-TEST(CanvasRedraw, MatchesThePixelByPixelRedrawOnARandomGrid) {
-    std::mt19937 random(20240611);
+// Cells of every kind: usual levels, the solid levels 12-15, damaged levels, and colours with
+// stray high bits.
+std::unique_ptr<CellGrid> randomGrid(std::uint32_t seed) {
+    std::mt19937 random(seed);
     const std::int32_t damagedLevels[] = {-1,  -2,   -4,   -5,       16,   17,      19,
                                           100, -100, kMin, kMin + 3, kMax, kMax - 2};
     const std::int32_t paletteColours[] = {
@@ -207,7 +209,11 @@ TEST(CanvasRedraw, MatchesThePixelByPixelRedrawOnARandomGrid) {
         }
     }
     grid->at({0, 0}).level = -3;  // the first cell starts from black on black
+    return grid;
+}
 
+TEST(CanvasRedraw, MatchesThePixelByPixelRedrawOnARandomGrid) {
+    const auto grid = randomGrid(20240611);
     ImageStore glyphs;
     loadGlyphImages(glyphs);
     Surface expected = dirtyCanvas();
@@ -222,6 +228,55 @@ TEST(CanvasRedraw, MatchesThePixelByPixelRedrawOnARandomGrid) {
                << index / kCanvasWidth << ": " << std::hex << *mismatch.first << " instead of "
                << *mismatch.second;
     }
+}
+
+// Chosen cells are painted exactly as the full redraw paints them, damaged levels taking the pair
+// of the nearest cell before them, even across other chosen cells; nothing else is touched.
+TEST(CanvasRedraw, RedrawOfChosenCellsMatchesTheFullRedraw) {
+    auto grid = randomGrid(20261215);
+    // A run of levels without a pair after a red-green cell, two of them chosen.
+    grid->at({9, 500}) = cellOfLevel(1, kRed, kGreen, kBlue, kYellow);
+    for (int column = 10; column < 30; ++column) grid->at({column, 500}).level = -1;
+    const Surface full = redrawn(*grid);
+
+    std::mt19937 random(7);
+    std::vector<CellPosition> chosen = {{0, 0}, {79, 999}, {12, 500}, {25, 500}, {12, 500}};
+    for (int i = 0; i < 300; ++i) {
+        chosen.push_back({static_cast<std::int32_t>(random() % kShownColumns),
+                          static_cast<std::int32_t>(random() % kShownRows)});
+    }
+    Surface canvas = dirtyCanvas();
+    std::memcpy(canvas.pixels.get(), full.pixels.get(), full.pixelCount() * sizeof(Colour));
+    const auto scribble = [&canvas](CellPosition cell) {
+        for (int y = 0; y < kCellHeight; ++y) {
+            std::fill_n(canvas.row(cell.row * kCellHeight + y) + cell.column * kCellWidth,
+                        kCellWidth, Colour{0x123456});
+        }
+    };
+    for (const CellPosition cell : chosen) scribble(cell);
+    const CellPosition notChosen{40, 501};
+    scribble(notChosen);
+    std::vector<Rect> changes;
+    canvas.onChanged = [&changes](const Rect& r) { changes.push_back(r); };
+
+    // Cells that are not on the canvas are passed over.
+    std::vector<CellPosition> asked = chosen;
+    asked.insert(asked.end(), {{80, 3}, {3, 1000}, {-1, 2}, {2, -1}});
+    redrawCells(*grid, canvas, asked);
+
+    for (const CellPosition cell : chosen) {
+        ASSERT_EQ(cellOf(canvas, cell.column, cell.row), cellOf(full, cell.column, cell.row))
+            << cell.column << ", " << cell.row;
+    }
+    EXPECT_EQ(cellOf(canvas, 25, 500), picture(3, kRed, kGreen));  // level -1: glyph 3
+    EXPECT_EQ(cellOf(canvas, notChosen.column, notChosen.row), solid(0x123456));
+    EXPECT_EQ(changes, (std::vector<Rect>{{0, 0, kCanvasWidth, kCanvasHeight}}));
+
+    // One cell alone reports just its own rectangle.
+    changes.clear();
+    const CellPosition one{5, 6};
+    redrawCells(*grid, canvas, std::span<const CellPosition>(&one, 1));
+    EXPECT_EQ(changes, (std::vector<Rect>{{40, 96, 8, 16}}));
 }
 
 TEST(CanvasRedraw, SmallerCanvasIsClippedNotOverrun) {
