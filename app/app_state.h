@@ -4,9 +4,11 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "app/build_constants.h"
 #include "model/cell_grid.h"
+#include "model/history.h"
 #include "model/palette.h"
 #include "pixels/image_store.h"
 #include "pixels/surface.h"
@@ -40,6 +42,13 @@ inline constexpr std::int32_t kModeDarken = 1;
 // Palette entries the four pickers select at start-up: black, dark grey, light grey, white.
 inline constexpr std::array<std::int32_t, 4> kInitialPickerSelections{0, 8, 7, 15};
 
+// The stroke in progress, from the first button press on the canvas until no button is held.
+struct StrokeTracker {
+    // Per button (left, right): the cell of its last event in this stroke; none when that event
+    // lay outside the grid or the button is not held.
+    std::array<std::optional<CellPosition>, 2> lastCell{};
+};
+
 struct AppState {
     explicit AppState(const BuildConstants& buildConstants) : constants(buildConstants) {}
     // The window shows the canvas surface in place, so the state never moves.
@@ -52,6 +61,10 @@ struct AppState {
     ImageStore images;
     Surface canvas;
     TileCache tiles;
+    // The mode selector's entry, kept from its change events rather than asked at every stroke.
+    std::int32_t mode = kModeLighten;
+    StrokeTracker stroke;
+    History history;
     bool quit = false;
 };
 

@@ -8,6 +8,7 @@ namespace telvar {
 bool handleEvent(AppState& state, WindowSystem& windows, const Event& event) {
     if (event.kind == EventKind::Menu) handleMenuEvent(state, windows, event.number);
     handleControlEvent(state, windows, event);
+    handleShortcutEvent(state, event);
     return event.kind == EventKind::CloseRequest || state.quit;
 }
 

@@ -1,4 +1,5 @@
-// The event loop: menu events go to the file commands, control events to the painting.
+// The event loop: menu events go to the file commands, control events and the undo and redo
+// keys to the painting.
 #pragma once
 
 #include "app/app_state.h"

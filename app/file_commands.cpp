@@ -29,11 +29,13 @@ std::string utf8Name(const std::filesystem::path& path) {
 
 std::string aboutText(const BuildConstants& constants) {
     return windowTitle(constants) + "\r" +
-           "Shading tool for text-mode art: four block shades, 16 colours, ANSI export.";
+           "Shading tool for text-mode art: four block shades, 16 colours, ANSI export.\r" +
+           "Ctrl+Z undo, Ctrl+Y redo.";
 }
 
 void openProjectFile(AppState& state, WindowSystem& windows, const std::filesystem::path& path) {
-    // Read into a grid of its own: a file that fails part way leaves the work in hand untouched.
+    // Read into a grid of its own: a file that fails part way, or that the user decides not to
+    // open after all, leaves the work in hand untouched.
     std::unique_ptr<CellGrid> loaded = makeCellGrid();
     const ProjectLoad load = loadProject(path, *loaded);
     if (!load.status.ok) {
@@ -41,14 +43,21 @@ void openProjectFile(AppState& state, WindowSystem& windows, const std::filesyst
                                      "Cannot open " + utf8Name(path) + ": " + load.status.reason);
         return;
     }
-    state.grid = std::move(loaded);
-    redrawCanvas(*state.grid, state.canvas);
-    if (!load.complete()) {
-        windows.requesters().message(
-            "open", utf8Name(path) + " is not a complete project file: it has " +
-                        std::to_string(load.fileSize) + " bytes, a project file has " +
-                        std::to_string(kProjectFileSize) + ".");
+    // Any file can be read as a project, but one of another size is most likely the wrong file.
+    const std::string projectSize = projectSizeText(kProjectFileSize);  // "1,621,620 bytes"
+    if (!load.complete() &&
+        !windows.requesters().question("open file",
+                                       utf8Name(path) + " has " + projectSizeText(load.fileSize) +
+                                           "; a project file has " +
+                                           projectSize.substr(0, projectSize.find(' ')) +
+                                           ".\rOpen it anyway? The painting will be replaced.",
+                                       "open", "cancel")) {
+        return;
     }
+    state.grid = std::move(loaded);
+    state.stroke = {};
+    clearHistory(state.history);
+    redrawCanvas(*state.grid, state.canvas);
 }
 
 namespace {

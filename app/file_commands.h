@@ -12,12 +12,13 @@ FileRequest openProjectRequest();
 FileRequest saveProjectRequest();
 FileRequest exportAnsiRequest();
 
-// The about box's text: title, version, and a line on what the tool does.
+// The about box's text: title, version, a line on what the tool does, and the undo keys.
 std::string aboutText(const BuildConstants& constants);
 
-// Loads a project into the grid and redraws the canvas. A file that cannot be read leaves the
-// grid and canvas as they were and says why; a file of the wrong size is loaded by the reader's
-// rules (missing values read as 0, extra bytes are ignored) and then reported with its size.
+// Loads a project into the grid, redraws the canvas and clears the undo history. A file that
+// cannot be read, or is not a regular file, leaves everything as it was and says why. A file of
+// another size than a project file's is loaded by the reader's rules (missing values read as 0,
+// extra bytes are ignored) only when the user says so in a question box.
 void openProjectFile(AppState& state, WindowSystem& windows, const std::filesystem::path& path);
 
 // Runs the command of a menu item; items no command uses are ignored.

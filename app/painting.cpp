@@ -1,9 +1,71 @@
 #include "app/painting.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
+#include "render/canvas_redraw.h"
+
 namespace telvar {
+
+namespace {
+
+constexpr std::uint32_t kButtonBits[] = {kLeftButtonHeld, kRightButtonHeld};
+
+std::uint32_t pressedButton(ControlEventType type) {
+    if (type == ControlEventType::LeftPress) return kLeftButtonHeld;
+    if (type == ControlEventType::RightPress) return kRightButtonHeld;
+    return 0;
+}
+
+// Steps one cell, notes the change in the stroke's history step and draws the cell's new tile.
+void stepCell(AppState& state, CellPosition cell, StepDirection direction) {
+    const Cell before = state.grid->at(cell);
+    const ShadeLevel level = paintCell(*state.grid, cell, direction, state.tiles.ramp);
+    recordChange(state.history, cell, before, state.grid->at(cell));
+    drawTile(state.canvas, state.images, state.tiles, cell, level);
+}
+
+// One button's part of a canvas event.
+void strokeButton(AppState& state, StrokeButton button, const Event& event,
+                  std::optional<CellPosition> cell) {
+    const std::size_t index = button == StrokeButton::Left ? 0 : 1;
+    std::optional<CellPosition>& last = state.stroke.lastCell[index];
+    const bool held = (event.buttons & kButtonBits[index]) != 0;
+    const bool pressed = pressedButton(event.type) == kButtonBits[index];
+    if (!pressed && !(held && event.type == ControlEventType::Move)) {
+        if (!held) last.reset();
+        return;
+    }
+    // A point outside the grid steps nothing, and the next move back in starts afresh there.
+    const std::optional<CellPosition> previous = pressed ? std::nullopt : last;
+    last = cell;
+    if (!cell) return;
+    const std::optional<StepDirection> direction = strokeDirection(button, state.mode);
+    if (!direction) return;
+    for (const CellPosition& stepped : cellsOfMove(previous, *cell)) {
+        stepCell(state, stepped, *direction);
+    }
+}
+
+void handleCanvasEvent(AppState& state, WindowSystem& windows, const Event& event) {
+    // No button held, or a press while no other button was: the stroke before has ended.
+    if ((event.buttons & ~pressedButton(event.type)) == 0) endStroke(state);
+    const bool move = event.type == ControlEventType::Move;
+    const bool left =
+        event.type == ControlEventType::LeftPress || (move && (event.buttons & kLeftButtonHeld));
+    const bool right =
+        event.type == ControlEventType::RightPress || (move && (event.buttons & kRightButtonHeld));
+    const std::optional<CellPosition> cell = cellUnderPoint(event.x, event.y);
+    if ((left || right) && cell) {
+        windows.setLabelText(kStatusLabel,
+                             std::to_string(cell->column) + " " + std::to_string(cell->row));
+    }
+    strokeButton(state, StrokeButton::Left, event, cell);
+    strokeButton(state, StrokeButton::Right, event, cell);
+}
+
+}  // namespace
 
 std::optional<StepDirection> strokeDirection(StrokeButton button, std::int32_t mode) {
     if (mode != kModeLighten && mode != kModeDarken) return std::nullopt;
@@ -11,17 +73,36 @@ std::optional<StepDirection> strokeDirection(StrokeButton button, std::int32_t m
     return lighten ? StepDirection::Up : StepDirection::Down;
 }
 
-void stroke(AppState& state, WindowSystem& windows, StrokeButton button, std::int32_t x,
-            std::int32_t y) {
-    const std::optional<CellPosition> cell = cellUnderPoint(x, y);
-    if (!cell) return;
-    windows.setLabelText(kStatusLabel,
-                         std::to_string(cell->column) + " " + std::to_string(cell->row));
-    const std::optional<StepDirection> direction =
-        strokeDirection(button, windows.selection(kModeSelector));
-    if (!direction) return;
-    const ShadeLevel level = paintCell(*state.grid, *cell, *direction, state.tiles.ramp);
-    drawTile(state.canvas, state.images, state.tiles, *cell, level);
+std::vector<CellPosition> cellsOfMove(std::optional<CellPosition> previous, CellPosition next) {
+    if (!previous || (std::abs(next.column - previous->column) <= 1 &&
+                      std::abs(next.row - previous->row) <= 1)) {
+        return {next};
+    }
+    std::vector<CellPosition> cells;
+    const std::int32_t dx = std::abs(next.column - previous->column);
+    const std::int32_t dy = -std::abs(next.row - previous->row);
+    const std::int32_t stepX = previous->column < next.column ? 1 : -1;
+    const std::int32_t stepY = previous->row < next.row ? 1 : -1;
+    std::int32_t error = dx + dy;
+    CellPosition at = *previous;
+    while (!(at == next)) {
+        const std::int32_t twice = 2 * error;
+        if (twice >= dy) {
+            error += dy;
+            at.column += stepX;
+        }
+        if (twice <= dx) {
+            error += dx;
+            at.row += stepY;
+        }
+        cells.push_back(at);
+    }
+    return cells;
+}
+
+void endStroke(AppState& state) {
+    state.stroke = {};
+    endStroke(state.history);
 }
 
 void changeRamp(AppState& state, WindowSystem& windows) {
@@ -39,21 +120,28 @@ void changeRamp(AppState& state, WindowSystem& windows) {
 void handleControlEvent(AppState& state, WindowSystem& windows, const Event& event) {
     if (event.kind != EventKind::Control) return;
     if (event.number == kCanvas) {
-        const bool move = event.type == ControlEventType::Move;
-        if (event.type == ControlEventType::LeftPress ||
-            (move && (event.buttons & kLeftButtonHeld))) {
-            stroke(state, windows, StrokeButton::Left, event.x, event.y);
-        }
-        if (event.type == ControlEventType::RightPress ||
-            (move && (event.buttons & kRightButtonHeld))) {
-            stroke(state, windows, StrokeButton::Right, event.x, event.y);
-        }
-        return;
-    }
-    if (std::find(kColourPickers.begin(), kColourPickers.end(), event.number) !=
-        kColourPickers.end()) {
+        handleCanvasEvent(state, windows, event);
+    } else if (event.number == kModeSelector) {
+        state.mode = windows.selection(kModeSelector);
+    } else if (std::find(kColourPickers.begin(), kColourPickers.end(), event.number) !=
+               kColourPickers.end()) {
         changeRamp(state, windows);
     }
+}
+
+std::vector<Shortcut> historyShortcuts() {
+    return {
+        {kShortcutUndo, {'Z', false}}, {kShortcutRedo, {'Z', true}}, {kShortcutRedo, {'Y', false}}};
+}
+
+void handleShortcutEvent(AppState& state, const Event& event) {
+    if (event.kind != EventKind::Shortcut) return;
+    if (event.number != kShortcutUndo && event.number != kShortcutRedo) return;
+    state.stroke = {};
+    const std::vector<CellPosition> cells = event.number == kShortcutUndo
+                                                ? undo(state.history, *state.grid)
+                                                : redo(state.history, *state.grid);
+    redrawCells(*state.grid, state.canvas, cells);
 }
 
 }  // namespace telvar

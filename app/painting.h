@@ -1,7 +1,9 @@
-// The canvas interaction: mouse strokes step single cells; the colour pickers choose the ramp.
+// The canvas interaction: mouse strokes step cells, undo and redo take whole strokes back and
+// forth, and the colour pickers choose the ramp.
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "app/app_state.h"
 #include "platform/window_system.h"
@@ -14,16 +16,28 @@ enum class StrokeButton { Left, Right };
 // round in "darken" mode. Any other mode index gives no step.
 std::optional<StepDirection> strokeDirection(StrokeButton button, std::int32_t mode);
 
-// One stroke at a canvas point: shows the cell in the status label, steps it by the mode, stamps
-// the cache's ramp into it and draws its new tile. Points outside the grid are ignored.
-void stroke(AppState& state, WindowSystem& windows, StrokeButton button, std::int32_t x,
-            std::int32_t y);
+// The cells a move of one button steps, in order. Onto the cell of the button's previous event
+// or one of its eight neighbours: the new cell alone. Further: the straight line between the two
+// cells (Bresenham over cell coordinates), without the previous cell and with the new one, so a
+// fast drag leaves no holes. With no previous cell: the new cell alone.
+std::vector<CellPosition> cellsOfMove(std::optional<CellPosition> previous, CellPosition next);
+
+// Ends the stroke in progress: it becomes one step of the history when it changed anything.
+void endStroke(AppState& state);
 
 // Reads the four pickers into a ramp, rebuilds the preview strip and the tiles, shows the strip.
 void changeRamp(AppState& state, WindowSystem& windows);
 
 // Acts on control events: canvas strokes (a move with both buttons held is a left stroke, then
-// a right stroke on the same cell) and colour picker changes. Other events are ignored.
+// a right stroke on the same cell), colour picker changes and mode changes. Other events are
+// ignored.
 void handleControlEvent(AppState& state, WindowSystem& windows, const Event& event);
+
+// The keys of undo (Ctrl+Z) and redo (Ctrl+Shift+Z, Ctrl+Y).
+std::vector<Shortcut> historyShortcuts();
+
+// Undo and redo: puts the cells of a whole stroke back and redraws exactly those cells, each
+// from its own level and ramp. Nothing to undo or redo does nothing; other events are ignored.
+void handleShortcutEvent(AppState& state, const Event& event);
 
 }  // namespace telvar

@@ -44,6 +44,7 @@ void startUp(AppState& state, WindowSystem& windows) {
         {0, 0, constants.innerWidth, windows.desktopHeight() - constants.desktopMargin},
         windowTitle(constants));
     windows.setMenu(fileMenu());
+    windows.setShortcuts(historyShortcuts());
     const ControlFrames frames =
         controlFrames(constants, windows.windowInnerWidth(), windows.windowInnerHeight());
 
@@ -68,6 +69,7 @@ void startUp(AppState& state, WindowSystem& windows) {
     windows.appendItem(kModeSelector, "lighten", nullptr);
     windows.appendItem(kModeSelector, "darken", nullptr);
     windows.setSelection(kModeSelector, kModeLighten);
+    state.mode = windows.selection(kModeSelector);
 
     changeRamp(state, windows);
 }

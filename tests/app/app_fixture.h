@@ -21,7 +21,11 @@ inline Event canvasEvent(ControlEventType type, std::int32_t x, std::int32_t y,
 inline Event leftPress(std::int32_t x, std::int32_t y) {
     return canvasEvent(ControlEventType::LeftPress, x, y, kLeftButtonHeld);
 }
+inline Event leftMove(std::int32_t x, std::int32_t y) {
+    return canvasEvent(ControlEventType::Move, x, y, kLeftButtonHeld);
+}
 inline Event menuEvent(std::int32_t item) { return {EventKind::Menu, item}; }
+inline Event shortcutEvent(std::int32_t number) { return {EventKind::Shortcut, number}; }
 inline Event pickerEvent(std::int32_t number) {
     return {EventKind::Control, number, ControlEventType::Changed};
 }
@@ -52,6 +56,11 @@ class AppFixture : public ::testing::Test {
     }
 
     bool send(const Event& event) { return handleEvent(state, windows, event); }
+    // The user picks a mode: the selector changes and reports it.
+    void selectMode(std::int32_t mode) {
+        windows.control(kModeSelector).selected = mode;
+        send({EventKind::Control, kModeSelector, ControlEventType::Changed});
+    }
 
     Cell& cell(std::int32_t column, std::int32_t row) { return state.grid->at({column, row}); }
     std::vector<Colour> tilePixels(ShadeLevel level) {

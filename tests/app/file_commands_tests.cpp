@@ -18,6 +18,7 @@ using testing_support::leftPress;
 using testing_support::menuEvent;
 using testing_support::readBytes;
 using testing_support::sameCells;
+using testing_support::shortcutEvent;
 using testing_support::TempFolder;
 using testing_support::writeBytes;
 
@@ -81,7 +82,7 @@ TEST_F(FileCommands, SaveExportAndOpenRestoreTheWork) {
     EXPECT_EQ(readBytes(folder / "work.ast"), encodeProject(*saved));
     EXPECT_EQ(readBytes(folder / "work.ans"), encodeAnsi(*saved));
 
-    windows.control(kModeSelector).selected = kModeDarken;
+    selectMode(kModeDarken);
     send(leftPress(5, 5));
     send(leftPress(100, 100));
     ASSERT_FALSE(sameCells(*state.grid, *saved));
@@ -143,43 +144,98 @@ TEST_F(FileCommands, OpenOfAnUnreadableFileSaysSoAndKeepsTheWork) {
         EXPECT_TRUE(sameCells(*state.grid, *before));
         EXPECT_EQ(canvasCell(0, 0), paintedCell);
         EXPECT_TRUE(windows.canvasChanges.empty());
+        EXPECT_TRUE(requesters.questions.empty());
     }
 }
 
-// A short file is loaded by the reader's rules, then reported as incomplete with its size.
-TEST_F(FileCommands, OpenOfAShortFileLoadsItAndReportsItsSize) {
-    paintSomeCells();
+// A file of another size is most likely the wrong file: the user is asked before anything
+// changes. Cancel keeps grid, canvas and history; "open" loads it by the reader's rules.
+TEST_F(FileCommands, OpenOfAFileOfAnotherSizeAsksFirst) {
     const std::string shortFile = folder / "short.ast";
     writeBytes(shortFile,
                {2, 0, 0, 0, 0, 0, 0, 0, 0xAB, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x34, 0x12});
+    const std::string emptyFile = folder / "empty.ast";
+    writeBytes(emptyFile, {});
+    const std::string longFile = folder / "picture.png";
+    writeBytes(longFile, std::vector<std::uint8_t>(kProjectFileSize + 378'380, 0x89));
+    const std::pair<std::string, const char*> files[] = {
+        {shortFile, " has 22 bytes; "},
+        {emptyFile, " has 0 bytes; "},
+        {longFile, " has more than 1,621,620 bytes; "},
+    };
+    paintSomeCells();
+    send(leftPress(100, 100));
+    const auto before = copyOf(*state.grid);
+    const std::vector<Colour> paintedCell = canvasCell(0, 0);
+    for (const auto& [path, size] : files) {
+        SCOPED_TRACE(path);
+        requesters.questions.clear();
+        windows.canvasChanges.clear();
+        requesters.openAnswers = {path};
+        requesters.questionAnswers = {false};
+        send(menuEvent(kMenuOpen));
+
+        ASSERT_EQ(requesters.questions.size(), 1u);
+        const auto& question = requesters.questions[0];
+        EXPECT_EQ(question.title, "open file");
+        EXPECT_EQ(question.text, path + size +
+                                     "a project file has 1,621,620.\r"
+                                     "Open it anyway? The painting will be replaced.");
+        EXPECT_EQ(question.acceptText, "open");
+        EXPECT_EQ(question.cancelText, "cancel");
+        EXPECT_TRUE(sameCells(*state.grid, *before));
+        EXPECT_EQ(canvasCell(0, 0), paintedCell);
+        EXPECT_TRUE(windows.canvasChanges.empty());
+        EXPECT_TRUE(requesters.messages.empty());
+    }
+    // The history was kept: the last stroke can still be undone.
+    send(shortcutEvent(kShortcutUndo));
+    EXPECT_EQ(cell(12, 6).level, 0);
+    send(shortcutEvent(kShortcutRedo));
+
     requesters.openAnswers = {shortFile};
-
+    requesters.questionAnswers = {true};
     send(menuEvent(kMenuOpen));
-
     const auto expected = makeCellGrid();
     expected->at({0, 0}) = {2, 0, 0xAB, 0, 0};
     expected->at({1, 0}).level = 0x1234;
     EXPECT_TRUE(sameCells(*state.grid, *expected));
-    ASSERT_EQ(requesters.messages.size(), 1u);
-    EXPECT_EQ(requesters.messages[0].first, "open");
-    EXPECT_THAT(requesters.messages[0].second, HasSubstr(shortFile));
-    EXPECT_THAT(requesters.messages[0].second, HasSubstr("not a complete project file"));
-    EXPECT_THAT(requesters.messages[0].second, HasSubstr(" 22 bytes"));
+    EXPECT_TRUE(requesters.messages.empty());
     // Redrawn: the medium shade of red over black in cell (0, 0), nothing painted elsewhere.
     EXPECT_EQ(state.canvas.row(0)[0], 0u);
     EXPECT_EQ(state.canvas.row(0)[1], 0xABu);
-    EXPECT_EQ(canvasCell(79, 999), std::vector<Colour>(128, 0));
-}
+    EXPECT_EQ(canvasCell(12, 6), std::vector<Colour>(128, 0));
 
-TEST_F(FileCommands, OpenOfAnEmptyFileClearsTheWork) {
-    paintSomeCells();
-    writeBytes(folder / "empty.ast", {});
-    requesters.openAnswers = {folder / "empty.ast"};
+    requesters.openAnswers = {emptyFile};
+    requesters.questionAnswers = {true};
     send(menuEvent(kMenuOpen));
     EXPECT_TRUE(sameCells(*state.grid, *makeCellGrid()));
     EXPECT_TRUE(canvasIsBlack());
-    ASSERT_EQ(requesters.messages.size(), 1u);
-    EXPECT_THAT(requesters.messages[0].second, HasSubstr(" 0 bytes"));
+}
+
+// A successful open starts a new history; a failed or cancelled one, "save" and "export" keep it.
+TEST_F(FileCommands, OpenClearsTheHistorySaveAndExportKeepIt) {
+    send(leftPress(5, 5));
+    send(leftPress(13, 5));
+    requesters.saveAnswers = {folder / "work.ast", folder / "work.ans"};
+    send(menuEvent(kMenuSave));
+    send(menuEvent(kMenuExport));
+    requesters.openAnswers = {"", folder / "missing.ast"};
+    send(menuEvent(kMenuOpen));
+    send(menuEvent(kMenuOpen));
+    send(shortcutEvent(kShortcutUndo));
+    EXPECT_EQ(cell(1, 0).level, 0);
+    EXPECT_EQ(cell(0, 0).level, 1);
+
+    send(leftPress(21, 5));
+    requesters.openAnswers = {folder / "work.ast"};
+    send(menuEvent(kMenuOpen));
+    const auto opened = copyOf(*state.grid);
+    windows.canvasChanges.clear();
+    send(shortcutEvent(kShortcutUndo));
+    send(shortcutEvent(kShortcutRedo));
+    EXPECT_TRUE(sameCells(*state.grid, *opened));
+    EXPECT_TRUE(windows.canvasChanges.empty());
 }
 
 // Writing into a folder that does not exist fails: the user is told, and nothing is created.
@@ -217,10 +273,12 @@ TEST(FileCommandsAbout, ShowsTitleVersionAndWhatTheToolDoes) {
     const std::pair<BuildConstants, const char*> builds[] = {
         {windowsBuild(),
          "TELVAR: ANSI shader tool (Vintra 2014 Edition) v0.140708\r"
-         "Shading tool for text-mode art: four block shades, 16 colours, ANSI export."},
+         "Shading tool for text-mode art: four block shades, 16 colours, ANSI export.\r"
+         "Ctrl+Z undo, Ctrl+Y redo."},
         {macBuild(),
          "TELVAR: Glimmerwork: ANSI shader tool  v0.140410 Beta   \r"
-         "Shading tool for text-mode art: four block shades, 16 colours, ANSI export."},
+         "Shading tool for text-mode art: four block shades, 16 colours, ANSI export.\r"
+         "Ctrl+Z undo, Ctrl+Y redo."},
     };
     for (const auto& [constants, text] : builds) {
         testing_support::FakeWindowSystem windows;

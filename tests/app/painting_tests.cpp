@@ -1,18 +1,27 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "app/painting.h"
 #include "app_fixture.h"
+#include "render/canvas_redraw.h"
 
 namespace telvar {
 namespace {
 
 using testing_support::canvasEvent;
+using testing_support::cellPixels;
+using testing_support::copyOf;
 using testing_support::ImageCopy;
+using testing_support::leftMove;
 using testing_support::leftPress;
 using testing_support::pickerEvent;
 using testing_support::sameCells;
+using testing_support::shortcutEvent;
 
 using Painting = testing_support::AppFixture;
 
@@ -44,7 +53,7 @@ const StrokeCase kStrokes[] = {
 TEST_F(Painting, StrokeStepsByButtonAndMode) {
     for (const StrokeCase& c : kStrokes) {
         SCOPED_TRACE(c.name);
-        windows.control(kModeSelector).selected = c.mode;
+        selectMode(c.mode);
         cell(3, 7) = {5, 0x0000AB, 0x0000AB, 0x0000AB, 0x0000AB};
         windows.canvasChanges.clear();
         const std::vector<Colour> before = canvasCell(3, 7);
@@ -71,7 +80,7 @@ TEST_F(Painting, StepsStopAtTheEndsButStillStampTheRamp) {
     EXPECT_EQ(cell(0, 0), (Cell{11, 0, 0x575757, 0xABABAB, 0xFFFFFF}));
     EXPECT_EQ(canvasCell(0, 0), tilePixels(11));
 
-    windows.control(kModeSelector).selected = kModeDarken;
+    selectMode(kModeDarken);
     cell(1, 0) = {0, 0x0000AB, 0, 0, 0};
     send(leftPress(8, 0));
     EXPECT_EQ(cell(1, 0), (Cell{0, 0, 0x575757, 0xABABAB, 0xFFFFFF}));
@@ -164,6 +173,201 @@ TEST_F(Painting, PickerWithoutAValidSelectionKeepsTheRamp) {
         send(pickerEvent(kColourPickers[2]));
         EXPECT_EQ(state.tiles.ramp, before);
     }
+}
+
+// The centre of a cell, in canvas pixels.
+Event pressAt(std::int32_t column, std::int32_t row) {
+    return leftPress(column * 8 + 4, row * 16 + 8);
+}
+Event moveTo(std::int32_t column, std::int32_t row) {
+    return leftMove(column * 8 + 4, row * 16 + 8);
+}
+
+struct MoveCase {
+    const char* name;
+    std::vector<Event> events;
+    std::vector<std::pair<CellPosition, ShadeLevel>> levels;  // every cell the stroke changed
+};
+
+// Moves onto the same cell or a neighbour step just that cell; longer moves step every cell of
+// the line between, once each; points outside the grid step nothing and break the line.
+const MoveCase kMoves[] = {
+    {"SameCellStepsItAgain", {pressAt(2, 2), moveTo(2, 2), leftMove(2 * 8, 2 * 16)}, {{{2, 2}, 3}}},
+    {"NeighbourStepsJustIt", {pressAt(2, 2), moveTo(3, 3)}, {{{2, 2}, 1}, {{3, 3}, 1}}},
+    {"JumpOfThreeAlongARow",
+     {pressAt(2, 2), moveTo(5, 2)},
+     {{{2, 2}, 1}, {{3, 2}, 1}, {{4, 2}, 1}, {{5, 2}, 1}}},
+    {"JumpBackAlongARow",
+     {pressAt(5, 2), moveTo(2, 2)},
+     {{{5, 2}, 1}, {{4, 2}, 1}, {{3, 2}, 1}, {{2, 2}, 1}}},
+    {"DiagonalJump",
+     {pressAt(2, 2), moveTo(5, 5)},
+     {{{2, 2}, 1}, {{3, 3}, 1}, {{4, 4}, 1}, {{5, 5}, 1}}},
+    {"ShallowLine",
+     {pressAt(2, 2), moveTo(6, 4)},
+     {{{2, 2}, 1}, {{3, 3}, 1}, {{4, 3}, 1}, {{5, 4}, 1}, {{6, 4}, 1}}},
+    {"SteepLineUpwards",
+     {pressAt(4, 9), moveTo(3, 5)},
+     {{{4, 9}, 1}, {{4, 8}, 1}, {{3, 7}, 1}, {{3, 6}, 1}, {{3, 5}, 1}}},
+    {"JumpOnACellSteppedBefore",
+     {pressAt(2, 2), moveTo(4, 2), moveTo(2, 2)},
+     {{{2, 2}, 2}, {{3, 2}, 2}, {{4, 2}, 1}}},
+    {"BackIntoTheGridFromTheLeft",
+     {pressAt(2, 2), leftMove(-20, 2 * 16), moveTo(6, 2)},
+     {{{2, 2}, 1}, {{6, 2}, 1}}},
+    {"BackIntoTheGridFromBelow",
+     {pressAt(5, 999), leftMove(5 * 8, 1001 * 16 + 3), moveTo(5, 996)},
+     {{{5, 999}, 1}, {{5, 996}, 1}}},
+    {"PastTheRightEdgeLimitedToColumn80",
+     {pressAt(77, 0), leftMove(1000, 8)},
+     {{{77, 0}, 1}, {{78, 0}, 1}, {{79, 0}, 1}, {{80, 0}, 1}}},
+    {"APressNeverDrawsALine", {pressAt(2, 2), pressAt(9, 2)}, {{{2, 2}, 1}, {{9, 2}, 1}}},
+};
+
+TEST_F(Painting, FastMovesStepEveryCellOnTheLineOnce) {
+    for (const MoveCase& c : kMoves) {
+        SCOPED_TRACE(c.name);
+        *state.grid = CellGrid{};
+        send(canvasEvent(ControlEventType::Move, 0, 0, 0));  // the stroke before ends
+        for (const Event& event : c.events) send(event);
+        auto expected = makeCellGrid();
+        for (const auto& [position, level] : c.levels) {
+            expected->at(position) = {level, 0, 0x575757, 0xABABAB, 0xFFFFFF};
+        }
+        EXPECT_TRUE(sameCells(*state.grid, *expected));
+        for (const auto& [position, level] : c.levels) {
+            EXPECT_EQ(cell(position.column, position.row).level, level)
+                << position.column << ", " << position.row;
+            if (position.column < 80 && position.row < 1000) {
+                EXPECT_EQ(canvasCell(position.column, position.row), tilePixels(level));
+            }
+        }
+    }
+}
+
+// Each button keeps its own line: the right button pressed far away while the left one moves
+// starts there, and the left line goes on from the left button's last cell.
+TEST_F(Painting, EachButtonDrawsItsOwnLine) {
+    send(pressAt(0, 0));
+    send(canvasEvent(ControlEventType::RightPress, 20 * 8, 0, kLeftButtonHeld | kRightButtonHeld));
+    send(canvasEvent(ControlEventType::Move, 3 * 8, 0, kLeftButtonHeld | kRightButtonHeld));
+    // Left: 0, then 1-3 up. Right: 20 down (stays 0), then 19-3 down; 3 went up then down.
+    EXPECT_EQ(cell(1, 0).level, 1);
+    EXPECT_EQ(cell(2, 0).level, 1);
+    EXPECT_EQ(cell(3, 0).level, 0);
+    EXPECT_EQ(rampOf(cell(12, 0)), state.tiles.ramp);
+    EXPECT_EQ(cell(21, 0), Cell{});
+}
+
+TEST(CellsOfMove, BresenhamLinesWithoutTheFirstCell) {
+    EXPECT_EQ(cellsOfMove(std::nullopt, {7, 7}), (std::vector<CellPosition>{{7, 7}}));
+    EXPECT_EQ(cellsOfMove(CellPosition{3, 3}, {2, 4}), (std::vector<CellPosition>{{2, 4}}));
+    EXPECT_EQ(cellsOfMove(CellPosition{0, 0}, {0, 3}),
+              (std::vector<CellPosition>{{0, 1}, {0, 2}, {0, 3}}));
+    EXPECT_EQ(cellsOfMove(CellPosition{80, 1000}, {0, 0}).size(), 1000u);
+    EXPECT_EQ(cellsOfMove(CellPosition{80, 1000}, {0, 0}).back(), (CellPosition{0, 0}));
+}
+
+// Strokes from press to release are steps: a double click is two of them, undo and redo put the
+// cells back and forth and redraw exactly them from their own levels and ramps.
+TEST_F(Painting, UndoAndRedoWholeStrokes) {
+    // Ctrl+Z undoes; Ctrl+Shift+Z and Ctrl+Y redo.
+    ASSERT_EQ(windows.shortcuts.size(), 3u);
+    const std::tuple<std::int32_t, char, bool> keys[] = {
+        {kShortcutUndo, 'Z', false}, {kShortcutRedo, 'Z', true}, {kShortcutRedo, 'Y', false}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const Shortcut& shortcut = windows.shortcuts[i];
+        EXPECT_EQ(std::make_tuple(shortcut.number, shortcut.key.letter, shortcut.key.shift),
+                  keys[i]);
+    }
+    send(pressAt(0, 0));
+    send(moveTo(0, 0));
+    send(moveTo(4, 0));  // one stroke: (0, 0) twice, then 1-4 once each
+    send(pressAt(0, 1));
+    send(pressAt(0, 1));  // the second click of a double click: a stroke of its own
+    send(canvasEvent(ControlEventType::Move, 100, 100, 0));
+
+    send(shortcutEvent(kShortcutUndo));
+    EXPECT_EQ(cell(0, 1).level, 1);
+    send(shortcutEvent(kShortcutUndo));
+    EXPECT_EQ(cell(0, 1).level, 0);
+    EXPECT_EQ(cell(0, 0).level, 2);
+    send(shortcutEvent(kShortcutUndo));
+    EXPECT_TRUE(sameCells(*state.grid, *makeCellGrid()));
+    EXPECT_EQ(canvasCell(0, 0), std::vector<Colour>(128, 0));
+    EXPECT_EQ(canvasCell(4, 0), std::vector<Colour>(128, 0));
+
+    windows.canvasChanges.clear();
+    send(shortcutEvent(kShortcutUndo));  // nothing left: nothing happens
+    EXPECT_TRUE(windows.canvasChanges.empty());
+
+    send(shortcutEvent(kShortcutRedo));
+    EXPECT_EQ(cell(0, 0).level, 2);
+    EXPECT_EQ(cell(4, 0).level, 1);
+    EXPECT_EQ(canvasCell(0, 0), tilePixels(2));
+    EXPECT_EQ(windows.canvasChanges, (std::vector<Rect>{{0, 0, 40, 16}}));
+    send(shortcutEvent(kShortcutRedo));
+    EXPECT_EQ(cell(0, 1).level, 1);
+
+    // A new stroke after an undo drops what could have been redone.
+    send(shortcutEvent(kShortcutUndo));
+    send(pressAt(9, 9));
+    send(shortcutEvent(kShortcutRedo));
+    EXPECT_EQ(cell(0, 1).level, 0);
+    EXPECT_EQ(cell(9, 9).level, 1);
+}
+
+// Undo after a ramp change: the cells go back to their old levels in their own ramps, not in
+// the tiles of the new ramp; the ramp change is no step; cells outside the step and the label
+// stay as they are.
+TEST_F(Painting, UndoRedrawsCellsInTheirOwnRamps) {
+    send(pressAt(1, 1));
+    send(pressAt(1, 1));
+    send(pressAt(3, 1));
+    windows.control(kColourPickers[1]).selected = 4;  // red in place of dark grey
+    send(pickerEvent(kColourPickers[1]));
+    send(pressAt(1, 1));
+    send(moveTo(2, 1));
+    const std::vector<Colour> untouched = canvasCell(3, 1);
+    const std::string label = labelText();
+
+    send(shortcutEvent(kShortcutUndo));
+    EXPECT_EQ(cell(1, 1), (Cell{2, 0, 0x575757, 0xABABAB, 0xFFFFFF}));
+    EXPECT_EQ(cell(2, 1), Cell{});
+    Surface expected = makeSurface(kCanvasWidth, kCanvasHeight);
+    redrawCanvas(*state.grid, expected);
+    EXPECT_EQ(canvasCell(1, 1), cellPixels(expected, {1, 1}));
+    EXPECT_NE(canvasCell(1, 1), tilePixels(2));  // the new ramp's tile would be wrong
+    EXPECT_EQ(canvasCell(2, 1), std::vector<Colour>(128, 0));
+    EXPECT_EQ(canvasCell(3, 1), untouched);
+    EXPECT_EQ(labelText(), label);
+    EXPECT_EQ(state.tiles.ramp, (Ramp{0x000000, 0x0000AB, 0xABABAB, 0xFFFFFF}));
+
+    send(shortcutEvent(kShortcutUndo));  // the stroke before the ramp change
+    EXPECT_EQ(cell(3, 1), Cell{});
+    EXPECT_EQ(cell(1, 1).level, 2);
+}
+
+// Undo while a button is still held ends that stroke and takes it back whole.
+TEST_F(Painting, UndoDuringAStrokeTakesItBack) {
+    const auto before = copyOf(*state.grid);
+    send(pressAt(0, 0));
+    send(moveTo(6, 0));
+    send(shortcutEvent(kShortcutUndo));
+    EXPECT_TRUE(sameCells(*state.grid, *before));
+    send(moveTo(7, 0));  // the button still held: a new stroke, from this cell alone
+    EXPECT_EQ(cell(7, 0).level, 1);
+    EXPECT_EQ(cell(6, 0).level, 0);
+}
+
+// The mode is taken from the selector's change events.
+TEST_F(Painting, ModeFollowsTheSelectorsChangeEvents) {
+    windows.control(kModeSelector).selected = kModeDarken;  // no event: still "lighten"
+    send(pressAt(0, 0));
+    EXPECT_EQ(cell(0, 0).level, 1);
+    send({EventKind::Control, kModeSelector, ControlEventType::Changed});
+    send(pressAt(0, 0));
+    EXPECT_EQ(cell(0, 0).level, 0);
 }
 
 }  // namespace

@@ -201,11 +201,11 @@ TEST_F(WindowProgram, ButtonsModesAndDoubleClick) {
 
     // In "darken" mode the right button steps up.
     auto* mode = qobject_cast<QComboBox*>(windows->widget(kModeSelector));
-    mode->setCurrentIndex(kModeDarken);
+    QTest::keyClick(mode, Qt::Key_Down);
     QTest::mouseClick(canvas(), Qt::RightButton, {}, QPoint(9, 1));
     pump();
     EXPECT_EQ(cell(1, 0).level, 1);
-    mode->setCurrentIndex(kModeLighten);
+    QTest::keyClick(mode, Qt::Key_Up);
 
     // Both buttons held on a move: a left stroke, then a right one, on the same cell.
     cell(2, 0).level = 11;
