@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QAction>
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include "model/ansi_export.h"
 #include "model/project_file.h"
 #include "platform/qt/qt_window_system.h"
+#include "render/canvas_redraw.h"
 #include "support/scripted_requesters.h"
 #include "support/temp_folder.h"
 
@@ -317,6 +319,122 @@ TEST_F(WindowProgram, CloseBoxEndsTheLoop) {
     EXPECT_TRUE(pump());
     EXPECT_TRUE(windows->mainWindow()->isVisible());
     EXPECT_FALSE(state.quit);
+}
+
+// The painting checks below run in both builds.
+class BothBuilds : public WindowProgram, public ::testing::WithParamInterface<bool> {
+  protected:
+    BothBuilds() : WindowProgram(GetParam() ? macBuild() : windowsBuild()) {}
+
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier) {
+        QTest::keyClick(windows->mainWindow(), key, modifiers);
+    }
+    // What the canvas shows of each cell equals what a full redraw of the grid would paint.
+    void expectCanvasShowsTheGrid(std::int32_t row) {
+        Surface expected = makeSurface(kCanvasWidth, kCanvasHeight);
+        redrawCanvas(*state.grid, expected);
+        const std::vector<Colour> shown =
+            shownPixels(canvas(), {0, row * kCellHeight, kCanvasWidth, kCellHeight});
+        const Colour* first = expected.row(row * kCellHeight);
+        EXPECT_EQ(shown, std::vector<Colour>(first, first + kCanvasWidth * kCellHeight))
+            << "row " << row;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Builds, BothBuilds, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "telvar_mac" : "telvar";
+                         });
+
+// A fast drag that jumps 24 pixels (three cells) at a time steps every cell it passes.
+TEST_P(BothBuilds, DragWithBigJumpsLeavesNoHoles) {
+    const int y = 5 * 16 + 7;
+    QTest::mousePress(canvas(), Qt::LeftButton, {}, QPoint(2, y));
+    for (int x = 2 + 24; x < 640; x += 24) QTest::mouseMove(canvas(), QPoint(x, y));
+    QTest::mouseMove(canvas(), QPoint(639, y));
+    QTest::mouseRelease(canvas(), Qt::LeftButton, {}, QPoint(639, y));
+    pump();
+    for (std::int32_t column = 0; column < kShownColumns; ++column) {
+        EXPECT_EQ(cell(column, 5).level, 1) << "column " << column;
+    }
+    EXPECT_EQ(cell(80, 5).level, 0);
+    expectCanvasShowsTheGrid(5);
+}
+
+// Ctrl+Z takes back a whole stroke, Ctrl+Shift+Z and Ctrl+Y bring it back; after a ramp change
+// the cells come back in their own ramps.
+TEST_P(BothBuilds, UndoAndRedoThroughTheKeys) {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(windows->mainWindow()));
+    QTest::mousePress(canvas(), Qt::LeftButton, {}, QPoint(4, 3 * 16 + 4));
+    QTest::mouseMove(canvas(), QPoint(5 * 8 + 4, 3 * 16 + 4));
+    QTest::mouseRelease(canvas(), Qt::LeftButton, {}, QPoint(5 * 8 + 4, 3 * 16 + 4));
+    // A double click: a press, then the double-click press.
+    QTest::mouseClick(canvas(), Qt::LeftButton, {}, QPoint(2 * 8, 3 * 16));
+    QTest::mouseDClick(canvas(), Qt::LeftButton, {}, QPoint(2 * 8, 3 * 16));
+    QTest::mouseRelease(canvas(), Qt::LeftButton, {}, QPoint(2 * 8, 3 * 16));
+    pump();
+    ASSERT_EQ(cell(2, 3).level, 3);  // the drag, then two strokes of the double click
+    auto* picker = qobject_cast<QComboBox*>(windows->widget(kColourPickers[1]));
+    QTest::keyClick(picker, Qt::Key_Down);
+    QTest::mousePress(canvas(), Qt::LeftButton, {}, QPoint(4, 3 * 16 + 4));
+    QTest::mouseMove(canvas(), QPoint(3 * 8 + 4, 3 * 16 + 4));
+    QTest::mouseRelease(canvas(), Qt::LeftButton, {}, QPoint(3 * 8 + 4, 3 * 16 + 4));
+    pump();
+    ASSERT_EQ(cell(2, 3).level, 4);
+    const QString label = labelText();
+
+    key(Qt::Key_Z);
+    pump();
+    EXPECT_EQ(cell(2, 3), (Cell{3, 0, 0x575757, 0xABABAB, 0xFFFFFF}));
+    EXPECT_EQ(cell(3, 3).level, 1);
+    expectCanvasShowsTheGrid(3);
+    EXPECT_EQ(labelText(), label);
+
+    key(Qt::Key_Z);
+    key(Qt::Key_Z);
+    pump();
+    EXPECT_EQ(cell(2, 3).level, 1);
+    key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    pump();
+    EXPECT_EQ(cell(2, 3).level, 2);
+    key(Qt::Key_Y);
+    key(Qt::Key_Y);
+    key(Qt::Key_Y);  // nothing left to redo
+    pump();
+    EXPECT_EQ(cell(2, 3).level, 4);
+    EXPECT_EQ(rampOf(cell(2, 3)), state.tiles.ramp);
+    expectCanvasShowsTheGrid(3);
+}
+
+// "open" of a file of another size asks first, and cancel keeps everything; a folder or a named
+// pipe is refused at once.
+TEST_P(BothBuilds, OpenOfAFileThatIsNotAProject) {
+    TempFolder folder;
+    const std::string picture = folder / "picture.png";
+    testing_support::writeBytes(picture, {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'});
+    const std::string pipe = folder / "pipe.ast";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string folderName = folder / "folder.ast";
+    std::filesystem::create_directories(folderName);
+
+    QTest::mouseClick(canvas(), Qt::LeftButton, {}, QPoint(1, 1));
+    pump();
+    const std::vector<Colour> painted = shownPixels(canvas(), cellRect(0, 0));
+    requesters.openAnswers = {picture, pipe, folderName};
+    requesters.questionAnswers = {false};
+    for (int i = 0; i < 3; ++i) menuAction("open")->trigger();
+    pump();
+
+    ASSERT_EQ(requesters.questions.size(), 1u);
+    EXPECT_EQ(requesters.questions[0].text, picture +
+                                                " has 8 bytes; a project file has 1,621,620.\r"
+                                                "Open it anyway? The painting will be replaced.");
+    ASSERT_EQ(requesters.messages.size(), 2u);
+    EXPECT_EQ(requesters.messages[0].second, "Cannot open " + pipe + ": is not a regular file");
+    EXPECT_EQ(requesters.messages[1].second,
+              "Cannot open " + folderName + ": is not a regular file");
+    EXPECT_EQ(cell(0, 0).level, 1);
+    EXPECT_EQ(shownPixels(canvas(), cellRect(0, 0)), painted);
 }
 
 }  // namespace
