@@ -11,9 +11,13 @@ namespace {
 
 // Each case and the baseline of the same size it is judged against.
 const std::vector<std::pair<std::string, std::string>> kComparisons = {
-    {"BM_FullRedraw", "BM_CanvasFill"},          {"BM_Export", "BM_WriteBytes/1200000"},
-    {"BM_SaveProject", "BM_WriteBytes/1621620"}, {"BM_LoadProject", "BM_ReadBytes/1621620"},
-    {"BM_RenderPng", "BM_DeflateRows"},          {"BM_StrokeThroughWidget", "BM_PaintAndDrawTile"},
+    {"BM_FullRedraw", "BM_CanvasFill"},
+    {"BM_Export", "BM_WriteBytes/1200000"},
+    {"BM_SaveProject", "BM_WriteBytes/1621620"},
+    {"BM_LoadProject", "BM_ReadBytes/1621620"},
+    {"BM_RenderPng", "BM_DeflateRows"},
+    {"BM_StrokeThroughWidget", "BM_BareWidgetStroke"},
+    {"BM_StrokeThroughWidget", "BM_PaintAndDrawTile"},
 };
 
 class RatioReporter : public benchmark::ConsoleReporter {

@@ -1,9 +1,15 @@
 // A stroke through the real canvas widget (Qt offscreen: mouse events, the program's event
-// handling, the widget's repaint) beside the same cells painted and drawn by the core alone.
+// handling, the widget's repaint) beside the least Qt itself needs for the same stroke: a bare
+// widget that repaints one cell from an image for every mouse move. The core alone is measured
+// too, to show how small its part is.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollArea>
 #include <QWidget>
 #include <memory>
 
@@ -17,6 +23,20 @@ namespace {
 
 // One cell-wide step along a row: a press in column 0, then one move into each next column.
 constexpr std::int32_t kStrokeCells = kShownColumns;
+// Strokes go down the rows the window shows at start-up, so that every cell is really painted.
+constexpr std::int32_t kVisibleRows = 50;
+
+void startApplication() {
+    static QApplication* application = [] {
+        // Offscreen unless the caller picked a display (QT_QPA_PLATFORM=xcb under Xvfb).
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "telvar-bench";
+        static char* argv[] = {name, nullptr};
+        return new QApplication(argc, argv);  // lives until the process ends, like the program
+    }();
+    (void)application;
+}
 
 QPointF cellCentre(std::int32_t column, std::int32_t row) {
     return {column * kCellWidth + 4.0, row * kCellHeight + 8.0};
@@ -30,11 +50,7 @@ struct WindowProgram {
 
 WindowProgram& windowProgram() {
     static WindowProgram* program = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "telvar-bench";
-        static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);  // lives until the process ends, like the program
+        startApplication();
         auto* p = new WindowProgram;
         p->windows = std::make_unique<QtWindowSystem>(1080);
         startUp(p->state, *p->windows);
@@ -71,11 +87,72 @@ void BM_StrokeThroughWidget(benchmark::State& state) {
         send(canvas, QEvent::MouseButtonRelease, cellCentre(kStrokeCells - 1, row), Qt::LeftButton,
              Qt::NoButton);
         pump(program);
-        row = (row + 1) % kShownRows;
+        row = (row + 1) % kVisibleRows;
     }
     state.SetItemsProcessed(state.iterations() * kStrokeCells);
 }
 BENCHMARK(BM_StrokeThroughWidget)->Unit(benchmark::kMicrosecond);
+
+// The bare widget: a mouse move asks for a repaint of the cell under the pointer, and the paint
+// event draws that cell from an image.
+class BareCanvas final : public QWidget {
+  public:
+    BareCanvas() : tile_(kCellWidth, kCellHeight, QImage::Format_RGB32) {
+        tile_.fill(Qt::gray);
+        setFixedSize(kCanvasWidth, kCanvasHeight);
+    }
+
+  protected:
+    void mousePressEvent(QMouseEvent* event) override { updateCell(event->position()); }
+    void mouseMoveEvent(QMouseEvent* event) override { updateCell(event->position()); }
+    void paintEvent(QPaintEvent* event) override {
+        QPainter painter(this);
+        painter.drawImage(event->rect().topLeft(), tile_);
+    }
+
+  private:
+    void updateCell(QPointF position) {
+        const int x = static_cast<int>(position.x()) / kCellWidth * kCellWidth;
+        const int y = static_cast<int>(position.y()) / kCellHeight * kCellHeight;
+        update(x, y, kCellWidth, kCellHeight);
+    }
+
+    QImage tile_;
+};
+
+// The bare widget in a scroll area of the program's size, shown once.
+QWidget* bareCanvas() {
+    static QWidget* canvas = [] {
+        startApplication();
+        auto* area = new QScrollArea;
+        auto* bare = new BareCanvas;
+        area->setWidget(bare);
+        area->resize(661, 888);
+        area->show();
+        QCoreApplication::processEvents();
+        return bare;
+    }();
+    return canvas;
+}
+
+void BM_BareWidgetStroke(benchmark::State& state) {
+    QWidget* canvas = bareCanvas();
+    std::int32_t row = 0;
+    for (auto _ : state) {
+        send(canvas, QEvent::MouseButtonPress, cellCentre(0, row), Qt::LeftButton, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        for (std::int32_t column = 1; column < kStrokeCells; ++column) {
+            send(canvas, QEvent::MouseMove, cellCentre(column, row), Qt::NoButton, Qt::LeftButton);
+            QCoreApplication::processEvents();
+        }
+        send(canvas, QEvent::MouseButtonRelease, cellCentre(kStrokeCells - 1, row), Qt::LeftButton,
+             Qt::NoButton);
+        QCoreApplication::processEvents();
+        row = (row + 1) % kVisibleRows;
+    }
+    state.SetItemsProcessed(state.iterations() * kStrokeCells);
+}
+BENCHMARK(BM_BareWidgetStroke)->Unit(benchmark::kMicrosecond);
 
 void BM_PaintAndDrawTile(benchmark::State& state) {
     auto grid = makeCellGrid();

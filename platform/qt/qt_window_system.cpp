@@ -13,7 +13,6 @@
 #include <QIcon>
 #include <QImage>
 #include <QKeySequence>
-#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -21,11 +20,14 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
-#include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QStyle>
+#include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -49,15 +51,6 @@ QImage wrapPixels(const Surface& surface) {
     if (!surface.pixels) return QImage();
     return QImage(reinterpret_cast<const uchar*>(surface.pixels.get()), surface.width,
                   surface.height, qsizetype{surface.width} * 4, QImage::Format_RGBX8888);
-}
-
-// An opaque copy of part of a wrapped surface: one pass over just those pixels.
-QImage opaqueCopy(const QImage& pixels, const QRect& part) {
-    const uchar* first =
-        pixels.constBits() + qsizetype{part.y()} * pixels.bytesPerLine() + qsizetype{part.x()} * 4;
-    return QImage(first, part.width(), part.height(), pixels.bytesPerLine(),
-                  QImage::Format_RGBX8888)
-        .convertToFormat(QImage::Format_RGB32);
 }
 
 // An opaque copy of a whole image, for the small images of displays and lists.
@@ -108,7 +101,9 @@ class Canvas final : public QWidget {
         const QRect area = event->rect();
         if (!image_.rect().contains(area)) painter.fillRect(area, Qt::black);
         const QRect shown = area & image_.rect();
-        if (!shown.isEmpty()) painter.drawImage(shown, opaqueCopy(image_, shown));
+        if (!shown.isEmpty()) {
+            painter.drawImage(shown.topLeft(), opaqueCopy(shown), QRect(QPoint(), shown.size()));
+        }
     }
 
     void mousePressEvent(QMouseEvent* event) override { press(event); }
@@ -139,9 +134,89 @@ class Canvas final : public QWidget {
                                 .buttons = heldButtons(buttons)});
     }
 
+    // The part of the surface as opaque RGB32, in a buffer kept from one paint to the next: a
+    // stroke repaints a cell per mouse move, and a fresh image each time would cost more than
+    // the drawing.
+    const QImage& opaqueCopy(const QRect& part) {
+        if (converted_.width() < part.width() || converted_.height() < part.height()) {
+            converted_ = QImage(std::max(part.width(), converted_.width()),
+                                std::max(part.height(), converted_.height()), QImage::Format_RGB32);
+        }
+        for (int y = 0; y < part.height(); ++y) {
+            const auto* from =
+                reinterpret_cast<const Colour*>(image_.constScanLine(part.y() + y)) + part.x();
+            auto* to = reinterpret_cast<QRgb*>(converted_.scanLine(y));
+            for (int x = 0; x < part.width(); ++x) {
+                const Colour c = from[x];  // red in bits 0-7, blue in bits 16-23
+                to[x] = 0xFF000000u | (c & 0xFFu) << 16 | (c & 0xFF00u) | (c >> 16 & 0xFFu);
+            }
+        }
+        return converted_;
+    }
+
     EventQueue& events_;
     std::int32_t number_;
     QImage image_;
+    QImage converted_;
+};
+
+// The status label: plain text, left-aligned and wrapped at spaces when too wide, drawn as a
+// QLabel draws it. It paints its own background and repaints only when its text changes: a
+// QLabel asks the layout again and repaints on every setText, a third of the cost of each
+// painted cell.
+class StatusLabel final : public QWidget {
+  public:
+    StatusLabel(const QString& text, QWidget* parent) : QWidget(parent), text_(text) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+    const QString& text() const { return text_; }
+    void setText(const QString& text) {
+        if (text == text_) return;
+        text_ = text;
+        update();
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().brush(backgroundRole()));
+        style()->drawItemText(&painter, contentsRect(),
+                              Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, palette(),
+                              isEnabled(), text_, foregroundRole());
+    }
+
+  private:
+    QString text_;
+};
+
+// The canvas's scroll area: the wheel moves three rows (48 pixels) a notch, while the arrows of
+// the scroll bar keep their 10-pixel step.
+class CanvasScrollArea final : public QScrollArea {
+  public:
+    using QScrollArea::QScrollArea;
+
+  protected:
+    void wheelEvent(QWheelEvent* event) override {
+        int pixels = event->pixelDelta().y();  // touchpads that report pixels
+        if (pixels == 0) {
+            // Eighths of a degree, 120 a notch; a fine-grained wheel sends parts of one.
+            wheelEighths_ += event->angleDelta().y() * kWheelNotchPixels;
+            pixels = wheelEighths_ / kWheelNotch;
+            wheelEighths_ -= pixels * kWheelNotch;
+        }
+        if (pixels == 0 && event->angleDelta().y() == 0) {
+            QScrollArea::wheelEvent(event);
+            return;
+        }
+        verticalScrollBar()->setValue(verticalScrollBar()->value() - pixels);
+        event->accept();
+    }
+
+  private:
+    static constexpr int kWheelNotch = 120;
+    static constexpr int kWheelNotchPixels = 48;
+    int wheelEighths_ = 0;
 };
 
 // Shows a copy of an image, taken each time the image is set.
@@ -167,8 +242,8 @@ class ImageDisplay final : public QWidget {
 QKeySequence keySequence(const KeyChord& key) {
     if (key.letter < 'A' || key.letter > 'Z') return QKeySequence();
     QKeyCombination combination(Qt::ControlModifier, Qt::Key(Qt::Key_A + (key.letter - 'A')));
-    if (key.shift) combination = QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier,
-                                                 combination.key());
+    if (key.shift)
+        combination = QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, combination.key());
     return QKeySequence(combination);
 }
 
@@ -272,7 +347,18 @@ std::int32_t QtWindowSystem::windowInnerHeight() { return window_ ? window_->hei
 
 void QtWindowSystem::setMenu(const Menu& menu) {
     if (!window_) return;
-    QMenu* qMenu = window_->menuBar()->addMenu(QString::fromStdString(menu.title));
+    QMenuBar* bar = window_->menuBar();
+    QMenu* qMenu = bar->addMenu(QString::fromStdString(menu.title));
+    // Alt with the title's first letter opens the menu; the title itself stays as it is.
+    const QString title = QString::fromStdString(menu.title);
+    if (!title.isEmpty() && title.front().toUpper() >= QLatin1Char('A') &&
+        title.front().toUpper() <= QLatin1Char('Z')) {
+        const auto letter = Qt::Key(Qt::Key_A + (title.front().toUpper().unicode() - 'A'));
+        auto* key = new QShortcut(QKeySequence(Qt::ALT | letter), bar);
+        key->setContext(Qt::WindowShortcut);
+        QObject::connect(key, &QShortcut::activated, bar,
+                         [bar, qMenu] { bar->setActiveAction(qMenu->menuAction()); });
+    }
     for (const MenuEntry& entry : menu.entries) {
         if (entry.number == -1) {
             qMenu->addSeparator();
@@ -316,7 +402,7 @@ void QtWindowSystem::place(std::int32_t number, QWidget* control, const Rect& fr
 
 void QtWindowSystem::createScrollArea(std::int32_t number, const Rect& frame,
                                       std::int32_t innerWidth, std::int32_t innerHeight) {
-    auto* area = new QScrollArea(parentForControl());
+    auto* area = new CanvasScrollArea(parentForControl());
     area->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     area->setLineWidth(kScrollFrameWidth);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -327,6 +413,21 @@ void QtWindowSystem::createScrollArea(std::int32_t number, const Rect& frame,
     auto* contents = new QWidget;
     contents->setFixedSize(innerWidth, innerHeight);
     area->setWidget(contents);
+    // Home and End go to the first and last row, Page Up and Page Down move one visible height,
+    // wherever the focus is in the window.
+    const std::pair<Qt::Key, QAbstractSlider::SliderAction> keys[] = {
+        {Qt::Key_Home, QAbstractSlider::SliderToMinimum},
+        {Qt::Key_End, QAbstractSlider::SliderToMaximum},
+        {Qt::Key_PageUp, QAbstractSlider::SliderPageStepSub},
+        {Qt::Key_PageDown, QAbstractSlider::SliderPageStepAdd},
+    };
+    for (const auto& [key, action] : keys) {
+        auto* shortcut = new QShortcut(QKeySequence(key), area);
+        shortcut->setContext(Qt::WindowShortcut);
+        QScrollBar* bar = area->verticalScrollBar();
+        QObject::connect(shortcut, &QShortcut::activated, bar,
+                         [bar, action = action] { bar->triggerAction(action); });
+    }
     place(number, area, frame);
     scrollContents_ = contents;
 }
@@ -338,18 +439,18 @@ void QtWindowSystem::createCanvas(std::int32_t number, const Rect& frame, Surfac
 }
 
 void QtWindowSystem::createLabel(std::int32_t number, const Rect& frame, const std::string& text) {
-    auto* label = new QLabel(parentForControl());
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label->setWordWrap(true);
-    label->setText(QString::fromStdString(text));
-    place(number, label, frame);
+    place(number, new StatusLabel(QString::fromStdString(text), parentForControl()), frame);
 }
 
 void QtWindowSystem::setLabelText(std::int32_t number, const std::string& text) {
-    if (auto* label = qobject_cast<QLabel*>(widget(number))) {
+    if (auto* label = dynamic_cast<StatusLabel*>(widget(number))) {
         label->setText(QString::fromStdString(text));
     }
+}
+
+std::string QtWindowSystem::labelText(std::int32_t number) const {
+    const auto* label = dynamic_cast<const StatusLabel*>(widget(number));
+    return label != nullptr ? label->text().toStdString() : std::string();
 }
 
 void QtWindowSystem::createImageDisplay(std::int32_t number, const Rect& frame,
@@ -415,7 +516,9 @@ Event QtWindowSystem::waitEvent() {
 }
 
 Event QtWindowSystem::pollEvent() {
-    QCoreApplication::processEvents();
+    // Events already waiting are handed out first; only an empty queue asks the toolkit, so
+    // that each pass of a polling loop costs one round of the toolkit at most.
+    if (events_.empty()) QCoreApplication::processEvents();
     return popEvent();
 }
 

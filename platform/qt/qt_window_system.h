@@ -77,6 +77,8 @@ class QtWindowSystem : public WindowSystem {
     // nothing has the number or no window is open.
     QWidget* widget(std::int32_t number) const;
     QMainWindow* mainWindow() const;
+    // The text a label shows; "" when the number is not a label.
+    std::string labelText(std::int32_t number) const;
 
   private:
     QWidget* parentForControl() const;

@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -479,6 +480,96 @@ TEST_F(QtWindowSystemTest, ShortcutsBecomeEventsOfTheirNumbers) {
         numbers.push_back(e.number);
     }
     EXPECT_EQ(numbers, (std::vector<std::int32_t>{7, 8, 8}));
+}
+
+// The status label looks exactly like a word-wrapping QLabel of the same size and text, on one
+// line or two, and repaints only when its text changes.
+TEST_F(QtWindowSystemTest, StatusLabelLooksLikeALabelAndRepaintsOnlyOnChange) {
+    QWidget* status = system_.widget(kStatusLabel);
+    auto* reference = new QLabel(system_.mainWindow()->centralWidget());
+    reference->setTextFormat(Qt::PlainText);
+    reference->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    reference->setWordWrap(true);
+    reference->show();
+    for (const QString& text : {QString("init"), QString("12 345"), QString("80 1000")}) {
+        for (const int width : {32, 200}) {
+            SCOPED_TRACE((text + " in " + QString::number(width)).toStdString());
+            status->resize(width, 32);
+            reference->resize(width, 32);
+            system_.setLabelText(kStatusLabel, text.toStdString());
+            reference->setText(text);
+            EXPECT_EQ(system_.labelText(kStatusLabel), text.toStdString());
+            const QImage shown = status->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            EXPECT_EQ(shown, reference->grab().toImage().convertToFormat(QImage::Format_RGB32));
+            // Not blank: the text is there.
+            QImage background(shown.size(), shown.format());
+            background.fill(shown.pixel(shown.width() - 1, shown.height() - 1));
+            EXPECT_NE(shown, background) << "no text shown";
+        }
+    }
+    delete reference;
+    QTest::qWait(50);  // the repaints asked for so far are done
+
+    PaintRecorder recorder;
+    status->installEventFilter(&recorder);
+    system_.setLabelText(kStatusLabel, "80 1000");
+    QTest::qWait(50);
+    EXPECT_TRUE(recorder.painted.isEmpty());
+    system_.setLabelText(kStatusLabel, "1 2");
+    EXPECT_TRUE(waitUntil([&] { return !recorder.painted.isEmpty(); }));
+    status->removeEventFilter(&recorder);
+}
+
+// Home, End, Page Up and Page Down scroll the canvas wherever the focus is; a wheel notch moves
+// three rows, and the arrows keep their 10-pixel step.
+TEST_F(QtWindowSystemTest, KeysAndWheelScrollTheCanvas) {
+    auto* area = qobject_cast<QScrollArea*>(system_.widget(kScrollArea));
+    QScrollBar* bar = area->verticalScrollBar();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(system_.mainWindow()));
+    system_.widget(kModeSelector)->setFocus();
+    QWidget* window = system_.mainWindow();
+
+    QTest::keyClick(window, Qt::Key_End);
+    EXPECT_EQ(bar->value(), 16000 - area->viewport()->height());
+    QTest::keyClick(window, Qt::Key_Home);
+    EXPECT_EQ(bar->value(), 0);
+    QTest::keyClick(window, Qt::Key_PageDown);
+    QTest::keyClick(window, Qt::Key_PageDown);
+    EXPECT_EQ(bar->value(), 2 * area->viewport()->height());
+    QTest::keyClick(window, Qt::Key_PageUp);
+    EXPECT_EQ(bar->value(), area->viewport()->height());
+    EXPECT_EQ(qobject_cast<QComboBox*>(system_.widget(kModeSelector))->currentIndex(), 0);
+
+    auto wheel = [&](int eighths) {
+        const QPointF inside(50, 50);
+        QWheelEvent event(inside, area->viewport()->mapToGlobal(inside), QPoint(),
+                          QPoint(0, eighths), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                          false);
+        QCoreApplication::sendEvent(area->viewport(), &event);
+    };
+    bar->setValue(1000);
+    wheel(-120);  // one notch down
+    EXPECT_EQ(bar->value(), 1048);
+    wheel(120);
+    wheel(120);
+    EXPECT_EQ(bar->value(), 952);
+    wheel(-60);  // half notches add up
+    EXPECT_EQ(bar->value(), 976);
+    wheel(-60);
+    EXPECT_EQ(bar->value(), 1000);
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(bar->value(), 1010);
+}
+
+// Alt+F opens the "file" menu; its title still reads "file".
+TEST_F(QtWindowSystemTest, AltAndTheFirstLetterOpenTheMenu) {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(system_.mainWindow()));
+    QMenuBar* bar = system_.mainWindow()->menuBar();
+    QTest::keyClick(system_.mainWindow(), Qt::Key_F, Qt::AltModifier);
+    EXPECT_TRUE(waitUntil(
+        [&] { return QApplication::activePopupWidget() == bar->actions().front()->menu(); }));
+    EXPECT_EQ(bar->actions().front()->text(), "file");
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
 }
 
 }  // namespace

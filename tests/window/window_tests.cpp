@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QImage>
-#include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -93,9 +92,7 @@ class WindowProgram : public ::testing::Test {
     }
 
     QWidget* canvas() const { return windows->widget(kCanvas); }
-    QString labelText() const {
-        return qobject_cast<QLabel*>(windows->widget(kStatusLabel))->text();
-    }
+    QString labelText() const { return QString::fromStdString(windows->labelText(kStatusLabel)); }
     QAction* menuAction(const QString& text) const {
         const QList<QAction*> menus = windows->mainWindow()->menuBar()->actions();
         for (QAction* action : menus.front()->menu()->actions()) {
