@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
+#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
@@ -21,6 +22,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QRawFont>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -28,6 +30,7 @@
 #include <QStyle>
 #include <QWheelEvent>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
 
@@ -160,13 +163,105 @@ class Canvas final : public QWidget {
     QImage converted_;
 };
 
+// Draws text made of digits, minus signs and single spaces ("12 345") as QStyle::drawItemText
+// draws plain text wrapped at spaces, from glyphs looked up once: laying the text out anew for
+// every change cost more than the rest of a painted cell. Lines hold as many words as fit; each
+// line starts at the next whole pixel below the one above (its height plus the font's leading),
+// and glyphs follow each other by their advances from the left edge.
+class NumberText {
+  public:
+    explicit NumberText(const QFont& font) : font_(QRawFont::fromFont(font)) {
+        if (!font_.isValid()) return;
+        const QList<quint32> glyphs = font_.glyphIndexesForString(QString::fromLatin1(kCharacters));
+        if (glyphs.size() != kCount) return;
+        const QList<QPointF> advances = font_.advancesForGlyphIndexes(glyphs);
+        for (int i = 0; i < kCount; ++i) {
+            if (glyphs[i] == 0) return;
+            glyphs_[i] = glyphs[i];
+            advances_[i] = advances[i].x();
+        }
+        valid_ = true;
+    }
+
+    // False for text it cannot draw; the caller draws that the usual way.
+    bool draw(QPainter& painter, const QRect& area, const QString& text) const {
+        if (!valid_ || text.isEmpty() || text.front() == u' ' || text.back() == u' ' ||
+            text.contains(QStringLiteral("  "))) {
+            return false;
+        }
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+        glyphs.reserve(text.size());
+        positions.reserve(text.size());
+        qreal lineTop = -font_.leading();
+        qreal lineWidth = 0;
+        std::size_t lineStart = 0;  // index into glyphs of the line's first glyph
+        const qreal lineHeight = font_.ascent() + font_.descent();
+        auto startLine = [&] {
+            lineTop = std::ceil(lineTop + font_.leading());
+            lineWidth = 0;
+            lineStart = static_cast<std::size_t>(glyphs.size());
+        };
+        startLine();
+        for (const QStringView word : QStringView(text).split(u' ')) {
+            qreal wordWidth = 0;
+            for (const QChar c : word) {
+                const int i = indexOf(c);
+                if (i < 0) return false;
+                wordWidth += advances_[i];
+            }
+            const qreal space = advances_[kSpace];
+            if (static_cast<std::size_t>(glyphs.size()) > lineStart &&
+                lineWidth + space + wordWidth > area.width()) {
+                lineTop += lineHeight;
+                startLine();
+            } else if (static_cast<std::size_t>(glyphs.size()) > lineStart) {
+                lineWidth += space;
+            }
+            for (const QChar c : word) {
+                const int i = indexOf(c);
+                glyphs.append(glyphs_[i]);
+                positions.append(
+                    QPointF(area.x() + lineWidth, area.y() + lineTop + font_.ascent()));
+                lineWidth += advances_[i];
+            }
+        }
+        QGlyphRun run;
+        run.setRawFont(font_);
+        run.setGlyphIndexes(glyphs);
+        run.setPositions(positions);
+        painter.save();
+        painter.setClipRect(area);
+        painter.drawGlyphRun(QPointF(), run);
+        painter.restore();
+        return true;
+    }
+
+  private:
+    static constexpr char kCharacters[] = "0123456789- ";
+    static constexpr int kCount = 12;
+    static constexpr int kSpace = 11;
+
+    static int indexOf(QChar c) {
+        if (c >= u'0' && c <= u'9') return c.unicode() - u'0';
+        if (c == u'-') return 10;
+        return -1;
+    }
+
+    QRawFont font_;
+    std::array<quint32, kCount> glyphs_{};
+    std::array<qreal, kCount> advances_{};
+    bool valid_ = false;
+};
+
 // The status label: plain text, left-aligned and wrapped at spaces when too wide, drawn as a
 // QLabel draws it. It paints its own background and repaints only when its text changes: a
 // QLabel asks the layout again and repaints on every setText, a third of the cost of each
 // painted cell.
 class StatusLabel final : public QWidget {
   public:
-    StatusLabel(const QString& text, QWidget* parent) : QWidget(parent), text_(text) {
+    StatusLabel(const QString& text, QWidget* parent)
+        : QWidget(parent), text_(text), numbers_(font()) {
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
 
@@ -181,6 +276,8 @@ class StatusLabel final : public QWidget {
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.fillRect(rect(), palette().brush(backgroundRole()));
+        painter.setPen(QPen(palette().brush(foregroundRole()), painter.pen().widthF()));
+        if (numbers_.draw(painter, contentsRect(), text_)) return;
         style()->drawItemText(&painter, contentsRect(),
                               Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, palette(),
                               isEnabled(), text_, foregroundRole());
@@ -188,6 +285,7 @@ class StatusLabel final : public QWidget {
 
   private:
     QString text_;
+    NumberText numbers_;
 };
 
 // The canvas's scroll area: the wheel moves three rows (48 pixels) a notch, while the arrows of

@@ -491,7 +491,9 @@ TEST_F(QtWindowSystemTest, StatusLabelLooksLikeALabelAndRepaintsOnlyOnChange) {
     reference->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     reference->setWordWrap(true);
     reference->show();
-    for (const QString& text : {QString("init"), QString("12 345"), QString("80 1000")}) {
+    for (const QString& text :
+         {QString("init"), QString("12 345"), QString("80 1000"), QString("0 0"), QString("7 1"),
+          QString("-1 -15"), QString("12345678 9")}) {
         for (const int width : {32, 200}) {
             SCOPED_TRACE((text + " in " + QString::number(width)).toStdString());
             status->resize(width, 32);
@@ -512,7 +514,7 @@ TEST_F(QtWindowSystemTest, StatusLabelLooksLikeALabelAndRepaintsOnlyOnChange) {
 
     PaintRecorder recorder;
     status->installEventFilter(&recorder);
-    system_.setLabelText(kStatusLabel, "80 1000");
+    system_.setLabelText(kStatusLabel, system_.labelText(kStatusLabel));
     QTest::qWait(50);
     EXPECT_TRUE(recorder.painted.isEmpty());
     system_.setLabelText(kStatusLabel, "1 2");
