@@ -17,6 +17,8 @@
 namespace telvar {
 namespace {
 
+constexpr const char* kIsAFolder = "is a folder";
+
 std::string utf8Of(std::wstring_view text) {
     if (text.empty()) return {};
     const int length = static_cast<int>(text.size());
@@ -49,7 +51,7 @@ std::string reasonOf(DWORD error) {
         case ERROR_FILENAME_EXCED_RANGE:
             return "File name too long";
         case ERROR_DIRECTORY:
-            return "Is a directory";
+            return kIsAFolder;
         default:
             break;
     }
@@ -113,7 +115,7 @@ bool moveIntoPlace(const std::wstring& tempName, const std::wstring& target) {
     const DWORD attributes = ::GetFileAttributesW(target.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-            ::SetLastError(ERROR_DIRECTORY);
+            ::SetLastError(ERROR_DIRECTORY);  // read as "is a folder"
             return false;
         }
         // Said here rather than left to the rename, which not every file system refuses.
@@ -133,9 +135,9 @@ bool moveIntoPlace(const std::wstring& tempName, const std::wstring& target) {
 
 FileStatus writeFileSafely(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
     if (path.empty()) return FileStatus::failure(reasonOf(ERROR_FILE_NOT_FOUND));
+    // "." and ".." and a name ending in a separator all name a folder, whatever is there.
     const std::filesystem::path name = path.filename();
-    // "folder\" names no file.
-    if (name.empty()) return FileStatus::failure(reasonOf(ERROR_DIRECTORY));
+    if (name.empty() || name == L"." || name == L"..") return FileStatus::failure(kIsAFolder);
     const std::filesystem::path folder =
         path.has_parent_path() ? path.parent_path() : std::filesystem::path(L".");
 
@@ -152,6 +154,10 @@ FileStatus writeFileSafely(const std::filesystem::path& path, std::span<const st
         if (error == ERROR_PATH_NOT_FOUND && folderAttributes != INVALID_FILE_ATTRIBUTES &&
             (folderAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
             return FileStatus::failure("Not a directory");
+        }
+        // A file that cannot be created there is the folder's doing: say which folder.
+        if (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT) {
+            return FileStatus::failure(utf8Of(folder.native()) + ": " + reasonOf(error));
         }
         return FileStatus::failure(reasonOf(error));
     }
@@ -172,19 +178,17 @@ FileStatus writeFileSafely(const std::filesystem::path& path, std::span<const st
 
 namespace {
 
-// Opens a file for reading and learns its size. Folders open too (backup semantics), so that
-// they are refused with a reason rather than a bare "Permission denied"; only files on disk are
-// regular, so a console or pipe name is refused before anything could wait on it.
-FileStatus openForReading(const std::filesystem::path& path, FileKinds kinds, HANDLE& file,
-                          std::uintmax_t& size) {
+// Opens a file for reading. Folders open too (backup semantics), so that they are refused with
+// a reason rather than a bare "Permission denied"; only files on disk are regular, so a console
+// or pipe name is refused before anything could wait on it.
+FileStatus openForReading(const std::filesystem::path& path, FileKinds kinds, HANDLE& file) {
     file = ::CreateFileW(
         path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (file == INVALID_HANDLE_VALUE) return lastFailure();
     std::string reason;
     BY_HANDLE_FILE_INFORMATION info{};
-    const DWORD type = ::GetFileType(file);
-    const bool onDisk = type == FILE_TYPE_DISK;
+    const bool onDisk = ::GetFileType(file) == FILE_TYPE_DISK;
     if (onDisk && !::GetFileInformationByHandle(file, &info)) {
         reason = reasonOf(::GetLastError());
     } else if (kinds == FileKinds::RegularOnly &&
@@ -198,7 +202,6 @@ FileStatus openForReading(const std::filesystem::path& path, FileKinds kinds, HA
         file = INVALID_HANDLE_VALUE;
         return FileStatus::failure(reason);
     }
-    size = onDisk ? (std::uintmax_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow : 0;
     return FileStatus::success();
 }
 
@@ -219,12 +222,12 @@ FileStatus readUntilFullOrEnd(HANDLE file, std::span<std::uint8_t> buffer, std::
     return FileStatus::success();
 }
 
-// After a full buffer: whether the file goes on, by reading one byte more, so that sizes count
-// what was read, as in the other builds.
+// After a full buffer: whether the file goes on, by reading one byte more. What was counted
+// is what was read, whatever the file claims its size is.
 FileStatus readsOn(HANDLE file, bool& more) {
     std::uint8_t next = 0;
     std::size_t got = 0;
-    const FileStatus status = readUntilFullOrEnd(file, std::span(&next, 1), got);
+    FileStatus status = readUntilFullOrEnd(file, std::span(&next, 1), got);
     more = got == 1;
     return status;
 }
@@ -244,18 +247,16 @@ FileReadInto readOpenedInto(HANDLE file, std::span<std::uint8_t> buffer) {
 FileRead readFileStart(const std::filesystem::path& path, std::size_t maxBytes, FileKinds kinds) {
     FileRead result;
     HANDLE file = INVALID_HANDLE_VALUE;
-    result.status = openForReading(path, kinds, file, result.fileSize);
+    result.status = openForReading(path, kinds, file);
     if (!result.status.ok) return result;
 
-    // Sized from the file so that a whole file usually arrives in one read; grows only if the
-    // file turns out longer than its size said (or has none, like a pipe).
+    // Grows as the data comes, so that a small file costs little and a pipe needs no size.
     std::vector<std::uint8_t>& buffer = result.bytes;
-    buffer.resize(std::min<std::uintmax_t>(maxBytes, result.fileSize));
     std::size_t got = 0;
     for (;;) {
+        buffer.resize(std::min(maxBytes, std::max<std::size_t>(buffer.size() * 2, 1 << 16)));
         result.status = readUntilFullOrEnd(file, buffer, got);
         if (!result.status.ok || got < buffer.size() || buffer.size() == maxBytes) break;
-        buffer.resize(std::min(maxBytes, std::max<std::size_t>(buffer.size() * 2, 4096)));
     }
     bool more = false;
     if (result.status.ok && got == maxBytes) result.status = readsOn(file, more);
@@ -268,8 +269,7 @@ FileRead readFileStart(const std::filesystem::path& path, std::size_t maxBytes, 
 FileReadInto readFileInto(const std::filesystem::path& path, std::span<std::uint8_t> buffer,
                           FileKinds kinds) {
     HANDLE file = INVALID_HANDLE_VALUE;
-    std::uintmax_t size = 0;
-    const FileStatus opened = openForReading(path, kinds, file, size);
+    const FileStatus opened = openForReading(path, kinds, file);
     if (!opened.ok) return FileReadInto{opened};
     const FileReadInto result = readOpenedInto(file, buffer);
     ::CloseHandle(file);
@@ -281,14 +281,7 @@ FileReadInto readStandardInputInto(std::span<std::uint8_t> buffer) {
 }
 
 FileStatus writeStandardOutput(std::span<const std::uint8_t> bytes) {
-    const HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
-    for (std::size_t done = 0; done < bytes.size();) {
-        const DWORD chunk =
-            static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, std::size_t{1} << 30));
-        DWORD written = 0;
-        if (!::WriteFile(out, bytes.data() + done, chunk, &written, nullptr)) return lastFailure();
-        done += written;
-    }
+    if (!writeAll(::GetStdHandle(STD_OUTPUT_HANDLE), bytes)) return lastFailure();
     return FileStatus::success();
 }
 
