@@ -16,3 +16,5 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
 # Arbitrary project files through load, export and render for two minutes; a finding fails.
 bash scripts/fuzz.sh
+# The same core on Windows, under wine; its summary closes the output.
+bash scripts/test-windows.sh

@@ -123,11 +123,16 @@ TEST_F(FileCommands, OpenOfAnUnreadableFileSaysSoAndKeepsTheWork) {
     const auto before = copyOf(*state.grid);
     const std::vector<Colour> paintedCell = canvasCell(0, 0);
     std::filesystem::create_directories(folder / "a-folder.ast");
-    ASSERT_EQ(::mkfifo((folder / "pipe.ast").c_str(), 0600), 0);  // no writer: must not block
+#ifdef _WIN32
+    const std::string device = "NUL";
+#else
+    const std::string device = folder / "pipe.ast";
+    ASSERT_EQ(::mkfifo(device.c_str(), 0600), 0);  // no writer: must not block
+#endif
     const std::pair<std::string, const char*> unreadable[] = {
         {folder / "missing.ast", "No such file"},
         {folder / "a-folder.ast", "is not a regular file"},
-        {folder / "pipe.ast", "is not a regular file"},
+        {device, "is not a regular file"},
     };
     for (const auto& [path, reason] : unreadable) {
         SCOPED_TRACE(path);

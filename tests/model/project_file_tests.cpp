@@ -181,12 +181,18 @@ TEST(ProjectFile, LoadFailureLeavesTheGridAlone) {
         std::filesystem::path path;
         std::string reason;
     };
+#ifdef _WIN32
+    const Case cases[] = {{folder / "missing.ast", "No such file or directory"},
+                          {folder.path(), "is not a regular file"},
+                          {"NUL", "is not a regular file"}};
+#else
     // A named pipe with no writer must be refused at once, not waited on.
     ASSERT_EQ(::mkfifo((folder / "pipe.ast").c_str(), 0600), 0);
     const Case cases[] = {{folder / "missing.ast", "No such file or directory"},
                           {folder.path(), "is not a regular file"},
                           {folder / "pipe.ast", "is not a regular file"},
                           {"/dev/zero", "is not a regular file"}};
+#endif
     for (const Case& c : cases) {
         auto grid = filledGrid();
         const ProjectLoad load = loadProject(c.path, *grid);
@@ -197,6 +203,7 @@ TEST(ProjectFile, LoadFailureLeavesTheGridAlone) {
     }
 }
 
+#ifndef _WIN32  // named pipes and /dev/zero, as the converter on POSIX systems meets them
 // The converter's way: pipes and devices are read, and their size is what was read.
 TEST(ProjectFile, StreamsAreReadWhenAsked) {
     TempFolder folder;
@@ -221,6 +228,7 @@ TEST(ProjectFile, StreamsAreReadWhenAsked) {
     const ProjectLoad folderLoad = loadProject(folder.path(), *grid, FileKinds::AnyReadable);
     EXPECT_EQ(folderLoad.status.reason, "Is a directory");
 }
+#endif
 
 TEST(ProjectFile, FailedSaveKeepsTheOldProject) {
     TempFolder folder;

@@ -38,7 +38,13 @@ class TempFolder {
     TempFolder& operator=(const TempFolder&) = delete;
 
     const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+    // A path that also reads as the plain text name the requesters and messages carry, which a
+    // path does by itself only where names are narrow strings.
+    struct Name : std::filesystem::path {
+        Name(std::filesystem::path path) : std::filesystem::path(std::move(path)) {}
+        operator std::string() const { return string(); }
+    };
+    Name operator/(const std::string& name) const { return path_ / name; }
 
     // Names of everything in the folder, to catch temporary files left behind.
     std::vector<std::string> entries() const { return entriesOf(path_); }
