@@ -17,4 +17,5 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineboot --init >/dev/null 2>&1
 fi
 trap 'wineserver --kill >/dev/null 2>&1 || true' EXIT
+bash scripts/smoke-windows.sh "$build/app/telvar.exe"  # the real exe, driven on a virtual screen
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
