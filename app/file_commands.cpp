@@ -4,6 +4,7 @@
 
 #include "model/ansi_export.h"
 #include "model/project_file.h"
+#include "model/utf8_path.h"
 #include "render/canvas_redraw.h"
 
 namespace telvar {
@@ -11,21 +12,6 @@ namespace telvar {
 FileRequest openProjectRequest() { return {"open file", "*.ast", "*.ast", 0}; }
 FileRequest saveProjectRequest() { return {"save file", "*.ast", "*.ast", 0}; }
 FileRequest exportAnsiRequest() { return {"export ANSI file", "*.ans", "*.ans", 0}; }
-
-namespace {
-
-// Names from the requesters are UTF-8, whatever the system's own narrow encoding is (on Windows a
-// code page), so names and paths are turned into each other through UTF-8.
-std::filesystem::path pathFromUtf8(const std::string& name) {
-    return std::filesystem::path(std::u8string(name.begin(), name.end()));
-}
-
-std::string utf8Name(const std::filesystem::path& path) {
-    const std::u8string name = path.u8string();
-    return std::string(name.begin(), name.end());
-}
-
-}  // namespace
 
 std::string aboutText(const BuildConstants& constants) {
     return windowTitle(constants) + "\r" +
@@ -40,14 +26,14 @@ void openProjectFile(AppState& state, WindowSystem& windows, const std::filesyst
     const ProjectLoad load = loadProject(path, *loaded);
     if (!load.status.ok) {
         windows.requesters().message("open",
-                                     "Cannot open " + utf8Name(path) + ": " + load.status.reason);
+                                     "Cannot open " + utf8Of(path) + ": " + load.status.reason);
         return;
     }
     // Any file can be read as a project, but one of another size is most likely the wrong file.
     const std::string projectSize = projectSizeText(kProjectFileSize);  // "1,621,620 bytes"
     if (!load.complete() &&
         !windows.requesters().question("open file",
-                                       utf8Name(path) + " has " + projectSizeText(load.fileSize) +
+                                       utf8Of(path) + " has " + projectSizeText(load.fileSize) +
                                            "; a project file has " +
                                            projectSize.substr(0, projectSize.find(' ')) +
                                            ".\rOpen it anyway? The painting will be replaced.",
