@@ -15,6 +15,7 @@ const std::vector<std::pair<std::string, std::string>> kComparisons = {
     {"BM_Export", "BM_WriteBytes/1200000"},
     {"BM_SaveProject", "BM_WriteBytes/1621620"},
     {"BM_LoadProject", "BM_ReadBytes/1621620"},
+    {"BM_ImportAnsi", "BM_LoadProject"},
     {"BM_RenderPng", "BM_DeflateRows"},
     {"BM_StrokeThroughWidget", "BM_BareWidgetStroke"},
     {"BM_StrokeThroughWidget", "BM_PaintAndDrawTile"},

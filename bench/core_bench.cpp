@@ -8,6 +8,7 @@
 
 #include "cli/grid_png.h"
 #include "model/ansi_export.h"
+#include "model/ansi_import.h"
 #include "model/project_file.h"
 #include "pixels/surface.h"
 #include "render/canvas_redraw.h"
@@ -130,6 +131,20 @@ void BM_LoadProject(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kProjectFileSize));
 }
 BENCHMARK(BM_LoadProject)->Unit(benchmark::kMillisecond);
+
+// ANSI art to a grid, beside BM_LoadProject: the sample grid's 1,200,000-byte export, already in
+// memory, read into a grid.
+void BM_ImportAnsi(benchmark::State& state) {
+    const std::vector<std::uint8_t> art = encodeAnsi(sampleGrid());
+    auto grid = makeCellGrid();
+    for (auto _ : state) {
+        const AnsiImport read = importAnsi(art, "bench.ans", *grid);
+        if (!read.warnings.empty()) state.SkipWithError("the export did not read back cleanly");
+        benchmark::DoNotOptimize(grid->cells.data());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kAnsiFileSize));
+}
+BENCHMARK(BM_ImportAnsi)->Unit(benchmark::kMillisecond);
 
 // The filtered index rows of the sample grid's PNG, as the encoder hands them to deflate: read
 // back from its own IDAT chunks.

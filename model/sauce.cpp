@@ -14,8 +14,10 @@ constexpr std::uint8_t kDataTypeCharacter = 1;
 constexpr std::uint8_t kFileTypeAnsi = 1;
 // Flags: bit 0 iCE colours (bright backgrounds, no blink); bits 1-2 letter spacing, 01 = 8
 // pixels; bits 3-4 aspect ratio, 00 = not given.
-constexpr std::uint8_t kFlags = 0x01 | (0x01 << 1);
+constexpr std::uint8_t kIceColoursFlag = 0x01;
+constexpr std::uint8_t kFlags = kIceColoursFlag | (0x01 << 1);
 constexpr char kFontName[] = "IBM VGA";
+constexpr std::size_t kCommentLineSize = 64;
 
 void putText(std::vector<std::uint8_t>& out, std::size_t at, const std::string& text,
              std::size_t size, std::uint8_t padding) {
@@ -45,7 +47,7 @@ std::string sauceFieldProblem(const std::string& text, std::size_t fieldSize) {
     return {};
 }
 
-std::vector<std::uint8_t> sauceTrailer(const SauceText& text, SauceDate date) {
+std::vector<std::uint8_t> sauceTrailer(const SauceText& text, SauceDate date, std::int32_t rows) {
     std::vector<std::uint8_t> out(1 + kSauceRecordSize, 0);
     out[0] = kEndOfFile;
     const std::size_t record = 1;
@@ -56,15 +58,38 @@ std::vector<std::uint8_t> sauceTrailer(const SauceText& text, SauceDate date) {
     putDigits(out, record + 82, date.year, 4);
     putDigits(out, record + 86, date.month, 2);
     putDigits(out, record + 88, date.day, 2);
-    putLe32(out, record + 90, static_cast<std::uint32_t>(kAnsiFileSize));
+    putLe32(out, record + 90, static_cast<std::uint32_t>(rows) * kShownColumns * kAnsiRecordSize);
     out[record + 94] = kDataTypeCharacter;
     out[record + 95] = kFileTypeAnsi;
     putLe16(out, record + 96, kShownColumns);
-    putLe16(out, record + 98, kShownRows);
+    putLe16(out, record + 98, static_cast<std::uint16_t>(rows));
     // TInfo3, TInfo4 and the comment count stay 0.
     out[record + 105] = kFlags;
     putText(out, record + 106, kFontName, 22, 0);
     return out;
+}
+
+std::optional<SauceLayout> findSauce(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < kSauceRecordSize) return std::nullopt;
+    const std::size_t record = bytes.size() - kSauceRecordSize;
+    const std::span<const std::uint8_t> fields = bytes.subspan(record);
+    static constexpr std::array<std::uint8_t, 5> kId{'S', 'A', 'U', 'C', 'E'};
+    if (!std::equal(kId.begin(), kId.end(), fields.begin())) return std::nullopt;
+
+    SauceLayout layout;
+    layout.textEnd = record;
+    const std::size_t commentLines = fields[104];
+    const std::size_t commentSize = 5 + commentLines * kCommentLineSize;
+    static constexpr std::array<std::uint8_t, 5> kCommentId{'C', 'O', 'M', 'N', 'T'};
+    if (commentLines > 0 && commentSize <= record &&
+        std::equal(kCommentId.begin(), kCommentId.end(),
+                   bytes.begin() + static_cast<std::ptrdiff_t>(record - commentSize))) {
+        layout.textEnd = record - commentSize;
+    }
+    const std::uint16_t width = getLe16(fields, 96);
+    layout.width = width == 0 ? kShownColumns : width;
+    layout.iceColours = (fields[105] & kIceColoursFlag) != 0;
+    return layout;
 }
 
 }  // namespace telvar

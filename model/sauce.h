@@ -4,8 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
+
+#include "model/cell_grid.h"
 
 namespace telvar {
 
@@ -29,8 +33,21 @@ struct SauceText {
 // Empty when the text fits a field of that size in printable ASCII; otherwise why it does not.
 std::string sauceFieldProblem(const std::string& text, std::size_t fieldSize);
 
-// What follows the 1,200,000 bytes of the export: the end-of-file byte 0x1A and the 128-byte
-// record. The texts must pass sauceFieldProblem; longer ones are cut.
-std::vector<std::uint8_t> sauceTrailer(const SauceText& text, SauceDate date);
+// What follows the export's bytes: the end-of-file byte 0x1A and the 128-byte record for 80
+// columns by the rows written (all 1000, or fewer for a trimmed export). The texts must pass
+// sauceFieldProblem; longer ones are cut.
+std::vector<std::uint8_t> sauceTrailer(const SauceText& text, SauceDate date,
+                                       std::int32_t rows = kShownRows);
+
+// What a reader of ANSI art takes from a SAUCE record at the end of a file.
+struct SauceLayout {
+    std::size_t textEnd = 0;  // where the art's text ends: the comment block or the record
+    std::int32_t width = kShownColumns;  // columns (TInfo1), 80 when the record says 0
+    bool iceColours = false;             // blink means a bright background, not a blinking one
+};
+
+// The layout when the bytes end in a SAUCE record ("SAUCE" 128 bytes before the end), with or
+// without its comment block ("COMNT" and 64 bytes a line) before it.
+std::optional<SauceLayout> findSauce(std::span<const std::uint8_t> bytes);
 
 }  // namespace telvar

@@ -1,0 +1,614 @@
+#include "model/ansi_import.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "model/palette.h"
+#include "model/project_file.h"
+#include "model/sauce.h"
+
+namespace telvar {
+namespace {
+
+constexpr std::uint8_t kEscape = 0x1B;
+constexpr std::uint8_t kEndOfText = 0x1A;  // DOS end of file: what follows is not art
+constexpr std::size_t kSniffSize = 4096;
+
+// How a character reads: the level it becomes, and whether it is one the grid cannot show.
+enum CharacterKind : std::uint8_t { kShown, kHalfBlock, kOther };
+struct CharacterReading {
+    ShadeLevel level = 0;
+    CharacterKind kind = kOther;
+    bool control = false;  // not a character of the art: line ends and escapes
+};
+
+// Level 4 is pair 1 (c2 under c3) with no shade; the import sets c3 = c2, so it shows solid c2.
+constexpr ShadeLevel kSolidLevel = 4;
+constexpr ShadeLevel kHalfBlockLevel = 2;  // a medium shade: half the cell in ink
+
+constexpr std::array<CharacterReading, 256> kCharacterReadings = [] {
+    std::array<CharacterReading, 256> table{};
+    for (const std::uint8_t blank : {0x00, 0x20, 0xFF}) table[blank] = {0, kShown};
+    table[0xB0] = {1, kShown};
+    table[0xB1] = {2, kShown};
+    table[0xB2] = {3, kShown};
+    table[0xDB] = {kSolidLevel, kShown};
+    for (const std::uint8_t half : {0xDC, 0xDD, 0xDE, 0xDF}) {
+        table[half] = {kHalfBlockLevel, kHalfBlock};
+    }
+    for (const std::uint8_t control :
+         {std::uint8_t{'\r'}, std::uint8_t{'\n'}, kEscape, kEndOfText}) {
+        table[control].control = true;
+    }
+    return table;
+}();
+
+// The SGR state. Colours are ANSI indices 0-15 (bit 3 set by 90-97 and 100-107); bold and
+// blink brighten them when a cell is written.
+struct Pen {
+    int foreground = 7;
+    int background = 0;
+    bool bold = false;
+    bool blink = false;
+    bool reverse = false;
+};
+
+// One SGR code; 38 and 48 (colours of other terminals) take arguments and are left to the caller.
+constexpr Pen withCode(Pen pen, std::int32_t code) {
+    if (code == 0) return Pen{};
+    if (code == 1) pen.bold = true;
+    if (code == 5) pen.blink = true;
+    if (code == 7) pen.reverse = true;
+    if (code == 22) pen.bold = false;
+    if (code == 25) pen.blink = false;
+    if (code == 27) pen.reverse = false;
+    if (code >= 30 && code <= 37) pen.foreground = code - 30;
+    if (code == 39) pen.foreground = Pen{}.foreground;
+    if (code >= 40 && code <= 47) pen.background = code - 40;
+    if (code == 49) pen.background = Pen{}.background;
+    if (code >= 90 && code <= 97) pen.foreground = code - 90 + 8;
+    if (code >= 100 && code <= 107) pen.background = code - 100 + 8;
+    return pen;
+}
+
+// The export's sequence before each cell, ESC [ 0 ; P ; P ; 4 b ; 3 f m, and its character. Both
+// P are one digit or a space (an empty parameter), b and f digits 0-7. It starts with a reset,
+// so the colours after it follow from P, P, b and f alone, and are looked up.
+constexpr std::ptrdiff_t kExportRecordSize = 15;
+
+// The bytes 0-7 and 7-14 of a record as two 8-byte words, compared under a mask: the fixed
+// bytes exactly; a P byte only as far as 0x20-0x3F, a colour digit as '0'-'7', the character
+// not at all. Built through memcpy, so the host's byte order does not matter.
+struct RecordWord {
+    std::uint64_t bytes = 0;
+    std::uint64_t mask = 0;
+};
+
+RecordWord recordWord(const char (&pattern)[9]) {
+    std::array<std::uint8_t, 8> bytes{}, mask{};
+    for (std::size_t i = 0; i < 8; ++i) {
+        switch (pattern[i]) {
+            case 'P':  // a space or a digit, told apart by the attribute table
+                bytes[i] = 0x20;
+                mask[i] = 0xE0;
+                break;
+            case 'd':
+                bytes[i] = '0';
+                mask[i] = 0xF8;
+                break;
+            case '?':
+                break;
+            default:
+                bytes[i] = static_cast<std::uint8_t>(pattern[i]);
+                mask[i] = 0xFF;
+        }
+    }
+    RecordWord word;
+    std::memcpy(&word.bytes, bytes.data(), 8);
+    std::memcpy(&word.mask, mask.data(), 8);
+    return word;
+}
+
+// What a P byte of 0x20-0x3F means by its low five bits: the SGR code of a space (empty) or a
+// digit, or not a P at all.
+constexpr int kNotAParameter = -1;
+constexpr std::array<int, 32> kParameterCodes = [] {
+    std::array<int, 32> codes{};
+    codes.fill(kNotAParameter);
+    codes[' ' & 0x1F] = 0;
+    for (int digit = 0; digit <= 9; ++digit) codes[('0' + digit) & 0x1F] = digit;
+    return codes;
+}();
+
+// Bold, blink and reverse as a number 0-7, the setting the two P of a record leave.
+constexpr int settingOf(const Pen& pen) {
+    return (pen.bold ? 1 : 0) | (pen.blink ? 2 : 0) | (pen.reverse ? 4 : 0);
+}
+constexpr int kSettingCount = 8;
+
+// The setting for each pair of P bytes by their low five bits, or -1 where either is not a P.
+constexpr std::array<std::int8_t, 32 * 32> kRecordSettings = [] {
+    std::array<std::int8_t, 32 * 32> settings{};
+    for (int first = 0; first < 32; ++first) {
+        for (int second = 0; second < 32; ++second) {
+            const bool valid = kParameterCodes[first] != kNotAParameter &&
+                               kParameterCodes[second] != kNotAParameter;
+            settings[first * 32 + second] = static_cast<std::int8_t>(
+                valid ? settingOf(withCode(withCode(Pen{}, kParameterCodes[first]),
+                                           kParameterCodes[second]))
+                      : -1);
+        }
+    }
+    return settings;
+}();
+
+// A record's colours c1-c4 (background, then the foreground three times), per setting and
+// b * 8 + f, as the general reader works them out.
+using RecordColours = std::array<std::int32_t, 4>;
+using RecordColourTable = std::array<std::array<RecordColours, 64>, kSettingCount>;
+
+constexpr int kMaxParameters = 16;
+constexpr std::int32_t kMaxParameterValue = 65535;
+
+struct Parameters {
+    std::array<std::int32_t, kMaxParameters> values{};
+    int count = 1;  // "ESC[m" has one, empty
+
+    // A missing or zero count means one, as cursor moves read it.
+    std::int64_t countAt(int index) const {
+        return index < count && values[index] > 0 ? values[index] : 1;
+    }
+};
+
+class ArtReader {
+  public:
+    ArtReader(CellGrid& grid, std::int64_t width, bool iceColours)
+        : grid_(grid),
+          width_(width),
+          iceColours_(iceColours),
+          ansiPalette_(buildAnsiPalette(buildPalette())),
+          kinds_(static_cast<std::size_t>(kShownColumns) * kShownRows, kShown) {
+        // Every shown row starts erased to black, which is a new grid's cell; the stored column
+        // and row beyond them are set here once.
+        rowErased_.fill(true);
+        rowFill_.fill(0);
+        for (int row = 0; row < kGridRows; ++row) {
+            grid_.cells[static_cast<std::size_t>(row) * kGridColumns + kShownColumns] = Cell{};
+        }
+        std::fill_n(&grid_.cells[static_cast<std::size_t>(kShownRows) * kGridColumns], kGridColumns,
+                    Cell{});
+        for (int setting = 0; setting < kSettingCount; ++setting) {
+            for (int colours = 0; colours < 64; ++colours) {
+                pen_ = withCode(withCode(Pen{}, 40 + colours / 8), 30 + colours % 8);
+                pen_.bold = (setting & 1) != 0;
+                pen_.blink = (setting & 2) != 0;
+                pen_.reverse = (setting & 4) != 0;
+                updateColours();
+                recordColours_[setting][colours] = {background_, foreground_, foreground_,
+                                                    foreground_};
+            }
+        }
+        pen_ = Pen{};
+        updateColours();
+    }
+
+    void read(std::span<const std::uint8_t> text) {
+        const std::uint8_t* at = text.data();
+        const std::uint8_t* const end = at + text.size();
+        while (at < end) {
+            const std::uint8_t byte = *at;
+            if (byte == kEscape) {
+                const std::uint8_t* const after = readExportRecords(at, end);
+                at = after != at ? after : readEscape(at, end);
+            } else if (byte == '\r') {
+                column_ = 0;
+                ++at;
+            } else if (byte == '\n') {
+                // A line feed alone starts the next line too, as files saved on Unix expect.
+                column_ = 0;
+                ++row_;
+                ++at;
+            } else {
+                put(byte);
+                ++at;
+            }
+        }
+    }
+
+    AnsiImport finish() {
+        for (int row = 0; row < kShownRows; ++row) fillIfErased(static_cast<std::size_t>(row));
+        AnsiImport result;
+        if (wroteOther_) {
+            for (const std::uint8_t kind : kinds_) {
+                result.otherCells += kind != kShown;
+                result.halfBlockCells += kind == kHalfBlock;
+            }
+        }
+        result.lastColumn = lastColumn_;
+        result.lastRow = lastRow_;
+        return result;
+    }
+
+  private:
+    // The export's records one after another, each read in one step with the meaning the
+    // general reader gives it: most of the bytes of an export, and of nothing else. Stops at
+    // anything else (a character that is a control, a cell outside the grid) and returns where;
+    // the general reader takes it from there.
+    const std::uint8_t* readExportRecords(const std::uint8_t* at, const std::uint8_t* end) {
+        static const RecordWord head = recordWord("\x1B[0;P;P;");
+        static const RecordWord tail = recordWord(";4d;3dm?");
+        if (column_ >= kShownColumns || row_ >= kShownRows) return at;
+        // Kept in locals: the cells' stores could otherwise alias the reader's own fields.
+        std::int64_t column = column_;
+        std::int64_t row = row_;
+        std::int64_t lastColumn = lastColumn_;
+        const std::int64_t width = width_;
+        std::uint8_t wroteOther = 0;
+        // An erased row is filled only around the records written into it: before the first
+        // now, after the last when the records stop within the row.
+        bool rowPending = false;  // the row was erased: its cells after the records still are
+        std::int32_t rowFill = 0;
+        auto enterRow = [&] {
+            const auto index = static_cast<std::size_t>(row);
+            rowPending = rowErased_[index];
+            if (rowPending) {
+                rowErased_[index] = false;
+                rowFill = rowFill_[index];
+                fillCells(index, 0, column, rowFill);
+            }
+        };
+        enterRow();
+        Cell* rowCells = &grid_.cells[static_cast<std::size_t>(row) * kGridColumns];
+        std::uint8_t* rowKinds = &kinds_[static_cast<std::size_t>(row) * kShownColumns];
+        const std::uint8_t* last = nullptr;
+        // The cells to the row's end, or to the grid's edge when the art is wider.
+        const std::int64_t rowEnd = std::min<std::int64_t>(width, kShownColumns);
+        while (end - at >= kExportRecordSize) {
+            std::uint64_t first = 0, second = 0;
+            std::memcpy(&first, at, 8);
+            std::memcpy(&second, at + 7, 8);
+            const int setting = kRecordSettings[(at[4] & 0x1F) * 32 + (at[6] & 0x1F)];
+            const CharacterReading reading = kCharacterReadings[at[14]];
+            if ((((first ^ head.bytes) & head.mask) | ((second ^ tail.bytes) & tail.mask)) != 0 ||
+                setting < 0 || reading.control) {
+                break;
+            }
+            const RecordColours& colours =
+                recordColours_[static_cast<std::size_t>(setting)]
+                              [static_cast<std::size_t>((at[9] & 7) * 8 + (at[12] & 7))];
+            Cell& cell = rowCells[column];
+            cell.level = reading.level;
+            std::memcpy(&cell.c1, colours.data(), sizeof colours);
+            rowKinds[column] = reading.kind;
+            wroteOther |= reading.kind;
+            last = at;
+            at += kExportRecordSize;
+            if (++column == rowEnd) {
+                lastColumn = std::max(lastColumn, column - 1);
+                lastRow_ = std::max(lastRow_, row);
+                if (column < width) break;  // a wider art goes on outside the grid
+                // A narrower art leaves the rest of the grid's row blank.
+                if (rowPending)
+                    fillCells(static_cast<std::size_t>(row), column, kShownColumns, rowFill);
+                rowPending = false;
+                column = 0;
+                ++row;
+                if (row == kShownRows) break;
+                enterRow();
+                rowCells += kGridColumns;
+                rowKinds += kShownColumns;
+            }
+        }
+        if (rowPending) fillCells(static_cast<std::size_t>(row), column, kShownColumns, rowFill);
+        if (last != nullptr) {
+            if (column > 0) {
+                lastColumn = std::max(lastColumn, column - 1);
+                lastRow_ = std::max(lastRow_, row);
+            }
+            lastColumn_ = lastColumn;
+            column_ = column;
+            row_ = row;
+            wroteOther_ = wroteOther_ || wroteOther != 0;
+            pen_ = withCode(withCode(Pen{}, kParameterCodes[last[4] & 0x1F]),
+                            kParameterCodes[last[6] & 0x1F]);
+            pen_.background = last[9] - '0';
+            pen_.foreground = last[12] - '0';
+            updateColours();
+        }
+        return at;
+    }
+
+    // From ESC to past the sequence. A sequence cut short by a control character ends there,
+    // and that character is read as itself; one cut short by the end of the text is dropped.
+    const std::uint8_t* readEscape(const std::uint8_t* at, const std::uint8_t* end) {
+        ++at;
+        if (at == end) return end;
+        if (*at != '[') {
+            // ESC, intermediate bytes, a final byte: nothing ANSI art needs.
+            while (at < end && *at >= 0x20 && *at <= 0x2F) ++at;
+            if (at < end && *at >= 0x30 && *at <= 0x7E) ++at;
+            return at;
+        }
+        ++at;
+        Parameters parameters;
+        bool ignored = false;  // private modes ("ESC[?7h") and intermediate bytes
+        for (; at < end; ++at) {
+            const std::uint8_t byte = *at;
+            if (byte >= '0' && byte <= '9') {
+                if (parameters.count <= kMaxParameters) {
+                    std::int32_t& value = parameters.values[parameters.count - 1];
+                    value = std::min(value * 10 + (byte - '0'), kMaxParameterValue);
+                }
+            } else if (byte == ';' || byte == ':') {
+                if (parameters.count <= kMaxParameters) ++parameters.count;
+            } else if (byte == ' ') {
+                // The export writes a space for a parameter it leaves empty.
+            } else if (byte >= 0x3C && byte <= 0x3F) {
+                ignored = true;
+            } else if (byte >= 0x21 && byte <= 0x2F) {
+                ignored = true;
+            } else if (byte >= 0x40 && byte <= 0x7E) {
+                parameters.count = std::min(parameters.count, kMaxParameters);
+                if (!ignored) perform(byte, parameters);
+                return at + 1;
+            } else {
+                return at;
+            }
+        }
+        return end;
+    }
+
+    void perform(std::uint8_t command, const Parameters& parameters) {
+        switch (command) {
+            case 'm':
+                applySgr(parameters);
+                break;
+            case 'A':
+                row_ = std::max<std::int64_t>(0, row_ - parameters.countAt(0));
+                break;
+            case 'B':
+                row_ += parameters.countAt(0);
+                break;
+            case 'C':
+                column_ = std::min(width_ - 1, column_ + parameters.countAt(0));
+                break;
+            case 'D':
+                column_ = std::max<std::int64_t>(0, column_ - parameters.countAt(0));
+                break;
+            case 'H':
+            case 'f':
+                row_ = parameters.countAt(0) - 1;
+                column_ = std::min(width_ - 1, parameters.countAt(1) - 1);
+                break;
+            case 's':
+                savedColumn_ = column_;
+                savedRow_ = row_;
+                break;
+            case 'u':
+                column_ = savedColumn_;
+                row_ = savedRow_;
+                break;
+            case 'J':
+                eraseInDisplay(parameters.values[0]);
+                break;
+            case 'K':
+                eraseInLine(parameters.values[0]);
+                break;
+            default:
+                break;
+        }
+    }
+
+    void applySgr(const Parameters& parameters) {
+        for (int i = 0; i < parameters.count; ++i) {
+            const std::int32_t code = parameters.values[i];
+            if (code == 38 || code == 48) {
+                // Colours of other terminals: 38;5;N or 38;2;R;G;B. Their numbers are skipped,
+                // so that none of them reads as a code of its own.
+                if (i + 1 < parameters.count) {
+                    i += parameters.values[i + 1] == 5 ? 2 : parameters.values[i + 1] == 2 ? 4 : 1;
+                }
+            } else {
+                pen_ = withCode(pen_, code);
+            }
+        }
+        updateColours();
+    }
+
+    void updateColours() {
+        int foreground = pen_.foreground | (pen_.bold ? 8 : 0);
+        int background = pen_.background | (pen_.blink && iceColours_ ? 8 : 0);
+        if (pen_.reverse) std::swap(foreground, background);
+        foreground_ = static_cast<std::int32_t>(ansiPalette_[static_cast<std::size_t>(foreground)]);
+        background_ = static_cast<std::int32_t>(ansiPalette_[static_cast<std::size_t>(background)]);
+    }
+
+    void put(std::uint8_t character) {
+        if (column_ < kShownColumns && row_ < kShownRows) {
+            writeCell(character, background_, foreground_);
+        } else {
+            lastColumn_ = std::max(lastColumn_, column_);
+            lastRow_ = std::max(lastRow_, row_);
+            advance();
+        }
+    }
+
+    // The character at the cursor, which lies in the grid, and the cursor on.
+    void writeCell(std::uint8_t character, std::int32_t background, std::int32_t foreground) {
+        const auto row = static_cast<std::size_t>(row_);
+        const auto column = static_cast<std::size_t>(column_);
+        fillIfErased(row);
+        const CharacterReading reading = kCharacterReadings[character];
+        grid_.cells[row * kGridColumns + column] = {reading.level, background, foreground,
+                                                    foreground, foreground};
+        kinds_[row * kShownColumns + column] = reading.kind;
+        wroteOther_ = wroteOther_ || reading.kind != kShown;
+        lastColumn_ = std::max(lastColumn_, column_);
+        lastRow_ = std::max(lastRow_, row_);
+        advance();
+    }
+
+    // The cursor moves to the next line as soon as the line is full, as the art's viewers
+    // move it.
+    void advance() {
+        if (++column_ == width_) {
+            column_ = 0;
+            ++row_;
+        }
+    }
+
+    // An erased cell is blank in the background colour, as a terminal shows it; on black that
+    // is a new grid's cell.
+    Cell erasedCell(std::int32_t colour) const { return {0, colour, colour, colour, colour}; }
+
+    // Rows are erased lazily, so that the art's "clear the screen" costs nothing until a row is
+    // written to again (or the import ends).
+    void eraseRows(std::int64_t first, std::int64_t last) {
+        for (std::int64_t row = std::max<std::int64_t>(first, 0);
+             row < std::min<std::int64_t>(last, kShownRows); ++row) {
+            rowErased_[static_cast<std::size_t>(row)] = true;
+            rowFill_[static_cast<std::size_t>(row)] = background_;
+        }
+    }
+
+    void eraseCells(std::int64_t row, std::int64_t first, std::int64_t last) {
+        if (row < 0 || row >= kShownRows) return;
+        fillIfErased(static_cast<std::size_t>(row));
+        const Cell erased = erasedCell(background_);
+        for (std::int64_t column = std::max<std::int64_t>(first, 0);
+             column < std::min<std::int64_t>(last, kShownColumns); ++column) {
+            grid_.cells[static_cast<std::size_t>(row * kGridColumns + column)] = erased;
+            kinds_[static_cast<std::size_t>(row * kShownColumns + column)] = kShown;
+        }
+    }
+
+    void fillIfErased(std::size_t row) {
+        if (!rowErased_[row]) return;
+        rowErased_[row] = false;
+        fillCells(row, 0, kShownColumns, rowFill_[row]);
+    }
+
+    // Cells first to last (not included) of the row, erased to blanks of that colour.
+    void fillCells(std::size_t row, std::int64_t first, std::int64_t last, std::int32_t colour) {
+        const auto from = static_cast<std::size_t>(first);
+        const auto count = static_cast<std::size_t>(last - first);
+        std::fill_n(&grid_.cells[row * kGridColumns + from], count, erasedCell(colour));
+        std::fill_n(&kinds_[row * kShownColumns + from], count, kShown);
+    }
+
+    void eraseInDisplay(std::int32_t mode) {
+        if (mode == 0) {  // from the cursor to the end
+            eraseCells(row_, column_, kShownColumns);
+            eraseRows(row_ + 1, kShownRows);
+        } else if (mode == 1) {  // from the start to the cursor
+            eraseRows(0, row_);
+            eraseCells(row_, 0, column_ + 1);
+        } else if (mode == 2) {
+            // The whole screen; the cursor goes home, as DOS did it for the art's editors.
+            eraseRows(0, kShownRows);
+            column_ = 0;
+            row_ = 0;
+        }
+    }
+
+    void eraseInLine(std::int32_t mode) {
+        if (mode == 0) {
+            eraseCells(row_, column_, kShownColumns);
+        } else if (mode == 1) {
+            eraseCells(row_, 0, column_ + 1);
+        } else if (mode == 2) {
+            eraseRows(row_, row_ + 1);
+        }
+    }
+
+    CellGrid& grid_;
+    const std::int64_t width_;
+    const bool iceColours_;
+    const AnsiPalette ansiPalette_;
+    Pen pen_;
+    std::int32_t foreground_ = 0;
+    std::int32_t background_ = 0;
+    std::int64_t column_ = 0;
+    std::int64_t row_ = 0;
+    std::int64_t savedColumn_ = 0;
+    std::int64_t savedRow_ = 0;
+    std::int64_t lastColumn_ = -1;
+    std::int64_t lastRow_ = -1;
+    std::vector<std::uint8_t> kinds_;  // a CharacterKind per shown cell
+    bool wroteOther_ = false;          // some cell got a character of another kind
+    RecordColourTable recordColours_;
+    std::array<bool, kShownRows> rowErased_{};
+    std::array<std::int32_t, kShownRows> rowFill_{};
+};
+
+std::string cellsText(std::int32_t count) {
+    return std::to_string(count) + (count == 1 ? " cell" : " cells");
+}
+
+// "columns 81 to 160 were left out (the grid has 80)", "row 1001 was left out (...)".
+std::string leftOutText(const char* singular, const char* plural, std::int64_t last, int kept) {
+    const std::string grid = " left out (the grid has " + std::to_string(kept) + ")\n";
+    if (last == kept + 1) return std::string(singular) + " " + std::to_string(last) + " was" + grid;
+    return std::string(plural) + " " + std::to_string(kept + 1) + " to " + std::to_string(last) +
+           " were" + grid;
+}
+
+std::string warningsOf(const AnsiImport& read, std::string_view name) {
+    std::string warnings;
+    const std::string prefix = std::string(name) + ": ";
+    if (read.otherCells > 0) {
+        warnings += prefix + cellsText(read.otherCells) + " held other characters: ";
+        if (read.halfBlockCells == read.otherCells) {
+            warnings += "half blocks became medium shades\n";
+        } else if (read.halfBlockCells > 0) {
+            warnings += "half blocks became medium shades, the rest blanks\n";
+        } else {
+            warnings += "they became blanks\n";
+        }
+    }
+    if (read.lastColumn >= kShownColumns) {
+        warnings += prefix + leftOutText("column", "columns", read.lastColumn + 1, kShownColumns);
+    }
+    if (read.lastRow >= kShownRows) {
+        warnings += prefix + leftOutText("row", "rows", read.lastRow + 1, kShownRows);
+    }
+    return warnings;
+}
+
+}  // namespace
+
+AnsiImport importAnsi(std::span<const std::uint8_t> bytes, std::string_view name, CellGrid& grid) {
+    std::span<const std::uint8_t> text = bytes;
+    std::int64_t width = kShownColumns;
+    // Without a record, blink is a bright background: ANSI viewers read the export that way.
+    bool iceColours = true;
+    if (const std::optional<SauceLayout> sauce = findSauce(bytes)) {
+        text = text.first(sauce->textEnd);
+        width = sauce->width;
+        iceColours = sauce->iceColours;
+    }
+    if (!text.empty()) {
+        if (const void* endOfText = std::memchr(text.data(), kEndOfText, text.size())) {
+            text = text.first(static_cast<std::size_t>(static_cast<const std::uint8_t*>(endOfText) -
+                                                       text.data()));
+        }
+    }
+    ArtReader reader(grid, width, iceColours);
+    reader.read(text);
+    AnsiImport result = reader.finish();
+    result.warnings = warningsOf(result, name);
+    return result;
+}
+
+bool looksLikeAnsiArt(std::span<const std::uint8_t> start, std::uintmax_t fileSize) {
+    if (fileSize == kProjectFileSize) return false;
+    const std::span<const std::uint8_t> head = start.first(std::min(start.size(), kSniffSize));
+    for (std::size_t i = 0; i + 1 < head.size(); ++i) {
+        if (head[i] == kEscape && head[i + 1] == '[') return true;
+    }
+    return start.size() == fileSize && findSauce(start).has_value();
+}
+
+}  // namespace telvar

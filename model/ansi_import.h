@@ -1,0 +1,39 @@
+// Reading ANSI art into a grid: the export read backwards, and the art the scene's editors write
+// (colours, cursor moves, erases, line ends, a SAUCE record).
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "model/cell_grid.h"
+
+namespace telvar {
+
+struct AnsiImport {
+    // Cells left holding a character other than blank, shade or full block, and how many of
+    // them held half blocks (read as medium shades; the rest read as blanks).
+    std::int32_t otherCells = 0;
+    std::int32_t halfBlockCells = 0;
+    // The furthest column and row (from 0) that a character was written to, the grid's or
+    // beyond it; -1 when the art wrote none.
+    std::int64_t lastColumn = -1;
+    std::int64_t lastRow = -1;
+    // One line per thing the grid could not hold, each "NAME: ..." and a line feed; empty when
+    // the art fitted.
+    std::string warnings;
+};
+
+// Reads the art into the grid, which starts over as a new one (level 0, black): the cells the
+// art writes take its characters and colours as the export would write them, and whatever lies
+// beyond column 80 or row 1000 is left out. Never fails: any bytes read as something. The name
+// only goes into the warnings.
+AnsiImport importAnsi(std::span<const std::uint8_t> bytes, std::string_view name, CellGrid& grid);
+
+// A file that is ANSI art rather than a project: not a project's size, and either "ESC [" in its
+// first 4 KiB or a SAUCE record at its end. start is what was read from the file's beginning
+// and fileSize its size; the end is only looked at when start holds the whole file.
+bool looksLikeAnsiArt(std::span<const std::uint8_t> start, std::uintmax_t fileSize);
+
+}  // namespace telvar

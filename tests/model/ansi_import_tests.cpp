@@ -1,0 +1,387 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <random>
+#include <string>
+
+#include "model/ansi_export.h"
+#include "model/ansi_import.h"
+#include "model/project_file.h"
+#include "model/sauce.h"
+
+namespace telvar {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr Colour kNotInPalette = 0x123456;
+
+Bytes bytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+// The cell the import makes for a character of that level in ANSI colours background and
+// foreground (0-15).
+Cell importedCell(ShadeLevel level, int background, int foreground) {
+    const AnsiPalette ansi = buildAnsiPalette(buildPalette());
+    const auto bg = static_cast<std::int32_t>(ansi[static_cast<std::size_t>(background)]);
+    const auto fg = static_cast<std::int32_t>(ansi[static_cast<std::size_t>(foreground)]);
+    return {level, bg, fg, fg, fg};
+}
+
+// A SAUCE record as the scene's editors write it after the text: 0x1A, comment lines (with
+// their "COMNT" block), the record with the width and the iCE flag given.
+Bytes sauceAfter(Bytes text, int width, bool iceColours, std::vector<std::string> comments = {}) {
+    const Bytes trailer = sauceTrailer({"Fixture", "test", ""}, {2024, 1, 2});
+    text.push_back(trailer[0]);
+    if (!comments.empty()) {
+        const std::string block = "COMNT";
+        text.insert(text.end(), block.begin(), block.end());
+        for (std::string line : comments) {
+            line.resize(64, ' ');
+            text.insert(text.end(), line.begin(), line.end());
+        }
+    }
+    Bytes record(trailer.begin() + 1, trailer.end());
+    record[96] = static_cast<std::uint8_t>(width & 0xFF);
+    record[97] = static_cast<std::uint8_t>(width >> 8);
+    record[104] = static_cast<std::uint8_t>(comments.size());
+    record[105] = static_cast<std::uint8_t>(iceColours ? 0x03 : 0x02);
+    text.insert(text.end(), record.begin(), record.end());
+    return text;
+}
+
+Bytes exportWithSauce(const CellGrid& grid) {
+    Bytes bytes = encodeAnsi(grid);
+    const Bytes trailer = sauceTrailer({"Round trip", "", ""}, {2025, 6, 30});
+    bytes.insert(bytes.end(), trailer.begin(), trailer.end());
+    return bytes;
+}
+
+// The export of what the import made of the bytes.
+Bytes reexport(const Bytes& bytes) {
+    auto grid = makeCellGrid();
+    const AnsiImport read = importAnsi(bytes, "art.ans", *grid);
+    EXPECT_EQ(read.warnings, "");
+    return encodeAnsi(*grid);
+}
+
+// The export with every sequence's first parameter written "00": the same meaning, in a form
+// the reader's shortcut for the export's own sequences does not take.
+Bytes longhand(const Bytes& exported) {
+    Bytes bytes;
+    bytes.reserve(exported.size() / kAnsiRecordSize * (kAnsiRecordSize + 1));
+    for (std::size_t at = 0; at < exported.size(); at += kAnsiRecordSize) {
+        bytes.insert(bytes.end(), exported.begin() + static_cast<std::ptrdiff_t>(at),
+                     exported.begin() + static_cast<std::ptrdiff_t>(at + 3));
+        bytes.push_back('0');
+        bytes.insert(bytes.end(), exported.begin() + static_cast<std::ptrdiff_t>(at + 3),
+                     exported.begin() + static_cast<std::ptrdiff_t>(at + kAnsiRecordSize));
+    }
+    return bytes;
+}
+
+void expectRoundTrip(const CellGrid& grid, const std::string& what) {
+    const Bytes exported = encodeAnsi(grid);
+    EXPECT_TRUE(reexport(exported) == exported) << what;
+    EXPECT_TRUE(reexport(exportWithSauce(grid)) == exported) << what << ", with SAUCE";
+    EXPECT_TRUE(reexport(longhand(exported)) == exported) << what << ", written longhand";
+}
+
+TEST(AnsiImport, ExportImportExportGivesTheSameBytesOnGridsOfEveryKind) {
+    const Palette palette = buildPalette();
+    std::mt19937 random(8086);
+    auto paletteColour = [&] { return static_cast<std::int32_t>(palette[random() % 16]); };
+
+    // Painted grids: levels 0-11 on ramps from the palette, kept in runs as strokes make them.
+    for (int seed = 0; seed < 3; ++seed) {
+        auto grid = makeCellGrid();
+        Ramp ramp{};
+        for (Cell& cell : grid->cells) {
+            if (random() % 8 == 0) {
+                for (Colour& colour : ramp) colour = static_cast<Colour>(paletteColour());
+            }
+            cell = makeCell(static_cast<ShadeLevel>(random() % kLevelCount), ramp);
+        }
+        expectRoundTrip(*grid, "painted grid " + std::to_string(seed));
+    }
+
+    // Damaged files: any level (pairs 3 and beyond, negatives, the extremes) and colours
+    // outside the palette, which export as bright white.
+    const ShadeLevel damaged[] = {12, 13, 14, 15, 16, 19, 1000, -1, -4, INT_MIN, INT_MAX};
+    for (int seed = 0; seed < 3; ++seed) {
+        auto grid = makeCellGrid();
+        for (Cell& cell : grid->cells) {
+            cell.level = random() % 3 == 0 ? damaged[random() % std::size(damaged)]
+                                           : static_cast<ShadeLevel>(random() % kLevelCount);
+            for (std::int32_t* colour : {&cell.c1, &cell.c2, &cell.c3, &cell.c4}) {
+                *colour = random() % 4 == 0 ? static_cast<std::int32_t>(random()) : paletteColour();
+            }
+        }
+        grid->at({0, 0}).level = -1;  // before any pair: black on black
+        expectRoundTrip(*grid, "damaged grid " + std::to_string(seed));
+    }
+
+    // Every ramp of four palette colours at every level, 65,536 ramps over ten grids.
+    int ramp = 0;
+    while (ramp < 65536) {
+        auto grid = makeCellGrid();
+        for (int row = 0; row < kShownRows && ramp < 65536; ++row) {
+            for (int column = 0; column + kLevelCount <= kShownColumns; column += kLevelCount) {
+                for (int level = 0; level < kLevelCount; ++level) {
+                    grid->at({column + level, row}) =
+                        makeCell(level, {palette[ramp & 15], palette[(ramp >> 4) & 15],
+                                         palette[(ramp >> 8) & 15], palette[ramp >> 12]});
+                }
+                if (++ramp == 65536) break;
+            }
+        }
+        expectRoundTrip(*grid, "ramps up to " + std::to_string(ramp));
+    }
+}
+
+TEST(AnsiImport, ReadsTheExportAsTheCellsItWasWrittenFrom) {
+    auto grid = makeCellGrid();
+    const Palette palette = buildPalette();
+    grid->at({0, 0}) = makeCell(7, {palette[1], palette[9], palette[14], palette[15]});
+    grid->at({79, 999}) = makeCell(3, {kNotInPalette, palette[4], palette[4], palette[4]});
+    grid->at({80, 5}) = makeCell(11, {palette[15], palette[15], palette[15], palette[15]});
+
+    auto read = makeCellGrid();
+    read->at({80, 0}) = makeCell(9, {1, 2, 3, 4});  // the import starts from a new grid
+    read->at({3, 1000}) = makeCell(9, {1, 2, 3, 4});
+    importAnsi(encodeAnsi(*grid), "art.ans", *read);
+    // Level 7 is pair 1 (c2 under c3), dark shade: light blue under yellow, bright both.
+    EXPECT_EQ(read->at({0, 0}), makeCell(3, {palette[9], palette[14], palette[14], palette[14]}));
+    // Outside the palette is bright white; red in ANSI order is PC colour 4.
+    EXPECT_EQ(read->at({79, 999}), makeCell(3, {palette[15], palette[4], palette[4], palette[4]}));
+    EXPECT_EQ(read->at({1, 0}), Cell{});
+    EXPECT_EQ(read->at({80, 0}), Cell{});
+    EXPECT_EQ(read->at({80, 5}), Cell{});
+    EXPECT_EQ(read->at({3, 1000}), Cell{});
+}
+
+struct Expected {
+    CellPosition at;
+    Cell cell;
+};
+
+struct ArtCase {
+    const char* what;
+    Bytes art;
+    std::vector<Expected> cells;
+    std::string warnings = "";
+};
+
+const std::string kEsc = "\x1B";
+
+std::vector<ArtCase> artCases() {
+    const std::string block = "\xDB", light = "\xB0", medium = "\xB1", dark = "\xB2";
+    return {
+        {"cursor-forward runs, CR LF lines, a full block after a line ending early",
+         bytesOf(kEsc + "[0;1;34m" + block + kEsc + "[3C" + dark + "\r\n" + kEsc + "[31m" + kEsc +
+                 "[12C" + medium + "\r\n" + kEsc + "[0m" + light),
+         {{{0, 0}, importedCell(4, 0, 12)},
+          {{1, 0}, Cell{}},
+          {{4, 0}, importedCell(3, 0, 12)},
+          {{12, 1}, importedCell(2, 0, 9)},
+          {{0, 2}, importedCell(1, 0, 7)}}},
+        {"a full line wraps at column 80 with no line end",
+         bytesOf(std::string(79, ' ') + kEsc + "[32m" + dark + light),
+         {{{79, 0}, importedCell(3, 0, 2)}, {{0, 1}, importedCell(1, 0, 2)}}},
+        {"a line feed alone starts the next line",
+         bytesOf("  \n" + dark),
+         {{{0, 1}, importedCell(3, 0, 7)}}},
+        {"bold and blink brighten, 22 and 25 take it back, 39 and 49 are the defaults",
+         bytesOf(kEsc + "[1;5;33;41m" + block + kEsc + "[22m" + block + kEsc + "[25m" + block +
+                 kEsc + "[39;49m" + light),
+         {{{0, 0}, importedCell(4, 9, 11)},
+          {{1, 0}, importedCell(4, 9, 3)},
+          {{2, 0}, importedCell(4, 1, 3)},
+          {{3, 0}, importedCell(1, 0, 7)}}},
+        {"90-97 and 100-107 are bright colours",
+         bytesOf(kEsc + "[96;104m" + medium + kEsc + "[36;44m" + medium),
+         {{{0, 0}, importedCell(2, 12, 14)}, {{1, 0}, importedCell(2, 4, 6)}}},
+        {"reverse swaps background and foreground until 27",
+         bytesOf(kEsc + "[1;31;42;7m" + light + kEsc + "[27m" + light),
+         {{{0, 0}, importedCell(1, 9, 2)}, {{1, 0}, importedCell(1, 2, 9)}}},
+        {"the export's space parameter: dark on dark, dark under bright, bright under dark",
+         bytesOf(kEsc + "[0; ;0;41;32m" + light + kEsc + "[0; ;1;41;32m" + light + kEsc +
+                 "[0;0;5;41;32m" + light + kEsc + "[0;5;1;41;32m" + light),
+         {{{0, 0}, importedCell(1, 1, 2)},
+          {{1, 0}, importedCell(1, 1, 10)},
+          {{2, 0}, importedCell(1, 9, 2)},
+          {{3, 0}, importedCell(1, 9, 10)}}},
+        {"other terminals' colours and modes are skipped whole",
+         bytesOf(kEsc + "[?7h" + kEsc + "[38;5;1;48;2;5;5;5m" + light + kEsc + "(B" + kEsc +
+                 "[=1h" + kEsc + "[?33l" + kEsc + "[2 q" + medium),
+         {{{0, 0}, importedCell(1, 0, 7)}, {{1, 0}, importedCell(2, 0, 7)}}},
+        {"H and f place the cursor, A B C D move it and stop at the edges, s and u come back",
+         bytesOf(kEsc + "[3;5H" + light + kEsc + "[s" + kEsc + "[2B" + kEsc + "[9D" + medium +
+                 kEsc + "[99A" + kEsc + "[200C" + dark + kEsc + "[u" + block + kEsc + "[H" + kEsc +
+                 "[f" + kEsc + "[;2f" + light),
+         {{{4, 2}, importedCell(1, 0, 7)},
+          {{0, 4}, importedCell(2, 0, 7)},
+          {{79, 0}, importedCell(3, 0, 7)},
+          {{5, 2}, importedCell(4, 0, 7)},
+          {{1, 0}, importedCell(1, 0, 7)}}},
+        {"erasing makes blanks of the background colour and 2J goes home",
+         bytesOf(std::string(80 * 3, '\xB2') + kEsc + "[2;3H" + kEsc + "[44m" + kEsc + "[K" + kEsc +
+                 "[1;1H" + kEsc + "[1K" + kEsc + "[3;40H" + kEsc + "[J" + kEsc + "[45m" + kEsc +
+                 "[2J" + light),
+         {{{0, 0}, importedCell(1, 5, 7)},
+          {{1, 0}, Cell{0, 0xAB00AB, 0xAB00AB, 0xAB00AB, 0xAB00AB}},
+          {{79, 999}, Cell{0, 0xAB00AB, 0xAB00AB, 0xAB00AB, 0xAB00AB}}}},
+        {"erasing parts of the screen and of lines",
+         bytesOf(std::string(80 * 3, '\xB2') + kEsc + "[2;3H" + kEsc + "[44m" + kEsc + "[K" + kEsc +
+                 "[1;2H" + kEsc + "[1K" + kEsc + "[3;40H" + kEsc + "[J" + kEsc + "[3;2H" + kEsc +
+                 "[2K"),
+         {{{1, 0}, Cell{0, 0xAB0000, 0xAB0000, 0xAB0000, 0xAB0000}},
+          {{2, 0}, importedCell(3, 0, 7)},
+          {{1, 1}, importedCell(3, 0, 7)},
+          {{2, 1}, Cell{0, 0xAB0000, 0xAB0000, 0xAB0000, 0xAB0000}},
+          {{79, 1}, Cell{0, 0xAB0000, 0xAB0000, 0xAB0000, 0xAB0000}},
+          {{0, 2}, Cell{0, 0xAB0000, 0xAB0000, 0xAB0000, 0xAB0000}},
+          {{79, 999}, Cell{0, 0xAB0000, 0xAB0000, 0xAB0000, 0xAB0000}}}},
+        {"other characters: half blocks are medium shades, the rest blanks, in their colours",
+         bytesOf(kEsc + "[31;44m\xDC\xDD\xDE\xDF" + "Az\x01\x09" + dark + " \xFF" +
+                 std::string(1, '\0') + "\xDF"),
+         {{{0, 0}, importedCell(2, 4, 1)},
+          {{3, 0}, importedCell(2, 4, 1)},
+          {{4, 0}, importedCell(0, 4, 1)},
+          {{7, 0}, importedCell(0, 4, 1)},
+          {{8, 0}, importedCell(3, 4, 1)},
+          {{9, 0}, importedCell(0, 4, 1)},
+          {{11, 0}, importedCell(0, 4, 1)},
+          {{12, 0}, importedCell(2, 4, 1)}},
+         "art.ans: 9 cells held other characters: half blocks became medium shades, the rest "
+         "blanks\n"},
+        {"a character written over another counts as what it is at the end",
+         bytesOf("A\xDC" + kEsc + "[D" + light + kEsc + "[1;1H\xDC"),
+         {{{0, 0}, importedCell(2, 0, 7)}, {{1, 0}, importedCell(1, 0, 7)}},
+         "art.ans: 1 cell held other characters: half blocks became medium shades\n"},
+        {"rows past 1000 are left out",
+         bytesOf(std::string(999, '\n') + dark + "\n\nA\nB"),
+         {{{0, 999}, importedCell(3, 0, 7)}},
+         "art.ans: rows 1001 to 1003 were left out (the grid has 1000)\n"},
+        {"the text ends at 0x1A",
+         bytesOf(light + "\x1A" + dark + kEsc + "[2J"),
+         {{{0, 0}, importedCell(1, 0, 7)}, {{1, 0}, Cell{}}}},
+        {"cut-off and broken sequences read no further and stop nothing",
+         bytesOf(kEsc + "[31" + "\r" + dark + kEsc + "[1;" + std::string(40, '9') + ";32m" + dark +
+                 kEsc + "[0" + std::string(20 * 2, ';') + ";34m" + kEsc + "[1m" + dark + kEsc +
+                 kEsc + "[32" + dark + kEsc + "[3"),
+         {{{0, 0}, importedCell(3, 0, 7)},
+          {{1, 0}, importedCell(3, 0, 10)},
+          {{2, 0}, importedCell(3, 0, 15)},
+          {{3, 0}, importedCell(3, 0, 15)},
+          {{4, 0}, Cell{}}}},
+    };
+}
+
+// A grid whose every cell holds something, so that a cell the import fails to start over shows.
+std::unique_ptr<CellGrid> usedGrid() {
+    auto grid = makeCellGrid();
+    for (Cell& cell : grid->cells) cell = {9, 0x1111, 0x2222, 0x3333, 0x4444};
+    return grid;
+}
+
+TEST(AnsiImport, ReadsTheConventionsOfTheScenesEditors) {
+    for (const ArtCase& art : artCases()) {
+        auto grid = usedGrid();
+        const AnsiImport read = importAnsi(art.art, "art.ans", *grid);
+        for (const Expected& expected : art.cells) {
+            EXPECT_EQ(grid->at(expected.at), expected.cell)
+                << art.what << ": cell " << expected.at.column << "," << expected.at.row;
+        }
+        EXPECT_EQ(read.warnings, art.warnings) << art.what;
+    }
+}
+
+TEST(AnsiImport, SauceGivesTheWidthAndWhetherBlinkIsBright) {
+    const std::string light = "\xB0", full = "\xDB";
+    // 100 columns: each line is full and wraps at 100, so column 81-100 are left out. The text
+    // ends at 0x1A; what stands between it and the record's comments is not read.
+    const std::string wideLine =
+        kEsc + "[5;44;33m" + std::string(79, ' ') + full + std::string(19, ' ') + light;
+    Bytes wide = sauceAfter(bytesOf(wideLine + wideLine), 100, true, {"drawn by hand", "x"});
+    wide.insert(wide.end() - 128 - 5 - 128, {0x1B, '[', '2', 'J'});
+    auto grid = usedGrid();
+    AnsiImport read = importAnsi(wide, "wide.ans", *grid);
+    EXPECT_EQ(grid->at({79, 0}), importedCell(4, 12, 3));
+    EXPECT_EQ(grid->at({0, 1}), importedCell(0, 12, 3));
+    EXPECT_EQ(grid->at({79, 1}), importedCell(4, 12, 3));
+    EXPECT_EQ(grid->at({0, 2}), Cell{});
+    EXPECT_EQ(read.warnings, "wide.ans: columns 81 to 100 were left out (the grid has 80)\n");
+
+    // iCE colours off: blink is a blinking dark background; bright colours stay bright.
+    const Bytes art = bytesOf(kEsc + "[5;44;33m" + light + kEsc + "[0;1;104m" + light);
+    grid = makeCellGrid();
+    read = importAnsi(sauceAfter(art, 80, false), "dark.ans", *grid);
+    EXPECT_EQ(grid->at({0, 0}), importedCell(1, 4, 3));
+    EXPECT_EQ(grid->at({1, 0}), importedCell(1, 12, 15));
+    EXPECT_EQ(read.warnings, "");
+    // Without a record, and with one that says iCE: bright.
+    for (const Bytes& bright : {art, sauceAfter(art, 0, true)}) {
+        grid = makeCellGrid();
+        importAnsi(bright, "bright.ans", *grid);
+        EXPECT_EQ(grid->at({0, 0}), importedCell(1, 12, 3));
+    }
+
+    // A record says 40 columns: lines wrap there, and the rest of the grid's row stays blank.
+    for (const Bytes& narrow :
+         {bytesOf(std::string(40, ' ') + light), encodeAnsi(*makeCellGrid())}) {
+        const bool text = narrow.size() == 41;
+        grid = usedGrid();
+        importAnsi(sauceAfter(narrow, 40, true), "narrow.ans", *grid);
+        EXPECT_EQ(grid->at({0, 1}), text ? importedCell(1, 0, 7) : Cell{});
+        EXPECT_EQ(grid->at({39, 0}), text ? importedCell(0, 0, 7) : Cell{});
+        EXPECT_EQ(grid->at({40, 0}), Cell{});
+        EXPECT_EQ(grid->at({79, 1}), Cell{});
+        EXPECT_EQ(grid->at({80, 1}), Cell{});
+    }
+}
+
+TEST(AnsiImport, TellsAnsiArtFromProjects) {
+    const Bytes exported = encodeAnsi(*makeCellGrid());
+    Bytes exportedWithSauce = exportWithSauce(*makeCellGrid());
+    Bytes recordOnly = sauceAfter(bytesOf("plain text art"), 80, true);
+    Bytes late(5000, 'x');
+    late.insert(late.end(), {0x1B, '['});
+    Bytes edge(4094, 'x');
+    edge.insert(edge.end(), {0x1B, '['});
+    Bytes project = encodeProject(*makeCellGrid());
+    Bytes projectWithEscape = project;
+    projectWithEscape[0] = 0x1B;
+    projectWithEscape[1] = '[';
+
+    struct Case {
+        const char* what;
+        const Bytes& bytes;
+        bool ansi;
+    };
+    const Case cases[] = {
+        {"an export", exported, true},
+        {"an export with SAUCE", exportedWithSauce, true},
+        {"text with a SAUCE record", recordOnly, true},
+        {"ESC [ at the end of the first 4 KiB", edge, true},
+        {"ESC [ only after 4 KiB", late, false},
+        {"a project", project, false},
+        {"a project's size, whatever it holds", projectWithEscape, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(looksLikeAnsiArt(c.bytes, c.bytes.size()), c.ansi) << c.what;
+    }
+    // The end is looked at only when the whole file was read.
+    EXPECT_FALSE(looksLikeAnsiArt(std::span(recordOnly).first(10), recordOnly.size()));
+    EXPECT_FALSE(looksLikeAnsiArt({}, 0));
+}
+
+TEST(Sauce, RecordCountsTheRowsWritten) {
+    const Bytes trailer = sauceTrailer({}, {2026, 1, 1}, 12);
+    EXPECT_EQ(std::vector<int>(trailer.begin() + 91, trailer.begin() + 95),
+              (std::vector<int>{0x40, 0x38, 0x00, 0x00}));  // 14,400 bytes: 12 rows of 80
+    EXPECT_EQ(trailer[99], 12);
+    EXPECT_EQ(trailer[100], 0);
+}
+
+}  // namespace
+}  // namespace telvar
