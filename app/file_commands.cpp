@@ -46,6 +46,12 @@ void openProjectFile(AppState& state, WindowSystem& windows, const std::filesyst
     redrawCanvas(*state.grid, state.canvas);
 }
 
+std::string writeFailureMessage(const std::string& command, const std::string& name,
+                                const FileStatus& status) {
+    if (!status.unflushedFolder.empty()) return unflushedMessage(name, status);
+    return "Cannot " + command + " " + name + ": " + status.reason;
+}
+
 namespace {
 
 void openCommand(AppState& state, WindowSystem& windows) {
@@ -62,10 +68,8 @@ void writeCommand(AppState& state, WindowSystem& windows, const FileRequest& req
     const std::string name = windows.requesters().saveFile(request);
     if (name.empty()) return;
     const FileStatus status = write(pathFromUtf8(name), *state.grid);
-    if (!status.ok) {
-        windows.requesters().message(command,
-                                     "Cannot " + command + " " + name + ": " + status.reason);
-    }
+    if (!status.ok)
+        windows.requesters().message(command, writeFailureMessage(command, name, status));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/app_state.h"
+#include "model/file_io.h"
 #include "platform/window_system.h"
 
 namespace telvar {
@@ -20,6 +21,11 @@ std::string aboutText(const BuildConstants& constants);
 // another size than a project file's is loaded by the reader's rules (missing values read as 0,
 // extra bytes are ignored) only when the user says so in a question box.
 void openProjectFile(AppState& state, WindowSystem& windows, const std::filesystem::path& path);
+
+// The message box text for a "save" or "export" of the named file that did not end well: why
+// the old file was kept, or that the new one took the name but may not survive a power cut.
+std::string writeFailureMessage(const std::string& command, const std::string& name,
+                                const FileStatus& status);
 
 // Runs the command of a menu item; items no command uses are ignored.
 void handleMenuEvent(AppState& state, WindowSystem& windows, std::int32_t item);

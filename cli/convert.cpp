@@ -27,10 +27,12 @@ constexpr const char* kUsage =
     "  --title T     the record's title: at most 35 printable ASCII characters\n"
     "  --author A    its author: at most 20\n"
     "  --group G     its group: at most 20\n"
+    "  --            ends the options: the names after it may start with -\n"
     "\n"
     "PROJECT may be a named pipe or a device, and - reads standard input. OUT - writes\n"
     "standard output; a named pipe or a device is written straight; a symbolic link is followed\n"
-    "and stays. Any other output is replaced safely: a failure leaves the old file as it was.\n"
+    "and stays. Any other output is replaced safely: a failure leaves the old file as it was,\n"
+    "except a failed flush of its folder once the new file holds the name, which is said.\n"
     "A project file of another size than 1,621,620 bytes is still converted: missing values\n"
     "read as zero and extra bytes are ignored, with a warning.\n";
 
@@ -68,10 +70,16 @@ Parsed parseConversion(const std::vector<std::string>& arguments) {
         {"--group", &conversion.sauceText.group, kSauceGroupSize},
     }};
     std::vector<std::string> names;
+    bool optionsEnded = false;
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
-        if (argument.size() < 2 || argument[0] != '-') {  // "-" is standard input or output
+        // "-" is standard input or output; after "--" every argument is a name.
+        if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
             names.push_back(argument);
+            continue;
+        }
+        if (argument == "--") {
+            optionsEnded = true;
             continue;
         }
         if (conversion.command == Command::Export && argument == "--sauce") {
@@ -150,16 +158,22 @@ bool readProjectForConversion(const std::string& file, CellGrid& grid, std::ostr
     return true;
 }
 
-bool writeOutput(const std::string& file, std::span<const std::uint8_t> bytes, std::ostream& err) {
+bool writeOutput(const std::string& file, std::span<const std::uint8_t> bytes,
+                 const FileWriter& writeFile, std::ostream& err) {
     const FileStatus written =
-        file == kStandardStream ? writeStandardOutput(bytes) : writeFileSafely(file, bytes);
-    if (!written.ok) reportFileError(err, displayName(file, "standard output"), written.reason);
+        file == kStandardStream ? writeStandardOutput(bytes) : writeFile(file, bytes);
+    const std::string name = displayName(file, "standard output");
+    if (!written.unflushedFolder.empty()) {
+        err << "telvar-cli: " << unflushedMessage(name, written) << '\n';
+    } else if (!written.ok) {
+        reportFileError(err, name, written.reason);
+    }
     return written.ok;
 }
 
 // The date is asked for only when a SAUCE record needs it.
 int convert(const Conversion& conversion, const std::function<SauceDate()>& today,
-            std::ostream& err) {
+            const FileWriter& writeFile, std::ostream& err) {
     if (sameFile(conversion.input, conversion.output)) {
         err << "telvar-cli: " << conversion.output << ": input and output are the same file\n";
         return kExitFailure;
@@ -172,14 +186,14 @@ int convert(const Conversion& conversion, const std::function<SauceDate()>& toda
             const std::vector<std::uint8_t> trailer = sauceTrailer(conversion.sauceText, today());
             bytes.insert(bytes.end(), trailer.begin(), trailer.end());
         }
-        return writeOutput(conversion.output, bytes, err) ? kExitOk : kExitFailure;
+        return writeOutput(conversion.output, bytes, writeFile, err) ? kExitOk : kExitFailure;
     }
     const PngEncoding png = encodeGridPng(*grid);
     if (!png.ok) {
         reportFileError(err, displayName(conversion.output, "standard output"), png.reason);
         return kExitFailure;
     }
-    return writeOutput(conversion.output, png.bytes, err) ? kExitOk : kExitFailure;
+    return writeOutput(conversion.output, png.bytes, writeFile, err) ? kExitOk : kExitFailure;
 }
 
 }  // namespace
@@ -194,14 +208,14 @@ SauceDate localToday() {
 namespace {
 
 int runWithDate(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
-                const std::function<SauceDate()>& today) {
+                const std::function<SauceDate()>& today, const FileWriter& writeFile) {
     if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
         out << kUsage;
         return kExitOk;
     }
     if (!arguments.empty() && (arguments[0] == "export" || arguments[0] == "render")) {
         const Parsed parsed = parseConversion(arguments);
-        if (parsed.conversion) return convert(*parsed.conversion, today, err);
+        if (parsed.conversion) return convert(*parsed.conversion, today, writeFile, err);
         if (!parsed.problem.empty()) err << "telvar-cli: " << parsed.problem << '\n';
     }
     err << kUsage;
@@ -210,13 +224,28 @@ int runWithDate(const std::vector<std::string>& arguments, std::ostream& out, st
 
 }  // namespace
 
+namespace {
+
+FileStatus writeSafely(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+    return writeFileSafely(path, bytes);
+}
+
+}  // namespace
+
 int runConverter(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
-    return runWithDate(arguments, out, err, localToday);
+    return runWithDate(arguments, out, err, localToday, writeSafely);
 }
 
 int runConverter(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
                  SauceDate today) {
-    return runWithDate(arguments, out, err, [today] { return today; });
+    return runWithDate(
+        arguments, out, err, [today] { return today; }, writeSafely);
+}
+
+int runConverter(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+                 SauceDate today, const FileWriter& writeFile) {
+    return runWithDate(
+        arguments, out, err, [today] { return today; }, writeFile);
 }
 
 }  // namespace telvar

@@ -1,10 +1,15 @@
 // The converter's commands, apart from the process: arguments in, messages and exit code out.
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "model/file_io.h"
 #include "model/sauce.h"
 
 namespace telvar {
@@ -20,6 +25,14 @@ int runConverter(const std::vector<std::string>& arguments, std::ostream& out, s
 // The same with the date a SAUCE record carries given, rather than today's.
 int runConverter(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
                  SauceDate today);
+
+// Writes a whole output file; writeFileSafely unless a test puts a failing one in its place.
+using FileWriter =
+    std::function<FileStatus(const std::filesystem::path&, std::span<const std::uint8_t>)>;
+
+// The same with output files written by the given writer.
+int runConverter(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+                 SauceDate today, const FileWriter& writeFile);
 
 // Today's date where the converter runs.
 SauceDate localToday();

@@ -24,6 +24,7 @@ ssize_t PosixFileSystem::write(int fd, const void* data, std::size_t size) {
     return ::write(fd, data, size);
 }
 int PosixFileSystem::fsync(int fd) { return ::fsync(fd); }
+int PosixFileSystem::syncfs(int fd) { return ::syncfs(fd); }
 int PosixFileSystem::fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
 int PosixFileSystem::fchown(int fd, uid_t owner, gid_t group) { return ::fchown(fd, owner, group); }
 int PosixFileSystem::linkAt(int fromFolder, const char* from, int toFolder, const char* to,
@@ -145,6 +146,10 @@ struct Replacement {
     std::string leaf;                // the file's own name in the folder
     std::optional<struct stat> old;  // the file replaced, if there is one
     mode_t newFileMode = 0666;
+    // A folder that may be written but not listed cannot be opened to be flushed: then the file
+    // system holding the new file is flushed through this copy of its descriptor.
+    bool folderReadable = true;
+    int keptFile = -1;
 
     // A file that cannot be created there is the folder's doing: say which folder.
     FileStatus creationFailure(int error) const {
@@ -201,6 +206,23 @@ struct Replacement {
         return 0;
     }
 
+    // The new file's descriptor stays open for the last flush only where the folder cannot be.
+    void keepOrClose(int fd) {
+        if (folderReadable) {
+            system.close(fd);
+        } else {
+            keptFile = fd;
+        }
+    }
+
+    // Once the file has its name: the rename or link is only on disk once the folder is.
+    FileStatus flushFolder() {
+        const int flushed =
+            folderReadable ? fsyncRetrying(system, folder) : system.syncfs(keptFile);
+        if (flushed != 0) return FileStatus::writtenButUnflushed(folderName, reasonOf(errno));
+        return FileStatus::success();
+    }
+
     // Renames the finished temporary file over the target; removes it when that fails.
     FileStatus moveIntoPlace(const std::string& temporary) {
         if (system.renameAt(folder, temporary.c_str(), folder, leaf.c_str()) != 0) {
@@ -232,7 +254,7 @@ struct Replacement {
         };
         // A new file takes its own name at once, and only if that name is still free.
         if (!old && link(leaf)) {
-            system.close(fd);
+            keepOrClose(fd);
             return FileStatus::success();
         }
         if (!old && errno != EEXIST) {
@@ -247,8 +269,11 @@ struct Replacement {
             linked = link(temporary);
             if (!linked && errno != EEXIST) break;
         }
-        system.close(fd);
-        if (!linked) return std::nullopt;
+        if (!linked) {
+            system.close(fd);
+            return std::nullopt;
+        }
+        keepOrClose(fd);
         return moveIntoPlace(temporary);
     }
 
@@ -265,6 +290,7 @@ struct Replacement {
         }
         if (fd < 0) return creationFailure(errno);
         int error = fill(fd);
+        if (error == 0 && !folderReadable && (keptFile = ::dup(fd)) < 0) error = errno;
         if (system.close(fd) != 0 && error == 0) error = errno;
         if (error != 0) {
             system.unlinkAt(folder, temporary.c_str(), 0);
@@ -284,13 +310,11 @@ FileStatus replaceFile(PosixFileSystem& system, const std::filesystem::path& nam
                     old ? std::optional<struct stat>(*old) : std::nullopt,
                     static_cast<mode_t>(0666 & ~currentUmask())};
 
-    bool canFlushFolder = true;
     job.folder = openRetrying(system, AT_FDCWD, job.folderName.c_str(),
                               O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
     if (job.folder < 0 && errno == EACCES) {
-        // A folder that may be written but not listed: it still takes the file, but cannot be
-        // flushed.
-        canFlushFolder = false;
+        // A folder that may be written but not listed still takes the file.
+        job.folderReadable = false;
         job.folder = openRetrying(system, AT_FDCWD, job.folderName.c_str(),
                                   O_PATH | O_DIRECTORY | O_CLOEXEC, 0);
     }
@@ -298,11 +322,9 @@ FileStatus replaceFile(PosixFileSystem& system, const std::filesystem::path& nam
 
     std::optional<FileStatus> status = job.writeUnnamed();
     if (!status) status = job.writeNamed();
-    // The rename is only on disk once the folder is: a save reported as done must survive a
-    // power cut.
-    if (status->ok && canFlushFolder && fsyncRetrying(system, job.folder) != 0) {
-        status = FileStatus::failure(job.folderName + ": " + reasonOf(errno));
-    }
+    // A save reported as done must survive a power cut.
+    if (status->ok) status = job.flushFolder();
+    if (job.keptFile >= 0) system.close(job.keptFile);
     system.close(job.folder);
     return *status;
 }
@@ -312,7 +334,12 @@ FileStatus replaceFile(PosixFileSystem& system, const std::filesystem::path& nam
 FileStatus writeFileSafely(PosixFileSystem& system, const std::filesystem::path& path,
                            std::span<const std::uint8_t> bytes) {
     if (path.empty()) return failureOf(ENOENT);
-    if (namesAFolder(path)) return FileStatus::failure(kIsAFolder);
+    if (namesAFolder(path)) {
+        // "x.ans/" where x.ans is a file names no folder at all: say so.
+        struct stat info {};
+        if (::stat(path.c_str(), &info) != 0 && errno == ENOTDIR) return failureOf(ENOTDIR);
+        return FileStatus::failure(kIsAFolder);
+    }
 
     struct stat info {};
     bool exists = false;

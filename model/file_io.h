@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace telvar {
@@ -12,18 +13,33 @@ namespace telvar {
 struct FileStatus {
     bool ok = true;
     std::string reason;  // what went wrong, e.g. "No such file or directory"; empty when ok
+    // Set when the new contents took the file's name but the folder holding it could not be
+    // flushed: the file holds the new contents, which may not survive a power cut.
+    std::string unflushedFolder;
 
     static FileStatus success() { return {}; }
-    static FileStatus failure(std::string why) { return {false, std::move(why)}; }
+    static FileStatus failure(std::string why) { return {false, std::move(why), {}}; }
+    static FileStatus writtenButUnflushed(std::string folder, std::string why) {
+        return {false, std::move(why), std::move(folder)};
+    }
 };
+
+// What to tell the user of a write that took its name but could not flush its folder, for the
+// file as the user named it.
+inline std::string unflushedMessage(std::string_view name, const FileStatus& status) {
+    return std::string(name) + " was written, but " + status.unflushedFolder +
+           " could not be flushed: " + status.reason +
+           "; the new content may not survive a power cut";
+}
 
 // Replaces or creates the file so that it holds the old contents or the new, whatever happens:
 // the bytes go to a file in the target's folder that no one else can open, which gets the old
 // file's mode, owner and group, is flushed to disk and then takes the target's name; the folder
 // is flushed last. A symbolic link stays and the file it leads to is written; a character
-// device or a named pipe is written straight. On failure the target is left as it was and the
-// reason is returned: "is a folder", "Permission denied" for a file the user may not write,
-// "FOLDER: Permission denied" when the folder refuses the new file, or the system's reason.
+// device or a named pipe is written straight. On a failure before the new file takes the name
+// the target is left as it was and the reason is returned: "is a folder", "Permission denied"
+// for a file the user may not write, "FOLDER: Permission denied" when the folder refuses the new
+// file, or the system's reason. A failed folder flush after that sets unflushedFolder.
 FileStatus writeFileSafely(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
 // Writes all the bytes to standard output.

@@ -19,6 +19,7 @@ class PosixFileSystem {
     virtual int openAt(int folder, const char* name, int flags, mode_t mode);
     virtual ssize_t write(int fd, const void* data, std::size_t size);
     virtual int fsync(int fd);
+    virtual int syncfs(int fd);
     virtual int fchmod(int fd, mode_t mode);
     virtual int fchown(int fd, uid_t owner, gid_t group);
     virtual int linkAt(int fromFolder, const char* from, int toFolder, const char* to, int flags);

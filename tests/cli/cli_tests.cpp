@@ -1,6 +1,7 @@
 // The converter end to end: golden export and render of a small hand-made project, the size
 // warnings, and clean failures that leave no output behind.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 
 #include "cli/convert.h"
 #include "model/ansi_export.h"
+#include "model/posix_file_system.h"
 #include "model/project_file.h"
 #include "png_reader.h"
 #include "support/temp_folder.h"
@@ -293,12 +295,60 @@ TEST_F(Converter, OutputOverInputIsRefused) {
 }
 
 TEST_F(Converter, FoldersAsOutputAreNamedAsSuch) {
-    for (const char* output : {".", "..", "sub/"}) {
+    const std::pair<const char*, const char*> outputs[] = {
+        {".", "is a folder"},
+        {"..", "is a folder"},
+        {"sub/", "is a folder"},
+        {"art.ast/", "Not a directory"},  // a file, named as a folder
+    };
+    for (const auto& [output, reason] : outputs) {
         SCOPED_TRACE(output);
         EXPECT_EQ(runProgram(std::string("\"$CLI\" export art.ast ") + output), kExitFailure);
-        EXPECT_EQ(err_.str(), std::string("telvar-cli: ") + output + ": is a folder\n");
+        EXPECT_EQ(err_.str(), std::string("telvar-cli: ") + output + ": " + reason + "\n");
     }
     EXPECT_EQ(folderNames(), (std::vector<std::string>{"art.ast"}));
+}
+
+// After "--" a name may start with "-"; before it such a name is an unknown option.
+TEST_F(Converter, DoubleDashEndsTheOptions) {
+    fs::copy_file(project_, dir_ / "-art.ast");
+    EXPECT_EQ(runProgram("\"$CLI\" export -art.ast -x.ans"), kExitUsage);
+    EXPECT_EQ(err_.str().rfind("telvar-cli: unknown option -art.ast\nusage:", 0), 0u) << err_.str();
+    ASSERT_EQ(runProgram("\"$CLI\" export --sauce -- -art.ast -x.ans"), kExitOk) << err_.str();
+    EXPECT_EQ(readBytes(dir_ / "-x.ans").size(), 1'200'129u);
+    ASSERT_EQ(runProgram("\"$CLI\" render -- -art.ast --sauce"), kExitOk) << err_.str();
+    EXPECT_TRUE(testing::decodePng(readBytes(dir_ / "--sauce")).ok);
+    EXPECT_EQ(folderNames(),
+              (std::vector<std::string>{"--sauce", "-art.ast", "-x.ans", "art.ast"}));
+}
+
+// A write that took its name but whose folder could not be flushed is no success: the message
+// says what the file holds now, and the converter exits 1.
+TEST_F(Converter, AFailedFolderFlushIsSaid) {
+    class FolderFlushFails : public PosixFileSystem {
+        int fsync(int fd) override {
+            struct stat info {};
+            if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+                errno = EIO;
+                return -1;
+            }
+            return PosixFileSystem::fsync(fd);
+        }
+    };
+    const fs::path out = dir_ / "old.ans";
+    writeBytes(out, {'o', 'l', 'd'});
+    const auto writeFile = [](const fs::path& path, std::span<const std::uint8_t> bytes) {
+        FolderFlushFails system;
+        return writeFileSafely(system, path, bytes);
+    };
+    EXPECT_EQ(runConverter({"export", project_.string(), out.string()}, out_, err_, {2026, 1, 1},
+                           writeFile),
+              kExitFailure);
+    EXPECT_EQ(err_.str(), "telvar-cli: " + out.string() + " was written, but " + dir_.string() +
+                              " could not be flushed: Input/output error; the new content may "
+                              "not survive a power cut\n");
+    EXPECT_EQ(readBytes(out), handMadeAnsi());
+    EXPECT_EQ(folderNames(), (std::vector<std::string>{"art.ast", "old.ans"}));
 }
 
 }  // namespace

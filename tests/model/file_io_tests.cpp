@@ -133,6 +133,9 @@ TEST(WriteFileSafely, TargetsOfEveryKind) {
         {dir / "sub" / "..", "is a folder", {}},
         {dir / "missing" / "art.ans", "No such file or directory", {}},
         {dir / "real.ans" / "art.ans", "Not a directory", {}},
+        {dir / "real.ans" / "", "Not a directory", {}},
+        {dir / "real.ans" / ".", "Not a directory", {}},
+        {dir / "missing" / "", "is a folder", {}},
         {"", "No such file or directory", {}},
     };
     for (const Case& c : cases) {
@@ -253,6 +256,13 @@ TEST(WriteFileSafely, PermissionsAreThoseTheShellWouldApply) {
     EXPECT_EQ(readBytes(writable), kOld);
     EXPECT_EQ(sortedEntries(fixed), Entries{"writable.ans"});
 
+    // A folder the user may write but not list still takes a new file.
+    ASSERT_EQ(::chmod(own.c_str(), 0333), 0);
+    const FileStatus unlisted = writeAsUnprivilegedUser(own / "new.ans", kNew);
+    ASSERT_EQ(::chmod(own.c_str(), 0755), 0);
+    EXPECT_TRUE(unlisted.ok) << unlisted.reason;
+    EXPECT_EQ(readBytes(own / "new.ans"), kNew);
+
     // Root may replace a read-only file, as the shell lets it; the mode stays.
     if (::geteuid() == 0) {
         const FileStatus root = writeFileSafely(readOnly, kNew);
@@ -285,9 +295,10 @@ TEST(WriteFileSafely, KeepsOwnerGroupAndSetUserBit) {
 // named way. It also watches what others could see while the new contents are written.
 class FaultyFileSystem : public PosixFileSystem {
   public:
-    enum class Fault { None, ShortWrite, Fsync, Rename, Link };
+    enum class Fault { None, ShortWrite, Fsync, FolderFsync, SyncFs, Rename, Link };
     Fault fault = Fault::None;
     bool unnamedFiles = true;
+    bool folderUnreadable = false;  // as a folder the user may write but not list
     fs::path folder;
     Entries entriesWhileWriting;
     mode_t modeWhileWriting = 0;
@@ -296,6 +307,11 @@ class FaultyFileSystem : public PosixFileSystem {
     int openAt(int at, const char* name, int flags, mode_t mode) override {
         if ((flags & O_TMPFILE) == O_TMPFILE && !unnamedFiles) {
             errno = EOPNOTSUPP;
+            return -1;
+        }
+        const bool opensFolder = (flags & O_TMPFILE) == O_DIRECTORY;  // O_TMPFILE has that bit
+        if (folderUnreadable && opensFolder && (flags & O_PATH) == 0) {
+            errno = EACCES;
             return -1;
         }
         return PosixFileSystem::openAt(at, name, flags, mode);
@@ -316,11 +332,19 @@ class FaultyFileSystem : public PosixFileSystem {
         struct stat info {};
         ::fstat(fd, &info);
         calls.push_back(S_ISDIR(info.st_mode) ? "fsync folder" : "fsync file");
-        if (fault == Fault::Fsync) {
+        if (fault == Fault::Fsync || (fault == Fault::FolderFsync && S_ISDIR(info.st_mode))) {
             errno = EIO;
             return -1;
         }
         return PosixFileSystem::fsync(fd);
+    }
+    int syncfs(int fd) override {
+        calls.push_back("syncfs");
+        if (fault == Fault::SyncFs) {
+            errno = EIO;
+            return -1;
+        }
+        return PosixFileSystem::syncfs(fd);
     }
     int linkAt(int from, const char* fromName, int to, const char* toName, int flags) override {
         calls.push_back("link");
@@ -395,6 +419,42 @@ TEST(WriteFileSafely, NoOneElseCanOpenTheNewContentsBeforeTheyAreInPlace) {
         EXPECT_EQ(system.calls[system.calls.size() - 2], "rename");
         EXPECT_EQ(readBytes(target), kNew);
         EXPECT_EQ(folder.entries(), Entries{"secret.ast"});
+    }
+}
+
+// Once the new file has the name, a failed folder flush cannot bring the old file back: that
+// is said, naming the folder, and the file holds the new contents. A folder that cannot be
+// opened for reading is flushed with the whole file system.
+TEST(WriteFileSafely, AFailedFolderFlushIsSaidAndTheNewFileStays) {
+    using Fault = FaultyFileSystem::Fault;
+    for (const bool unnamed : {true, false}) {
+        for (const bool existing : {true, false}) {
+            for (const bool unreadable : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "unnamed " << unnamed << ", existing "
+                                                << existing << ", unreadable " << unreadable);
+                TempFolder folder;
+                const fs::path target = folder / "art.ans";
+                FaultyFileSystem system;
+                system.unnamedFiles = unnamed;
+                system.folderUnreadable = unreadable;
+                system.folder = folder.path();
+                ASSERT_TRUE(writeFileSafely(system, target, kOld).ok);  // without a fault
+                EXPECT_EQ(system.calls.back(), unreadable ? "syncfs" : "fsync folder");
+                if (!existing) fs::remove(target);
+
+                system.fault = unreadable ? Fault::SyncFs : Fault::FolderFsync;
+                const FileStatus status = writeFileSafely(system, target, kNew);
+                EXPECT_FALSE(status.ok);
+                EXPECT_EQ(status.unflushedFolder, folder.path().string());
+                EXPECT_EQ(status.reason, "Input/output error");
+                EXPECT_EQ(unflushedMessage("art.ans", status),
+                          "art.ans was written, but " + folder.path().string() +
+                              " could not be flushed: Input/output error; the new content may "
+                              "not survive a power cut");
+                EXPECT_EQ(readBytes(target), kNew);
+                EXPECT_EQ(folder.entries(), Entries{"art.ans"});
+            }
+        }
     }
 }
 
