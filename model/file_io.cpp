@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "model/posix_file_system.h"
 
@@ -27,6 +29,16 @@ int PosixFileSystem::fsync(int fd) { return ::fsync(fd); }
 int PosixFileSystem::syncfs(int fd) { return ::syncfs(fd); }
 int PosixFileSystem::fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
 int PosixFileSystem::fchown(int fd, uid_t owner, gid_t group) { return ::fchown(fd, owner, group); }
+ssize_t PosixFileSystem::listXattr(const char* path, char* names, std::size_t size) {
+    return ::llistxattr(path, names, size);
+}
+ssize_t PosixFileSystem::getXattr(const char* path, const char* name, void* value,
+                                  std::size_t size) {
+    return ::lgetxattr(path, name, value, size);
+}
+int PosixFileSystem::setXattr(int fd, const char* name, const void* value, std::size_t size) {
+    return ::fsetxattr(fd, name, value, size, 0);
+}
 int PosixFileSystem::linkAt(int fromFolder, const char* from, int toFolder, const char* to,
                             int flags) {
     return ::linkat(fromFolder, from, toFolder, to, flags);
@@ -47,6 +59,21 @@ constexpr int kMostLinksFollowed = 40;  // as the system itself allows
 std::string reasonOf(int error) { return std::strerror(error); }
 
 FileStatus failureOf(int error) { return FileStatus::failure(reasonOf(error)); }
+
+// A file system or the user's rights may refuse to carry a piece of the old file's metadata
+// over (FAT keeps no owner, and some FUSE file systems no mode; many keep no extended
+// attributes; only root gives a file away): the save goes on with what could be kept.
+bool isRefusal(int error) {
+    return error == EPERM || error == EACCES || error == ENOTSUP || error == EOPNOTSUPP ||
+           error == EINVAL || error == ENOSYS;
+}
+
+// Integrity records of the old contents (the kernel's measurement and its signature) would
+// be false for the new: they are left for the system to make anew.
+bool belongsToAnyContents(const char* attribute) {
+    return std::strcmp(attribute, "security.ima") != 0 &&
+           std::strcmp(attribute, "security.evm") != 0;
+}
 
 // "." and ".." and a name ending in "/" all name a folder, whatever is there.
 bool namesAFolder(const std::filesystem::path& path) {
@@ -170,40 +197,97 @@ struct Replacement {
         return name;
     }
 
-    // Contents, then the old file's owner, group and mode (or those of a new file), then a
-    // flush to disk: all before the file takes the target's name. Returns 0 or the error.
+    // Contents, then what the old file carried (owner and group, extended attributes with its
+    // access control list, mode) or a new file's mode, then a flush to disk: all before the
+    // file takes the target's name. Returns 0 or the error.
     int fill(int fd) {
         int error = 0;
         if (!writeAll(system, fd, bytes, error)) return error;
         mode_t mode = newFileMode;
         if (old) {
-            mode = old->st_mode & 07777;
-            struct stat mine {};
-            if (::fstat(fd, &mine) != 0) return errno;
-            bool ownerKept = mine.st_uid == old->st_uid;
-            bool groupKept = mine.st_gid == old->st_gid;
-            if (!ownerKept || !groupKept) {
-                if (system.fchown(fd, old->st_uid, old->st_gid) == 0) {
-                    ownerKept = groupKept = true;
-                } else if (errno != EPERM) {
-                    return errno;
-                } else if (!groupKept) {
-                    // Only root gives a file away; a user may still keep a group of theirs.
-                    if (system.fchown(fd, static_cast<uid_t>(-1), old->st_gid) == 0) {
-                        groupKept = true;
-                    } else if (errno != EPERM) {
-                        return errno;
-                    }
-                }
-            }
-            // Set-user and set-group bits only stay with the owner and group they were for.
-            if (!ownerKept) mode &= ~static_cast<mode_t>(S_ISUID);
-            if (!ownerKept || !groupKept) mode &= ~static_cast<mode_t>(S_ISGID);
+            if ((error = carryOverOwner(fd, mode)) != 0) return error;
+            if ((error = carryOverAttributes(fd)) != 0) return error;
         }
-        // After fchown, which clears the set-user and set-group bits.
-        if (system.fchmod(fd, mode) != 0) return errno;
+        // Last: fchown clears the set-user and set-group bits, and an access control list
+        // may clear the set-group bit.
+        if (system.fchmod(fd, mode) != 0 && !isRefusal(errno)) return errno;
         if (fsyncRetrying(system, fd) != 0) return errno;
         return 0;
+    }
+
+    // The old file's owner and group, as far as the user may give them; the mode to set, with
+    // the set-user and set-group bits only where their owner and group stay.
+    int carryOverOwner(int fd, mode_t& mode) {
+        mode = old->st_mode & 07777;
+        struct stat mine {};
+        if (::fstat(fd, &mine) != 0) return errno;
+        bool ownerKept = mine.st_uid == old->st_uid;
+        bool groupKept = mine.st_gid == old->st_gid;
+        if (!ownerKept || !groupKept) {
+            if (system.fchown(fd, old->st_uid, old->st_gid) == 0) {
+                ownerKept = groupKept = true;
+            } else if (!isRefusal(errno)) {
+                return errno;
+            } else if (!groupKept) {
+                // Only root gives a file away; a user may still keep a group of theirs.
+                if (system.fchown(fd, static_cast<uid_t>(-1), old->st_gid) == 0) {
+                    groupKept = true;
+                } else if (!isRefusal(errno)) {
+                    return errno;
+                }
+            }
+        }
+        if (!ownerKept) mode &= ~static_cast<mode_t>(S_ISUID);
+        if (!ownerKept || !groupKept) mode &= ~static_cast<mode_t>(S_ISGID);
+        return 0;
+    }
+
+    // Every extended attribute of the old file that the file system and the user's rights let
+    // the new one have; the access control list is one of them (system.posix_acl_access).
+    int carryOverAttributes(int fd) {
+        const std::string oldName = folderName + "/" + leaf;
+        std::vector<char> names;
+        if (const int error = readAttribute(
+                [&](char* to, std::size_t size) {
+                    return system.listXattr(oldName.c_str(), to, size);
+                },
+                names);
+            error != 0) {
+            return isRefusal(error) ? 0 : error;
+        }
+        std::vector<char> value;
+        for (std::size_t at = 0; at < names.size(); at += std::strlen(&names[at]) + 1) {
+            const char* name = &names[at];
+            if (!belongsToAnyContents(name)) continue;
+            const int error = readAttribute(
+                [&](char* to, std::size_t size) {
+                    return system.getXattr(oldName.c_str(), name, to, size);
+                },
+                value);
+            if (error == ENODATA || isRefusal(error)) continue;  // gone since, or not for us
+            if (error != 0) return error;
+            if (system.setXattr(fd, name, value.data(), value.size()) != 0 && !isRefusal(errno)) {
+                return errno;
+            }
+        }
+        return 0;
+    }
+
+    // Measures, then reads; again if it grew in between. Returns 0 or the error.
+    template <typename Read>
+    static int readAttribute(Read read, std::vector<char>& into) {
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            const ssize_t size = read(nullptr, 0);
+            if (size < 0) return errno;
+            into.resize(static_cast<std::size_t>(size));
+            const ssize_t got = read(into.data(), into.size());
+            if (got >= 0) {
+                into.resize(static_cast<std::size_t>(got));
+                return 0;
+            }
+            if (errno != ERANGE) return errno;
+        }
+        return ERANGE;
     }
 
     // The new file's descriptor stays open for the last flush only where the folder cannot be.

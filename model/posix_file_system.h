@@ -22,6 +22,11 @@ class PosixFileSystem {
     virtual int syncfs(int fd);
     virtual int fchmod(int fd, mode_t mode);
     virtual int fchown(int fd, uid_t owner, gid_t group);
+    // Extended attributes: the old file's are read by name (llistxattr, lgetxattr), the new
+    // file's set through its descriptor (fsetxattr).
+    virtual ssize_t listXattr(const char* path, char* names, std::size_t size);
+    virtual ssize_t getXattr(const char* path, const char* name, void* value, std::size_t size);
+    virtual int setXattr(int fd, const char* name, const void* value, std::size_t size);
     virtual int linkAt(int fromFolder, const char* from, int toFolder, const char* to, int flags);
     virtual int renameAt(int fromFolder, const char* from, int toFolder, const char* to);
     virtual int unlinkAt(int folder, const char* name, int flags);

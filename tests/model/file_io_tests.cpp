@@ -4,10 +4,15 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <map>
 #include <thread>
 
 #include "model/file_io.h"
@@ -303,6 +308,30 @@ class FaultyFileSystem : public PosixFileSystem {
     Entries entriesWhileWriting;
     mode_t modeWhileWriting = 0;
     std::vector<std::string> calls;
+    // One more call that fails, by name, and the error it gives.
+    std::string failing;
+    int failingError = 0;
+
+    bool failsNow(const char* call) {
+        if (failing != call) return false;
+        errno = failingError;
+        return true;
+    }
+    int fchown(int fd, uid_t owner, gid_t group) override {
+        return failsNow("fchown") ? -1 : PosixFileSystem::fchown(fd, owner, group);
+    }
+    int fchmod(int fd, mode_t mode) override {
+        return failsNow("fchmod") ? -1 : PosixFileSystem::fchmod(fd, mode);
+    }
+    ssize_t listXattr(const char* path, char* names, std::size_t size) override {
+        return failsNow("listxattr") ? -1 : PosixFileSystem::listXattr(path, names, size);
+    }
+    ssize_t getXattr(const char* path, const char* name, void* value, std::size_t size) override {
+        return failsNow("getxattr") ? -1 : PosixFileSystem::getXattr(path, name, value, size);
+    }
+    int setXattr(int fd, const char* name, const void* value, std::size_t size) override {
+        return failsNow("setxattr") ? -1 : PosixFileSystem::setXattr(fd, name, value, size);
+    }
 
     int openAt(int at, const char* name, int flags, mode_t mode) override {
         if ((flags & O_TMPFILE) == O_TMPFILE && !unnamedFiles) {
@@ -392,6 +421,171 @@ TEST(WriteFileSafely, FaultsLeaveTheOldFileAndNoTemporaryFile) {
             EXPECT_EQ(folder.entries(), Entries{"art.ans"});
         }
     }
+}
+
+// The old file's extended attributes and access control list, as the system stores it.
+using Attributes = std::map<std::string, Bytes>;
+
+Attributes attributesOf(const fs::path& path) {
+    Attributes attributes;
+    std::vector<char> names(::listxattr(path.c_str(), nullptr, 0));
+    names.resize(std::max<ssize_t>(::listxattr(path.c_str(), names.data(), names.size()), 0));
+    for (std::size_t at = 0; at < names.size(); at += std::strlen(&names[at]) + 1) {
+        Bytes value(std::max<ssize_t>(::getxattr(path.c_str(), &names[at], nullptr, 0), 0));
+        const ssize_t got = ::getxattr(path.c_str(), &names[at], value.data(), value.size());
+        value.resize(std::max<ssize_t>(got, 0));
+        attributes[&names[at]] = value;
+    }
+    return attributes;
+}
+
+// An access control list in the system's form: owner rw, nobody r, group r, mask r, others -.
+Bytes aclGrantingNobodyRead() {
+    const passwd* nobody = ::getpwnam("nobody");
+    const std::uint32_t nobodyId = nobody != nullptr ? nobody->pw_uid : 65534;
+    Bytes acl{2, 0, 0, 0};  // version 2
+    auto entry = [&](std::uint16_t tag, std::uint16_t perm, std::uint32_t id) {
+        for (int i = 0; i < 2; ++i) acl.push_back(static_cast<std::uint8_t>(tag >> (8 * i)));
+        for (int i = 0; i < 2; ++i) acl.push_back(static_cast<std::uint8_t>(perm >> (8 * i)));
+        for (int i = 0; i < 4; ++i) acl.push_back(static_cast<std::uint8_t>(id >> (8 * i)));
+    };
+    entry(0x01, 6, 0xFFFFFFFF);  // the owner
+    entry(0x02, 4, nobodyId);    // one more user
+    entry(0x04, 4, 0xFFFFFFFF);  // the group
+    entry(0x10, 4, 0xFFFFFFFF);  // the mask
+    entry(0x20, 0, 0xFFFFFFFF);  // others
+    return acl;
+}
+
+TEST(WriteFileSafely, KeepsExtendedAttributesAndTheAccessControlList) {
+    TempFolder folder;
+    const fs::path target = folder / "art.ans";
+    writeBytes(target, kOld);
+    const Bytes note{'d', 'a', 'w', 'n'};
+    const Bytes acl = aclGrantingNobodyRead();
+    if (::setxattr(target.c_str(), "user.telvar.note", note.data(), note.size(), 0) != 0 ||
+        ::setxattr(target.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0) {
+        GTEST_SKIP() << "the temporary folder's file system keeps no extended attributes or "
+                        "access control lists: "
+                     << std::strerror(errno);
+    }
+    const Attributes before = attributesOf(target);
+    ASSERT_EQ(before.at("user.telvar.note"), note);
+    ASSERT_EQ(modeOf(target), 0640u);  // the mask is the group's part of the mode
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed" : "named");
+        FaultyFileSystem system;
+        system.unnamedFiles = unnamed;
+        system.folder = folder.path();
+        const FileStatus status = writeFileSafely(system, target, kNew);
+        ASSERT_TRUE(status.ok) << status.reason;
+        EXPECT_EQ(readBytes(target), kNew);
+        EXPECT_EQ(attributesOf(target), before);
+        EXPECT_EQ(modeOf(target), 0640u);
+    }
+}
+
+// Where the file system or the user's rights refuse a piece of the old file's metadata, the
+// save goes on with the rest; any other failure there keeps the old file.
+TEST(WriteFileSafely, RefusedMetadataDoesNotStopTheSave) {
+    const bool root = ::geteuid() == 0;
+    struct Call {
+        const char* name;
+        mode_t expectedMode;  // what the new file then has
+    };
+    // fchown is only called for a file of another owner, which only root can make.
+    std::vector<Call> calls = {
+        {"fchmod", 0600}, {"listxattr", 0640}, {"getxattr", 0640}, {"setxattr", 0640}};
+    if (root) calls.push_back({"fchown", 0640});
+    for (const Call& call : calls) {
+        for (const int error : {EPERM, EACCES, EOPNOTSUPP, EINVAL, ENOSYS, EIO}) {
+            SCOPED_TRACE(testing::Message() << call.name << ", " << std::strerror(error));
+            TempFolder folder;
+            const fs::path target = folder / "art.ans";
+            writeBytes(target, kOld);
+            ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+            const Bytes note{'d', 'a', 'w', 'n'};
+            ::setxattr(target.c_str(), "user.telvar.note", note.data(), note.size(), 0);
+            if (root) handOver(target);
+            FaultyFileSystem system;
+            system.folder = folder.path();
+            system.failing = call.name;
+            system.failingError = error;
+            const FileStatus status = writeFileSafely(system, target, kNew);
+            if (error == EIO) {
+                EXPECT_EQ(status.reason, "Input/output error");
+                EXPECT_EQ(readBytes(target), kOld);
+            } else {
+                ASSERT_TRUE(status.ok) << status.reason;
+                EXPECT_EQ(readBytes(target), kNew);
+                EXPECT_EQ(modeOf(target), call.expectedMode);
+            }
+            EXPECT_EQ(folder.entries(), Entries{"art.ans"});
+        }
+    }
+}
+
+// A FAT file system in a file, mounted through FUSE for the test's life: it keeps no owner,
+// mode or extended attributes and refuses to set them. Needs root, /dev/fuse, dosfstools and
+// fusefat; `unavailable` says which is missing.
+class FatFileSystem {
+  public:
+    FatFileSystem(const fs::path& image, const fs::path& mountPoint) : mountPoint_(mountPoint) {
+        if (::geteuid() != 0) {
+            unavailable = "only root may mount a file system";
+        } else if (::access("/dev/fuse", R_OK | W_OK) != 0) {
+            unavailable = "there is no /dev/fuse";
+        } else if (std::system("command -v mkfs.vfat fusefat > /dev/null 2>&1") != 0) {
+            unavailable = "mkfs.vfat (dosfstools) or fusefat is not installed";
+        }
+        if (!unavailable.empty()) return;
+        fs::create_directory(mountPoint);
+        writeBytes(image, {});
+        fs::resize_file(image, 16 << 20);
+        const std::string quiet = " > /dev/null 2>&1";
+        if (std::system(("mkfs.vfat '" + image.string() + "'" + quiet).c_str()) != 0 ||
+            std::system(
+                ("fusefat -o rw+ '" + image.string() + "' '" + mountPoint.string() + "'" + quiet)
+                    .c_str()) != 0) {
+            unavailable = "the FAT file system could not be made or mounted";
+            return;
+        }
+        mounted_ = true;
+        // Mounted once the folder is on a device of its own; a limit, not a guess.
+        for (int tries = 0;
+             tries < 1000 && statOf(mountPoint).st_dev == statOf(mountPoint.parent_path()).st_dev;
+             ++tries) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (statOf(mountPoint).st_dev == statOf(mountPoint.parent_path()).st_dev) {
+            unavailable = "the FAT file system did not appear";
+        }
+    }
+    ~FatFileSystem() {
+        if (mounted_) std::system(("umount '" + mountPoint_.string() + "'").c_str());
+    }
+    FatFileSystem(const FatFileSystem&) = delete;
+    FatFileSystem& operator=(const FatFileSystem&) = delete;
+
+    std::string unavailable;
+
+  private:
+    fs::path mountPoint_;
+    bool mounted_ = false;
+};
+
+TEST(WriteFileSafely, SavesOnAFatFileSystem) {
+    TempFolder folder;
+    const fs::path mounted = folder / "fat";
+    const FatFileSystem fat(folder / "fat.img", mounted);
+    if (!fat.unavailable.empty()) GTEST_SKIP() << fat.unavailable;
+    const fs::path target = mounted / "ART.ANS";
+    FileStatus status = writeFileSafely(target, kOld);
+    ASSERT_TRUE(status.ok) << status.reason;
+    status = writeFileSafely(target, kNew);
+    ASSERT_TRUE(status.ok) << status.reason;
+    EXPECT_EQ(readBytes(target), kNew);
+    EXPECT_EQ(TempFolder::entriesOf(mounted), Entries{"ART.ANS"});
 }
 
 TEST(WriteFileSafely, NoOneElseCanOpenTheNewContentsBeforeTheyAreInPlace) {
