@@ -54,6 +54,7 @@ int PosixFileSystem::close(int fd) { return ::close(fd); }
 namespace {
 
 constexpr const char* kIsAFolder = "is a folder";
+constexpr const char* kOnlyOwnersReplace = "the folder lets only a file's owner replace it";
 constexpr int kMostLinksFollowed = 40;  // as the system itself allows
 
 std::string reasonOf(int error) { return std::strerror(error); }
@@ -312,9 +313,20 @@ struct Replacement {
         if (system.renameAt(folder, temporary.c_str(), folder, leaf.c_str()) != 0) {
             const int error = errno;
             system.unlinkAt(folder, temporary.c_str(), 0);
+            if (error == EPERM && stickyFolderRefuses()) {
+                return FileStatus::failure(folderName + ": " + kOnlyOwnersReplace);
+            }
             return failureOf(error);
         }
         return FileStatus::success();
+    }
+
+    // A sticky folder (/tmp) lets a user write another user's file but not replace it: the
+    // refusal is the folder's rule, not a missing permission on the file.
+    bool stickyFolderRefuses() const {
+        struct stat info {};
+        return old && old->st_uid != ::geteuid() && ::fstat(folder, &info) == 0 &&
+               (info.st_mode & S_ISVTX) != 0;
     }
 
     // The file is written without a name (O_TMPFILE), so no one else can open it and a kill

@@ -278,6 +278,37 @@ TEST(WriteFileSafely, PermissionsAreThoseTheShellWouldApply) {
     ::chmod(fixed.c_str(), 0755);
 }
 
+// In a sticky folder, as /tmp is, a user may write another user's world-writable file but not
+// replace it: the old file stays and the message names the folder's rule.
+TEST(WriteFileSafely, AStickyFolderLetsOnlyTheOwnerReplace) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can make a file of another user to replace";
+    TempFolder folder;
+    if (!othersCanReach(folder.path())) {
+        GTEST_SKIP() << "the temporary folder " << folder.path() << " is closed to other users";
+    }
+    const fs::path sticky = folder / "shared";
+    fs::create_directory(sticky);
+    ASSERT_EQ(::chmod(sticky.c_str(), 01777), 0);
+    ASSERT_EQ(::chmod(folder.path().c_str(), 0755), 0);
+    const fs::path target = sticky / "root's.ans";
+    writeBytes(target, kOld);
+    ASSERT_EQ(::chmod(target.c_str(), 0666), 0);
+
+    const FileStatus status = writeAsUnprivilegedUser(target, kNew);
+    EXPECT_FALSE(status.ok);
+    EXPECT_EQ(status.reason, sticky.string() + ": the folder lets only a file's owner replace it");
+    EXPECT_EQ(readBytes(target), kOld);
+    EXPECT_EQ(TempFolder::entriesOf(sticky), Entries{"root's.ans"});
+
+    // The user's own file there is replaced as anywhere.
+    const fs::path own = sticky / "own.ans";
+    writeBytes(own, kOld);
+    handOver(own);
+    const FileStatus ownStatus = writeAsUnprivilegedUser(own, kNew);
+    EXPECT_TRUE(ownStatus.ok) << ownStatus.reason;
+    EXPECT_EQ(readBytes(own), kNew);
+}
+
 TEST(WriteFileSafely, KeepsOwnerGroupAndSetUserBit) {
     if (::geteuid() != 0) GTEST_SKIP() << "only root can make a file of another user to replace";
     TempFolder folder;
