@@ -7,7 +7,7 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "render/glyphs.h"
+#include "render/grid_row.h"
 
 namespace telvar {
 namespace {
@@ -18,39 +18,21 @@ constexpr int kColourTypeRgb = 2;
 constexpr int kColourTypePalette = 3;
 constexpr std::size_t kIdatSize = 1 << 16;
 
-// What a cell paints: the glyph in the foreground over the background.
-struct CellPaint {
-    Colour background = 0;
-    Colour foreground = 0;
-    int glyph = 0;
-};
-
-// The pair rule applied as the redraw applies it: a level with no pair keeps the colours of
-// the cell before it (black on black before the first), colours keep their 24 bits.
-std::vector<CellPaint> cellPaints(const CellGrid& grid, int rows) {
-    std::vector<CellPaint> paints(static_cast<std::size_t>(rows) * kShownColumns);
-    Colour background = 0;
-    Colour foreground = 0;
-    std::size_t at = 0;
+// The looks of the first `rows` cell rows in pixel colours, in reading order.
+std::vector<CellLook> cellLooks(const CellGrid& grid, int rows) {
+    std::vector<CellLook> looks(static_cast<std::size_t>(rows) * kShownColumns);
+    CellLook carry{};
     for (int row = 0; row < rows; ++row) {
-        for (int column = 0; column < kShownColumns; ++column) {
-            const Cell& cell = grid.at(CellPosition{column, row});
-            const std::int32_t pair = cell.level >> 2;
-            if (pair >= 0 && pair < kPairCount) {
-                const std::int32_t colours[] = {cell.c1, cell.c2, cell.c3, cell.c4};
-                const PairSlots slots = kPairSlots[static_cast<std::size_t>(pair)];
-                background = static_cast<Colour>(colours[slots.background]) & 0xFFFFFF;
-                foreground = static_cast<Colour>(colours[slots.foreground]) & 0xFFFFFF;
-            }
-            paints[at++] = CellPaint{background, foreground, cell.level & 3};
-        }
+        rowLooks(grid, row, carry,
+                 std::span<CellLook, kShownColumns>(
+                     looks.data() + static_cast<std::size_t>(row) * kShownColumns, kShownColumns));
     }
-    return paints;
+    return looks;
 }
 
 // Palette indices of the colours the cells show, or false past 256 colours. The blank glyph
 // shows only its background; the others show both colours.
-bool buildPalette(const std::vector<CellPaint>& paints, std::vector<Colour>& palette,
+bool buildPalette(const std::vector<CellLook>& looks, std::vector<Colour>& palette,
                   std::vector<std::array<std::uint8_t, 2>>& indices) {
     std::unordered_map<Colour, std::uint8_t> indexOf;
     auto index = [&](Colour colour, std::uint8_t& out) {
@@ -65,53 +47,25 @@ bool buildPalette(const std::vector<CellPaint>& paints, std::vector<Colour>& pal
         palette.push_back(colour);
         return true;
     };
-    indices.resize(paints.size());
+    indices.resize(looks.size());
     Colour lastBackground = ~Colour{0};
     Colour lastForeground = ~Colour{0};
     std::array<std::uint8_t, 2> last{};
-    for (std::size_t i = 0; i < paints.size(); ++i) {
-        const CellPaint& paint = paints[i];
+    for (std::size_t i = 0; i < looks.size(); ++i) {
+        const CellLook& look = looks[i];
         // Neighbouring cells mostly share colours: skip the lookup then.
-        if (paint.background != lastBackground) {
-            if (!index(paint.background, last[0])) return false;
-            lastBackground = paint.background;
+        if (look.background != lastBackground) {
+            if (!index(look.background, last[0])) return false;
+            lastBackground = look.background;
         }
-        if (paint.glyph != 0 && paint.foreground != lastForeground) {
-            if (!index(paint.foreground, last[1])) return false;
-            lastForeground = paint.foreground;
+        if (look.shade != 0 && look.foreground != lastForeground) {
+            if (!index(look.foreground, last[1])) return false;
+            lastForeground = look.foreground;
         }
-        indices[i] = {last[0], paint.glyph != 0 ? last[1] : last[0]};
+        indices[i] = {last[0], look.shade != 0 ? last[1] : last[0]};
     }
     return true;
 }
-
-// Glyph rows whose bits agree in every glyph give the same pixel line in a cell row: each
-// distinct line is packed once and repeated (2 distinct lines of 16 for these glyphs).
-struct LinePlan {
-    int distinctCount = 0;
-    std::array<int, kCellHeight> glyphRow{};  // per distinct line, the glyph row it shows
-    std::array<int, kCellHeight> distinct{};  // per glyph row, its distinct line
-};
-
-constexpr LinePlan kLinePlan = [] {
-    LinePlan plan;
-    for (int y = 0; y < kCellHeight; ++y) {
-        int found = -1;
-        for (int d = 0; d < plan.distinctCount && found < 0; ++d) {
-            bool allGlyphsAgree = true;
-            for (const GlyphMask& mask : kGlyphMasks) {
-                allGlyphsAgree = allGlyphsAgree && mask[plan.glyphRow[d]] == mask[y];
-            }
-            if (allGlyphsAgree) found = d;
-        }
-        if (found < 0) {
-            found = plan.distinctCount++;
-            plan.glyphRow[found] = y;
-        }
-        plan.distinct[y] = found;
-    }
-    return plan;
-}();
 
 // For each glyph row's bits, the packed pixels of one cell with every set pixel all ones: a
 // cell's line is then background ^ ((background ^ foreground) & mask), with the index repeated
@@ -145,14 +99,14 @@ struct Image {
 };
 
 // One pixel line of a cell row, glyph row y of every cell, after its filter byte (none).
-void packLine(const Image& image, const CellPaint* paints,
-              const std::array<std::uint8_t, 2>* indices, int y, std::uint8_t* out) {
+void packLine(const Image& image, const CellLook* looks, const std::array<std::uint8_t, 2>* indices,
+              int y, std::uint8_t* out) {
     if (image.rgb) {
         for (int column = 0; column < kShownColumns; ++column, out += 3 * kCellWidth) {
-            const CellPaint& paint = paints[column];
-            const std::uint8_t bits = kGlyphMasks[static_cast<std::size_t>(paint.glyph)][y];
+            const CellLook& look = looks[column];
+            const std::uint8_t bits = kGlyphMasks[static_cast<std::size_t>(look.shade)][y];
             for (int x = 0; x < kCellWidth; ++x) {
-                const Colour c = (bits & (0x80 >> x)) ? paint.foreground : paint.background;
+                const Colour c = (bits & (0x80 >> x)) ? look.foreground : look.background;
                 out[3 * x] = static_cast<std::uint8_t>(c);
                 out[3 * x + 1] = static_cast<std::uint8_t>(c >> 8);
                 out[3 * x + 2] = static_cast<std::uint8_t>(c >> 16);
@@ -161,7 +115,7 @@ void packLine(const Image& image, const CellPaint* paints,
         return;
     }
     for (int column = 0; column < kShownColumns; ++column) {
-        const std::uint8_t bits = kGlyphMasks[static_cast<std::size_t>(paints[column].glyph)][y];
+        const std::uint8_t bits = kGlyphMasks[static_cast<std::size_t>(looks[column].shade)][y];
         const auto [background, foreground] = indices[column];
         if (image.bitDepth == 4) {
             const std::uint32_t b = background * 0x11111111u;
@@ -244,10 +198,10 @@ PngEncoding encodeGridPng(const CellGrid& grid, int rows) {
     PngEncoding result;
     Image image;
     image.rows = std::clamp(rows, 1, kShownRows);
-    const std::vector<CellPaint> paints = cellPaints(grid, image.rows);
+    const std::vector<CellLook> looks = cellLooks(grid, image.rows);
     std::vector<Colour> palette;
     std::vector<std::array<std::uint8_t, 2>> indices;
-    image.rgb = !buildPalette(paints, palette, indices);
+    image.rgb = !buildPalette(looks, palette, indices);
     image.bitDepth = !image.rgb && palette.size() <= 16 ? 4 : 8;
     image.lineBytes = image.rgb ? kCanvasWidth * 3u : kCanvasWidth * image.bitDepth / 8u;
 
@@ -286,7 +240,7 @@ PngEncoding encodeGridPng(const CellGrid& grid, int rows) {
     for (int row = 0; row < image.rows; ++row) {
         const std::size_t first = static_cast<std::size_t>(row) * kShownColumns;
         for (int d = 0; d < kLinePlan.distinctCount; ++d) {
-            packLine(image, paints.data() + first, indices.data() + first, kLinePlan.glyphRow[d],
+            packLine(image, looks.data() + first, indices.data() + first, kLinePlan.glyphRow[d],
                      distinct.data() + static_cast<std::size_t>(d) * stride + 1);
         }
         for (int y = 0; y < kCellHeight; ++y) {

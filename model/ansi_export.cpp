@@ -96,43 +96,30 @@ void encodeAnsiInto(const CellGrid& grid, std::span<std::uint8_t, kAnsiFileSize>
             prefixes[background + 1][foreground + 1] = makePrefix(background, foreground);
         }
     }
-    std::array<std::uint8_t, 4> characters{};
-    for (ShadeLevel level = 0; level < 4; ++level)
-        characters[level] = shadeCharacter(shadeOf(level));
+    std::array<std::uint8_t, kShadeCount> characters{};
+    for (int shade = 0; shade < kShadeCount; ++shade) characters[shade] = shadeCharacter(shade);
 
     std::uint8_t* out = bytes.data();
 
-    // Cells painted with one ramp usually sit together, so the escape sequences of the ramp of
-    // the previous cell are kept, each looked up when first needed.
-    Ramp ramp{};
-    std::array<const RecordPrefix*, kPairCount> rampPrefixes{};
-    // A cell whose level has no pair repeats the previous cell's colours, black on black
-    // (pair 0 of the all-black ramp) before the first.
-    const RecordPrefix* prefix = &prefixes[indexOf.find(0) + 1][indexOf.find(0) + 1];
+    // Neighbouring cells mostly share their colours: the escape sequence is looked up again
+    // only when they change.
+    CellLook look{};
+    Colour background = look.background;
+    Colour foreground = look.foreground;
+    const RecordPrefix* prefix =
+        &prefixes[indexOf.find(background) + 1][indexOf.find(foreground) + 1];
 
     for (int row = 0; row < kShownRows; ++row) {
         const Cell* cell = &grid.cells[static_cast<std::size_t>(row) * kGridColumns];
         for (int column = 0; column < kShownColumns; ++column, ++cell) {
-            // Pair = level >> 2; as unsigned, negative levels land far above the valid pairs.
-            const std::uint32_t pair = static_cast<std::uint32_t>(cell->level) >> 2;
-            if (pair < kPairCount) {
-                const Ramp cellRamp{static_cast<Colour>(cell->c1), static_cast<Colour>(cell->c2),
-                                    static_cast<Colour>(cell->c3), static_cast<Colour>(cell->c4)};
-                // Field by field rather than the arrays' ==, which may become a memcmp call.
-                if (cellRamp[0] != ramp[0] || cellRamp[1] != ramp[1] || cellRamp[2] != ramp[2] ||
-                    cellRamp[3] != ramp[3]) {
-                    ramp = cellRamp;
-                    rampPrefixes.fill(nullptr);
-                }
-                const RecordPrefix*& pairPrefix = rampPrefixes[pair];
-                if (pairPrefix == nullptr) {
-                    pairPrefix = &prefixes[indexOf.find(ramp[kPairSlots[pair].background]) + 1]
-                                          [indexOf.find(ramp[kPairSlots[pair].foreground]) + 1];
-                }
-                prefix = pairPrefix;
+            look = cellLook(*cell, look);
+            if (look.background != background || look.foreground != foreground) {
+                background = look.background;
+                foreground = look.foreground;
+                prefix = &prefixes[indexOf.find(background) + 1][indexOf.find(foreground) + 1];
             }
             std::memcpy(out, prefix->data(), kPrefixSize);
-            out[kPrefixSize] = characters[static_cast<std::size_t>(cell->level & 3)];
+            out[kPrefixSize] = characters[static_cast<std::size_t>(look.shade)];
             out += kAnsiRecordSize;
         }
     }

@@ -14,8 +14,8 @@ namespace telvar {
 inline constexpr std::size_t kAnsiRecordSize = 15;
 inline constexpr std::size_t kAnsiFileSize = kShownColumns * kShownRows * kAnsiRecordSize;
 
-// The exported bytes of the shown cells (columns 0-79, rows 0-999). A cell whose level has no
-// colour pair repeats the pair of the cell before it (black on black before the first).
+// The exported bytes of the shown cells (columns 0-79, rows 0-999), each cell coloured by
+// cellLook: a damaged level repeats the colours of the cell before it (black on black first).
 std::vector<std::uint8_t> encodeAnsi(const CellGrid& grid);
 
 // The same into memory the caller keeps, for callers that export again and again.

@@ -7,11 +7,6 @@ namespace telvar {
 
 std::unique_ptr<CellGrid> makeCellGrid() { return std::make_unique<CellGrid>(); }
 
-Ramp rampOf(const Cell& cell) {
-    return {static_cast<Colour>(cell.c1), static_cast<Colour>(cell.c2),
-            static_cast<Colour>(cell.c3), static_cast<Colour>(cell.c4)};
-}
-
 std::optional<CellPosition> cellUnderPoint(std::int32_t x, std::int32_t y) {
     // Checked before dividing: truncation would put -7..-1 into column or row 0.
     if (x < 0 || y < 0) return std::nullopt;
@@ -31,8 +26,8 @@ ShadeLevel paintCell(CellGrid& grid, CellPosition position, StepDirection direct
     assert(position.column >= 0 && position.column < kGridColumns && position.row >= 0 &&
            position.row < kGridRows);
     Cell& cell = grid.at(position);
-    cell = makeCell(direction == StepDirection::Up ? stepUp(cell.level) : stepDown(cell.level),
-                    ramp);
+    cell =
+        makeCell(direction == StepDirection::Up ? stepUp(cell.level) : stepDown(cell.level), ramp);
     return cell.level;
 }
 

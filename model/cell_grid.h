@@ -55,8 +55,16 @@ std::unique_ptr<CellGrid> makeCellGrid();
 // A cell at the level with the ramp stamped into c1-c4.
 Cell makeCell(ShadeLevel level, const Ramp& ramp);
 
-// The ramp a cell was painted with.
-Ramp rampOf(const Cell& cell);
+// The ramp a cell was painted with, its colours bit for bit.
+constexpr Ramp rampOf(const Cell& cell) {
+    return {static_cast<Colour>(cell.c1), static_cast<Colour>(cell.c2),
+            static_cast<Colour>(cell.c3), static_cast<Colour>(cell.c4)};
+}
+
+// The look of a cell of the grid after a cell that looks like `previous` (palette.h).
+constexpr CellLook cellLook(const Cell& cell, const CellLook& previous) {
+    return cellLook(cell.level, rampOf(cell), previous);
+}
 
 // Cell under a canvas point: column = x / 8 limited to at most 80, row = y / 16.
 // Points left of or above the canvas, or below row 1000, lie outside the grid: no cell.

@@ -1,7 +1,5 @@
 #include "model/palette.h"
 
-#include <utility>
-
 namespace telvar {
 
 Palette buildPalette() {
@@ -26,16 +24,6 @@ AnsiPalette buildAnsiPalette(const Palette& palette) {
     ansi[6] = palette[3];
     return ansi;
 }
-
-std::optional<ColourPair> pairColours(ShadeLevel level, const Ramp& ramp) {
-    const ShadeLevel pair = level >> 2;
-    if (pair < 0 || pair >= kPairCount) return std::nullopt;
-    const PairSlots slots = kPairSlots[static_cast<std::size_t>(pair)];
-    return ColourPair{ramp[static_cast<std::size_t>(slots.background)],
-                      ramp[static_cast<std::size_t>(slots.foreground)]};
-}
-
-int shadeOf(ShadeLevel level) { return static_cast<int>(level & 3); }
 
 std::uint8_t shadeCharacter(int shade) {
     static constexpr std::array<std::uint8_t, 4> kCharacters{0x00, 0xB0, 0xB1, 0xB2};

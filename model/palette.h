@@ -3,7 +3,6 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 
 namespace telvar {
 
@@ -25,30 +24,53 @@ using AnsiPalette = std::array<Colour, kColourCount>;
 // The four colours c1-c4 of a ramp, darkest step first.
 using Ramp = std::array<Colour, 4>;
 
-struct ColourPair {
-    Colour background = 0;
-    Colour foreground = 0;
-    friend bool operator==(const ColourPair&, const ColourPair&) = default;
-};
-
 Palette buildPalette();
 // Exchanges red and blue of every entry, then swaps entries 3 and 6 (cyan and brown).
 AnsiPalette buildAnsiPalette(const Palette& palette);
 
+// A level is pair * 4 + shade. Shade = level & 3 (0-3: blank, light, medium, dark), negative
+// levels included; pair = level >> 2 (arithmetic). Levels 0-11 are the painted ones; 12-15
+// (pair 3) and the damaged levels outside 0-15 occur only in loaded files.
+inline constexpr int kShadeCount = 4;
+inline constexpr int kPairCount = 4;
+
 // Which ramp colours (0-3 for c1-c4) pairs 0-3 take as background and foreground: (c1,c2),
-// (c2,c3), (c3,c4), (c4,c4). Pair 3 occurs only in loaded files.
+// (c2,c3), (c3,c4), (c4,c4).
 struct PairSlots {
     int background = 0;
     int foreground = 0;
 };
-inline constexpr int kPairCount = 4;
 inline constexpr std::array<PairSlots, kPairCount> kPairSlots{{{0, 1}, {1, 2}, {2, 3}, {3, 3}}};
 
-// Pair = level >> 2 (arithmetic), looked up in kPairSlots; any other pair has no colours.
-std::optional<ColourPair> pairColours(ShadeLevel level, const Ramp& ramp);
+constexpr int shadeOf(ShadeLevel level) { return static_cast<int>(level & 3); }
 
-// Shade = level & 3, always 0-3, negative levels included.
-int shadeOf(ShadeLevel level);
+// Whether the level's pair is one of 0-3, so that it takes its colours from its own ramp.
+constexpr bool hasOwnColours(ShadeLevel level) {
+    return level >= 0 && level < kPairCount * kShadeCount;
+}
+
+// What a cell shows: the glyph of its shade in the foreground colour over the background.
+// The colours are the cell's values bit for bit; a pixel keeps only their low 24 bits.
+struct CellLook {
+    Colour background = 0;
+    Colour foreground = 0;
+    int shade = 0;
+    friend bool operator==(const CellLook&, const CellLook&) = default;
+};
+
+// The look of a cell at `level` painted with `ramp`, when the cell before it in reading order
+// looks like `previous`: the level's pair of the ramp and its shade. A level without its own
+// colours (damaged) keeps the previous cell's colours; before the first cell they are black on
+// black (CellLook{}). Every export and the canvas colour cells by this rule.
+constexpr CellLook cellLook(ShadeLevel level, const Ramp& ramp, const CellLook& previous) {
+    CellLook look{previous.background, previous.foreground, shadeOf(level)};
+    if (hasOwnColours(level)) {
+        const PairSlots slots = kPairSlots[static_cast<std::size_t>(level >> 2)];
+        look.background = ramp[static_cast<std::size_t>(slots.background)];
+        look.foreground = ramp[static_cast<std::size_t>(slots.foreground)];
+    }
+    return look;
+}
 
 // Code-page-437 byte of a shade: 0x00, 0xB0, 0xB1, 0xB2.
 std::uint8_t shadeCharacter(int shade);

@@ -9,14 +9,14 @@
 
 namespace telvar {
 
-// Repaints the whole canvas from the grid's shown cells. Each cell becomes its picture: glyph
-// (level & 3) in the foreground colour over the background colour of its pair. A level with no
-// pair keeps the pair of the cell drawn before it (black on black before the first cell). The
-// canvas must be 640 x 16000; the result is reported as one changed rectangle.
+// Repaints the whole canvas from the grid's shown cells. Each cell shows its look (cellLook):
+// its shade glyph in the foreground colour over the background, a damaged level in the colours
+// of the cell before it (black on black before the first cell). The canvas must be
+// 640 x 16000; the result is reported as one changed rectangle.
 void redrawCanvas(const CellGrid& grid, Surface& canvas);
 
-// Repaints just the given cells from the grid, each exactly as the full redraw paints it, a
-// level with no pair included. Cells that are not shown (column 80, row 1000, outside the grid)
+// Repaints just the given cells from the grid, each exactly as the full redraw paints it, damaged
+// levels included. Cells that are not shown (column 80, row 1000, outside the grid)
 // are skipped. The changed cells are reported as one rectangle around them all.
 void redrawCells(const CellGrid& grid, Surface& canvas, std::span<const CellPosition> cells);
 

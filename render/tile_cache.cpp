@@ -8,23 +8,19 @@ namespace telvar {
 
 namespace {
 
-constexpr int kPairsShown = 3;  // pairs 0-2; pair 3 (c4 over c4) has no level of its own
-constexpr int kGlyphCount = 4;
-
 using TilePixels = std::array<Colour, kCellWidth * kCellHeight>;
 
-// Draws glyph `glyph` at x in the strip and turns its black pixels into the background and its
-// white ones into the foreground, as a cell of that level is drawn on the canvas.
-void drawStripBlock(Surface& strip, const ImageStore& store, int glyph, std::int32_t x,
-                    const ColourPair& pair) {
+// Draws the look's glyph at x in the strip and turns its black pixels into the background and
+// its white ones into the foreground, as a cell of that look is drawn on the canvas.
+void drawStripBlock(Surface& strip, const ImageStore& store, const CellLook& look, std::int32_t x) {
     Drawing drawing(strip);
-    if (const Surface* image = findImage(store, kFirstGlyphImage + glyph)) {
+    if (const Surface* image = findImage(store, kFirstGlyphImage + look.shade)) {
         drawing.drawImage(*image, x, 0);
     }
     for (std::int32_t y = 0; y < kCellHeight; ++y) {
         for (std::int32_t dx = 0; dx < kCellWidth; ++dx) {
             const Colour glyphPixel = drawing.readPixel(x + dx, y);
-            drawing.writePixel(x + dx, y, glyphPixel == 0 ? pair.background : pair.foreground);
+            drawing.writePixel(x + dx, y, glyphPixel == 0 ? look.background : look.foreground);
         }
     }
 }
@@ -40,12 +36,9 @@ void rebuildPreviewAndTiles(ImageStore& store, TileCache& cache, const Ramp& ram
     // Map nodes stay put while other images come and go, so this pointer stays valid.
     Surface& strip = *findImage(store, kPreviewStripImage);
 
-    for (int pair = 0; pair < kPairsShown; ++pair) {
-        const ColourPair colours{ramp[pair], ramp[pair + 1]};
-        for (int glyph = 0; glyph < kGlyphCount; ++glyph) {
-            const int level = pair * kGlyphCount + glyph;
-            drawStripBlock(strip, store, glyph, level * kCellWidth, colours);
-        }
+    // Painted levels always have colours of their own: no cell before them matters.
+    for (ShadeLevel level = 0; level < kLevelCount; ++level) {
+        drawStripBlock(strip, store, cellLook(level, ramp, CellLook{}), level * kCellWidth);
     }
 
     for (int level = 0; level < kLevelCount; ++level) {

@@ -130,13 +130,12 @@ TEST(AnsiExport, DamagedLevelRepeatsThePreviousShownCellsColours) {
 Bytes referenceEncoding(const CellGrid& grid) {
     const AnsiPalette ansi = buildAnsiPalette(buildPalette());
     Bytes file;
-    ColourPair pair{0, 0};
+    CellLook look{};
     for (int row = 0; row < kShownRows; ++row) {
         for (int column = 0; column < kShownColumns; ++column) {
-            const Cell& cell = grid.at({column, row});
-            if (auto colours = pairColours(cell.level, rampOf(cell))) pair = *colours;
-            const int background = ansiIndex(ansi, pair.background);
-            const int foreground = ansiIndex(ansi, pair.foreground);
+            look = cellLook(grid.at({column, row}), look);
+            const int background = ansiIndex(ansi, look.background);
+            const int foreground = ansiIndex(ansi, look.foreground);
             const bool brightBackground = (background & 8) != 0;
             const bool brightForeground = (foreground & 8) != 0;
             const char p2 = !brightBackground ? ' ' : brightForeground ? '5' : '0';
@@ -156,7 +155,7 @@ Bytes referenceEncoding(const CellGrid& grid) {
                                '3',
                                static_cast<std::uint8_t>('0' + (foreground & 7)),
                                'm',
-                               shadeCharacter(shadeOf(cell.level))};
+                               shadeCharacter(look.shade)};
             file.insert(file.end(), record.begin(), record.end());
         }
     }

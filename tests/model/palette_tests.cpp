@@ -66,43 +66,49 @@ TEST(AnsiIndex, LastMatchWins) {
     EXPECT_EQ(ansiIndex(ansi, 0xFFFFFF), 15);
 }
 
-TEST(ShadeLevel, SplitsIntoPairColoursAndShade) {
-    const Ramp ramp{0x000001, 0x000002, 0x000003, 0x000004};
+TEST(CellLook, LevelGivesItsPairOfTheRampAndItsShade) {
+    const Ramp ramp{0x000001, 0x000002, 0x000003, 0xFF000004};
+    // What the cell before shows: a damaged level keeps these colours.
+    const CellLook previous{0xAAAAAA, 0x123456, 1};
     struct Case {
         ShadeLevel level;
-        std::optional<ColourPair> pair;
+        Colour background, foreground;
         int shade;
     };
-    const ColourPair p0{ramp[0], ramp[1]}, p1{ramp[1], ramp[2]}, p2{ramp[2], ramp[3]},
-        p3{ramp[3], ramp[3]};
+    const Colour b = previous.background, f = previous.foreground;
     const Case cases[] = {
-        {0, p0, 0},
-        {1, p0, 1},
-        {3, p0, 3},
-        {4, p1, 0},
-        {7, p1, 3},
-        {8, p2, 0},
-        {11, p2, 3},
-        {12, p3, 0},
-        {15, p3, 3},
-        {16, std::nullopt, 0},
-        {17, std::nullopt, 1},
-        {-1, std::nullopt, 3},
-        {-4, std::nullopt, 0},
-        {-5, std::nullopt, 3},
-        {INT_MIN, std::nullopt, 0},
-        {INT_MAX, std::nullopt, 3},
+        {0, ramp[0], ramp[1], 0},
+        {1, ramp[0], ramp[1], 1},
+        {3, ramp[0], ramp[1], 3},
+        {4, ramp[1], ramp[2], 0},
+        {7, ramp[1], ramp[2], 3},
+        {8, ramp[2], ramp[3], 0},
+        {11, ramp[2], ramp[3], 3},
+        {12, ramp[3], ramp[3], 0},  // pair 3, only in loaded files: c4 on c4
+        {15, ramp[3], ramp[3], 3},
+        {16, b, f, 0},
+        {17, b, f, 1},
+        {-1, b, f, 3},
+        {-4, b, f, 0},
+        {-5, b, f, 3},
+        {INT_MIN, b, f, 0},
+        {INT_MAX, b, f, 3},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(pairColours(c.level, ramp), c.pair) << "level " << c.level;
+        EXPECT_EQ(cellLook(c.level, ramp, previous),
+                  (CellLook{c.background, c.foreground, c.shade}))
+            << "level " << c.level;
+        EXPECT_EQ(hasOwnColours(c.level), c.level >= 0 && c.level <= 15) << "level " << c.level;
         EXPECT_EQ(shadeOf(c.level), c.shade) << "level " << c.level;
     }
+    // Before the first cell: black on black.
+    EXPECT_EQ(cellLook(-1, ramp, CellLook{}), (CellLook{0, 0, 3}));
 }
 
-TEST(ShadeLevel, DefaultRampLevelZeroIsBlackUnderDarkGrey) {
+TEST(CellLook, DefaultRampLevelZeroIsBlackUnderDarkGrey) {
     const Palette palette = buildPalette();
     const Ramp ramp{palette[0], palette[8], palette[7], palette[15]};
-    EXPECT_EQ(pairColours(0, ramp), (ColourPair{0x000000, 0x575757}));
+    EXPECT_EQ(cellLook(0, ramp, CellLook{}), (CellLook{0x000000, 0x575757, 0}));
 }
 
 TEST(ShadeCharacter, IsTheCodePage437ShadeByte) {

@@ -1,0 +1,55 @@
+// One grid row as the canvas shows it: the looks of its cells in pixel colours, and the plan of
+// the few distinct pixel lines the shade glyphs make of its 16.
+#pragma once
+
+#include <array>
+#include <span>
+
+#include "model/cell_grid.h"
+#include "render/glyphs.h"
+
+namespace telvar {
+
+// The look as pixels show it: a pixel keeps the low 24 bits of a colour.
+constexpr CellLook pixelLook(CellLook look) {
+    look.background &= 0xFFFFFF;
+    look.foreground &= 0xFFFFFF;
+    return look;
+}
+
+// The looks of the shown cells of grid row `row`, in pixel colours. `carry` is the look of the
+// cell before the row in reading order (CellLook{} before row 0); it becomes the look of the
+// row's last shown cell, so that damaged levels carry colours across rows as in the export.
+void rowLooks(const CellGrid& grid, int row, CellLook& carry,
+              std::span<CellLook, kShownColumns> looks);
+
+// Glyph rows in which every glyph has the same bits give the same pixel line all along a grid
+// row: each distinct line is painted once and repeated (2 distinct lines of 16 for these
+// glyphs).
+struct LinePlan {
+    int distinctCount = 0;
+    std::array<int, kCellHeight> glyphRow{};  // per distinct line, the glyph row it shows
+    std::array<int, kCellHeight> distinct{};  // per glyph row, its distinct line
+};
+
+inline constexpr LinePlan kLinePlan = [] {
+    LinePlan plan;
+    for (int y = 0; y < kCellHeight; ++y) {
+        int found = -1;
+        for (int d = 0; d < plan.distinctCount && found < 0; ++d) {
+            bool allGlyphsAgree = true;
+            for (const GlyphMask& mask : kGlyphMasks) {
+                allGlyphsAgree = allGlyphsAgree && mask[plan.glyphRow[d]] == mask[y];
+            }
+            if (allGlyphsAgree) found = d;
+        }
+        if (found < 0) {
+            found = plan.distinctCount++;
+            plan.glyphRow[found] = y;
+        }
+        plan.distinct[y] = found;
+    }
+    return plan;
+}();
+
+}  // namespace telvar
