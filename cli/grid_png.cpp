@@ -1,11 +1,16 @@
 #include "cli/grid_png.h"
 
+#include <png.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
+#include <span>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "render/grid_row.h"
 
@@ -13,10 +18,7 @@ namespace telvar {
 namespace {
 
 constexpr std::size_t kMaxPaletteColours = 256;
-constexpr std::array<std::uint8_t, 8> kSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-constexpr int kColourTypeRgb = 2;
-constexpr int kColourTypePalette = 3;
-constexpr std::size_t kIdatSize = 1 << 16;
+constexpr std::size_t kIdatSize = 1 << 16;  // deflated bytes per IDAT chunk
 
 // The looks of the first `rows` cell rows in pixel colours, in reading order.
 std::vector<CellLook> cellLooks(const CellGrid& grid, int rows) {
@@ -95,10 +97,10 @@ struct Image {
     int rows = 0;  // cell rows
     int bitDepth = 8;
     bool rgb = false;
-    std::size_t lineBytes = 0;  // packed pixels of one line, without the filter byte
+    std::size_t lineBytes = 0;  // packed pixels of one line
 };
 
-// One pixel line of a cell row, glyph row y of every cell, after its filter byte (none).
+// One pixel line of a cell row: glyph row y of every cell.
 void packLine(const Image& image, const CellLook* looks, const std::array<std::uint8_t, 2>* indices,
               int y, std::uint8_t* out) {
     if (image.rgb) {
@@ -131,130 +133,104 @@ void packLine(const Image& image, const CellLook* looks, const std::array<std::u
     }
 }
 
-void putBe32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(static_cast<std::uint8_t>(value >> shift));
+void appendToBuffer(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
 }
 
-void putChunk(std::vector<std::uint8_t>& out, const char (&type)[5], const std::uint8_t* data,
-              std::size_t size) {
-    putBe32(out, static_cast<std::uint32_t>(size));
-    const std::size_t typeAt = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data, data + size);
-    const uLong crc = crc32(0, out.data() + typeAt, static_cast<uInt>(size + 4));
-    putBe32(out, static_cast<std::uint32_t>(crc));
+void flushNothing(png_structp) {}
+
+void recordError(png_structp png, png_const_charp message) {
+    *static_cast<std::string*>(png_get_error_ptr(png)) = message;
+    png_longjmp(png, 1);
 }
 
-// Deflates the filtered lines into IDAT chunks of the PNG as the output buffer fills.
-class IdatWriter {
-  public:
-    explicit IdatWriter(std::vector<std::uint8_t>& png) : png_(png), buffer_(kIdatSize) {}
-    ~IdatWriter() {
-        if (started_) deflateEnd(&stream_);
-    }
-    IdatWriter(const IdatWriter&) = delete;
-    IdatWriter& operator=(const IdatWriter&) = delete;
+void ignoreWarning(png_structp, png_const_charp) {}
 
-    bool start() {
-        started_ = deflateInit2(&stream_, kPngDeflateLevel, Z_DEFLATED, 15, kPngDeflateMemLevel,
-                                Z_DEFAULT_STRATEGY) == Z_OK;
-        stream_.next_out = buffer_.data();
-        stream_.avail_out = static_cast<uInt>(buffer_.size());
-        return started_;
-    }
-
-    bool add(const std::uint8_t* data, std::size_t size, bool last) {
-        stream_.next_in = const_cast<std::uint8_t*>(data);
-        stream_.avail_in = static_cast<uInt>(size);
-        const int flush = last ? Z_FINISH : Z_NO_FLUSH;
-        for (;;) {
-            const int result = deflate(&stream_, flush);
-            if (result == Z_STREAM_ERROR) return false;
-            if (stream_.avail_out == 0) emit();
-            if (last ? result == Z_STREAM_END : stream_.avail_in == 0) break;
-        }
-        if (last) emit();
-        return true;
-    }
-
-  private:
-    void emit() {
-        const std::size_t size = buffer_.size() - stream_.avail_out;
-        if (size > 0) putChunk(png_, "IDAT", buffer_.data(), size);
-        stream_.next_out = buffer_.data();
-        stream_.avail_out = static_cast<uInt>(buffer_.size());
-    }
-
-    std::vector<std::uint8_t>& png_;
-    std::vector<std::uint8_t> buffer_;
-    z_stream stream_{};
-    bool started_ = false;
+// Everything the encoding touches lives here, so that the function holding setjmp has no object
+// with a destructor of its own between setjmp and a longjmp.
+struct PngJob {
+    Image image;
+    std::vector<CellLook> looks;
+    std::vector<Colour> palette;
+    std::vector<std::array<std::uint8_t, 2>> indices;
+    std::vector<std::uint8_t> distinctLines;  // the distinct lines of one cell row
+    std::vector<std::uint8_t> out;
+    std::string reason;
 };
+
+bool writePng(PngJob& job, png_structp png, png_infop info) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_set_write_fn(png, &job.out, appendToBuffer, flushNothing);
+    // Runs of a few colours: unfiltered rows deflate well and fast.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_level(png, kPngDeflateLevel);
+    png_set_compression_mem_level(png, kPngDeflateMemLevel);
+    png_set_compression_strategy(png, Z_DEFAULT_STRATEGY);
+    png_set_compression_buffer_size(png, kIdatSize);
+    const Image& image = job.image;
+    png_set_IHDR(png, info, kCanvasWidth, static_cast<png_uint_32>(image.rows * kCellHeight),
+                 image.bitDepth, image.rgb ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_PALETTE,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    if (!image.rgb) {
+        std::array<png_color, kMaxPaletteColours> entries{};
+        for (std::size_t i = 0; i < job.palette.size(); ++i) {
+            const Colour c = job.palette[i];
+            entries[i] = {static_cast<png_byte>(c), static_cast<png_byte>(c >> 8),
+                          static_cast<png_byte>(c >> 16)};
+        }
+        png_set_PLTE(png, info, entries.data(), static_cast<int>(job.palette.size()));
+    }
+    png_write_info(png, info);
+    // One cell row at a time: its distinct lines packed once, each written for every glyph row
+    // that shows it.
+    for (int row = 0; row < image.rows; ++row) {
+        const std::size_t first = static_cast<std::size_t>(row) * kShownColumns;
+        for (int d = 0; d < kLinePlan.distinctCount; ++d) {
+            packLine(image, job.looks.data() + first, job.indices.data() + first,
+                     kLinePlan.glyphRow[d],
+                     job.distinctLines.data() + static_cast<std::size_t>(d) * image.lineBytes);
+        }
+        for (int y = 0; y < kCellHeight; ++y) {
+            png_write_row(png,
+                          job.distinctLines.data() +
+                              static_cast<std::size_t>(kLinePlan.distinct[y]) * image.lineBytes);
+        }
+    }
+    png_write_end(png, nullptr);
+    return true;
+}
 
 }  // namespace
 
 PngEncoding encodeGridPng(const CellGrid& grid, int rows) {
     PngEncoding result;
-    Image image;
+    PngJob job;
+    Image& image = job.image;
     image.rows = std::clamp(rows, 1, kShownRows);
-    const std::vector<CellLook> looks = cellLooks(grid, image.rows);
-    std::vector<Colour> palette;
-    std::vector<std::array<std::uint8_t, 2>> indices;
-    image.rgb = !buildPalette(looks, palette, indices);
-    image.bitDepth = !image.rgb && palette.size() <= 16 ? 4 : 8;
+    job.looks = cellLooks(grid, image.rows);
+    image.rgb = !buildPalette(job.looks, job.palette, job.indices);
+    image.bitDepth = !image.rgb && job.palette.size() <= 16 ? 4 : 8;
     image.lineBytes = image.rgb ? kCanvasWidth * 3u : kCanvasWidth * image.bitDepth / 8u;
+    job.distinctLines.resize(static_cast<std::size_t>(kLinePlan.distinctCount) * image.lineBytes);
+    job.out.reserve(static_cast<std::size_t>(image.rows) * 1024);
 
-    std::vector<std::uint8_t>& png = result.bytes;
-    png.reserve(static_cast<std::size_t>(image.rows) * 1024);
-    png.insert(png.end(), kSignature.begin(), kSignature.end());
-    std::vector<std::uint8_t> header;
-    putBe32(header, kCanvasWidth);
-    putBe32(header, static_cast<std::uint32_t>(image.rows * kCellHeight));
-    header.insert(header.end(),
-                  {static_cast<std::uint8_t>(image.bitDepth),
-                   static_cast<std::uint8_t>(image.rgb ? kColourTypeRgb : kColourTypePalette), 0, 0,
-                   0});  // deflate, adaptive filtering, no interlace
-    putChunk(png, "IHDR", header.data(), header.size());
-    if (!image.rgb) {
-        std::vector<std::uint8_t> entries;
-        for (const Colour c : palette) {
-            entries.insert(entries.end(),
-                           {static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c >> 8),
-                            static_cast<std::uint8_t>(c >> 16)});
-        }
-        putChunk(png, "PLTE", entries.data(), entries.size());
-    }
-
-    IdatWriter idat(png);
-    if (!idat.start()) {
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, &job.reason, recordError, ignoreWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info) {
+        png_destroy_write_struct(&png, nullptr);
         result.reason = "cannot start the PNG encoder (out of memory)";
         return result;
     }
-    // One cell row at a time: its distinct lines, each after a filter byte 0 (none), repeated
-    // into the 16 lines of the row.
-    const std::size_t stride = 1 + image.lineBytes;
-    std::vector<std::uint8_t> distinct(static_cast<std::size_t>(kLinePlan.distinctCount) * stride,
-                                       0);
-    std::vector<std::uint8_t> block(kCellHeight * stride);
-    for (int row = 0; row < image.rows; ++row) {
-        const std::size_t first = static_cast<std::size_t>(row) * kShownColumns;
-        for (int d = 0; d < kLinePlan.distinctCount; ++d) {
-            packLine(image, looks.data() + first, indices.data() + first, kLinePlan.glyphRow[d],
-                     distinct.data() + static_cast<std::size_t>(d) * stride + 1);
-        }
-        for (int y = 0; y < kCellHeight; ++y) {
-            std::memcpy(block.data() + static_cast<std::size_t>(y) * stride,
-                        distinct.data() + static_cast<std::size_t>(kLinePlan.distinct[y]) * stride,
-                        stride);
-        }
-        if (!idat.add(block.data(), block.size(), row + 1 == image.rows)) {
-            result.reason = "PNG encoding failed: deflate refused the data";
-            return result;
-        }
+    const bool written = writePng(job, png, info);
+    png_destroy_write_struct(&png, &info);
+    if (!written) {
+        result.reason = "PNG encoding failed: " + job.reason;
+        return result;
     }
-    putChunk(png, "IEND", nullptr, 0);
     result.ok = true;
+    result.bytes = std::move(job.out);
     return result;
 }
 
