@@ -1,10 +1,19 @@
 // The canvas of a grid as a PNG, encoded straight from the cells: no canvas is painted first.
 #pragma once
 
-#include "cli/png_writer.h"
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "model/cell_grid.h"
 
 namespace telvar {
+
+struct PngEncoding {
+    bool ok = false;
+    std::string reason;
+    std::vector<std::uint8_t> bytes;
+};
 
 // Chosen by measurement on a full random project (README, "Speed"): level 2 takes a third of
 // the time of level 6 for files under 8% larger.

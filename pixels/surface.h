@@ -54,7 +54,7 @@ Surface makeSurface(std::int32_t width, std::int32_t height);
 // destructor, or end()) reports the changed rectangle through the surface's onChanged.
 // Only one drawing is open at a time.
 class Drawing {
-public:
+  public:
     explicit Drawing(Surface& target) : target_(target) {}
     ~Drawing() { end(); }
     Drawing(const Drawing&) = delete;
@@ -69,12 +69,11 @@ public:
     void writePixel(std::int32_t x, std::int32_t y, Colour colour);
     // Marks a rectangle as changed by direct writes to the surface's pixels.
     void markChanged(const Rect& area);
-    Surface& target() { return target_; }
 
     // Reports the change once; a second call (or one with nothing changed) does nothing.
     void end();
 
-private:
+  private:
     Surface& target_;
     Rect changed_{};
     bool open_ = true;

@@ -1,12 +1,12 @@
-// The PNG encoded straight from the grid against the canvas the redraw paints, encoded by the
-// canvas encoder: the same pixels and the same kind of image for every sort of project.
+// The PNG encoded straight from the grid against the canvas the redraw paints: the same pixels,
+// in the smallest kind of image that holds them, for every sort of project.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <random>
 
 #include "cli/grid_png.h"
-#include "cli/png_writer.h"
 #include "png_reader.h"
 #include "render/canvas_redraw.h"
 
@@ -69,19 +69,15 @@ TEST(GridPng, SamePixelsAsTheRedrawForEveryKindOfProject) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         redrawCanvas(*c.grid, canvas);
-        const PngEncoding reference = encodePng(canvas);
         const PngEncoding png = encodeGridPng(*c.grid);
         ASSERT_TRUE(png.ok) << png.reason;
         const testing::DecodedPng decoded = testing::decodePng(png.bytes);
-        const testing::DecodedPng expected = testing::decodePng(reference.bytes);
         ASSERT_TRUE(decoded.ok);
         EXPECT_EQ(decoded.width, 640u);
-        EXPECT_EQ(decoded.height, 16000u);
+        ASSERT_EQ(decoded.height, 16000u);
         EXPECT_EQ(decoded.bitDepth, c.bitDepth);
         EXPECT_EQ(decoded.colourType, c.colourType);
-        EXPECT_EQ(decoded.bitDepth, expected.bitDepth);
-        EXPECT_EQ(decoded.colourType, expected.colourType);
-        EXPECT_TRUE(decoded.pixels == expected.pixels);
+        EXPECT_TRUE(std::equal(decoded.pixels.begin(), decoded.pixels.end(), canvas.pixels.get()));
     }
 }
 
