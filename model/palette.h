@@ -65,9 +65,9 @@ struct CellLook {
 constexpr CellLook cellLook(ShadeLevel level, const Ramp& ramp, const CellLook& previous) {
     CellLook look{previous.background, previous.foreground, shadeOf(level)};
     if (hasOwnColours(level)) {
-        const PairSlots slots = kPairSlots[static_cast<std::size_t>(level >> 2)];
-        look.background = ramp[static_cast<std::size_t>(slots.background)];
-        look.foreground = ramp[static_cast<std::size_t>(slots.foreground)];
+        const PairSlots pair = kPairSlots[static_cast<std::size_t>(level >> 2)];
+        look.background = ramp[static_cast<std::size_t>(pair.background)];
+        look.foreground = ramp[static_cast<std::size_t>(pair.foreground)];
     }
     return look;
 }
