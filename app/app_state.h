@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "app/build_constants.h"
+#include "app/recovery.h"
 #include "model/cell_grid.h"
 #include "model/history.h"
 #include "model/palette.h"
@@ -66,6 +67,11 @@ struct AppState {
     StrokeTracker stroke;
     History history;
     bool quit = false;
+    // Changes to the grid so far, and how many of them the last successful save or open covers.
+    std::uint64_t edits = 0;
+    std::uint64_t coveredEdits = 0;
+    // Last, so that it goes first and still sees the grid: the recovery file, when one is kept.
+    std::unique_ptr<RecoveryKeeper> recovery;
 };
 
 }  // namespace telvar

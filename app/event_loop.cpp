@@ -2,6 +2,7 @@
 
 #include "app/file_commands.h"
 #include "app/painting.h"
+#include "app/recovery.h"
 
 namespace telvar {
 
@@ -14,8 +15,9 @@ bool handleEvent(AppState& state, WindowSystem& windows, const Event& event) {
 
 int runEventLoop(AppState& state, WindowSystem& windows) {
     // Waiting instead of polling: an idle window costs no processor time.
-    while (!handleEvent(state, windows, windows.waitEvent())) {
+    while (!handleEventKeepingRecovery(state, windows, windows.waitEvent())) {
     }
+    finishRecovery(state, windows);
     return 0;
 }
 

@@ -13,10 +13,11 @@ FileRequest openProjectRequest() { return {"open file", "*.ast", "*.ast", 0}; }
 FileRequest saveProjectRequest() { return {"save file", "*.ast", "*.ast", 0}; }
 FileRequest exportAnsiRequest() { return {"export ANSI file", "*.ans", "*.ans", 0}; }
 
-std::string aboutText(const BuildConstants& constants) {
+std::string aboutText(const BuildConstants& constants, const RecoveryKeeper* recovery) {
     return windowTitle(constants) + "\r" +
            "Shading tool for text-mode art: four block shades, 16 colours, ANSI export.\r" +
-           "Ctrl+Z undo, Ctrl+Y redo.";
+           "Ctrl+Z undo, Ctrl+Y redo." +
+           (recovery ? "\rUnsaved work is kept in " + utf8Of(recovery->file()) + "." : "");
 }
 
 void openProjectFile(AppState& state, WindowSystem& windows, const std::filesystem::path& path) {
@@ -43,6 +44,7 @@ void openProjectFile(AppState& state, WindowSystem& windows, const std::filesyst
     state.grid = std::move(loaded);
     state.stroke = {};
     clearHistory(state.history);
+    state.coveredEdits = ++state.edits;
     redrawCanvas(*state.grid, state.canvas);
 }
 
@@ -63,13 +65,15 @@ void openCommand(AppState& state, WindowSystem& windows) {
 using GridWriter = FileStatus (*)(const std::filesystem::path&, const CellGrid&);
 
 // "save" and "export": ask for a name, write the grid safely, and say why when that fails.
-void writeCommand(AppState& state, WindowSystem& windows, const FileRequest& request,
+// True when the file holds the grid afterwards.
+bool writeCommand(AppState& state, WindowSystem& windows, const FileRequest& request,
                   GridWriter write, const std::string& command) {
     const std::string name = windows.requesters().saveFile(request);
-    if (name.empty()) return;
+    if (name.empty()) return false;
     const FileStatus status = write(pathFromUtf8(name), *state.grid);
     if (!status.ok)
         windows.requesters().message(command, writeFailureMessage(command, name, status));
+    return status.ok || !status.unflushedFolder.empty();
 }
 
 }  // namespace
@@ -80,7 +84,9 @@ void handleMenuEvent(AppState& state, WindowSystem& windows, std::int32_t item) 
             openCommand(state, windows);
             break;
         case kMenuSave:
-            writeCommand(state, windows, saveProjectRequest(), saveProject, "save");
+            if (writeCommand(state, windows, saveProjectRequest(), saveProject, "save")) {
+                state.coveredEdits = state.edits;
+            }
             break;
         case kMenuExport:
             writeCommand(state, windows, exportAnsiRequest(), exportAnsi, "export");
@@ -89,7 +95,7 @@ void handleMenuEvent(AppState& state, WindowSystem& windows, std::int32_t item) 
             state.quit = true;
             break;
         case kMenuAbout:
-            windows.requesters().message("about", aboutText(state.constants));
+            windows.requesters().message("about", aboutText(state.constants, state.recovery.get()));
             break;
         default:
             break;

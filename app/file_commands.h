@@ -13,8 +13,9 @@ FileRequest openProjectRequest();
 FileRequest saveProjectRequest();
 FileRequest exportAnsiRequest();
 
-// The about box's text: title, version, a line on what the tool does, and the undo keys.
-std::string aboutText(const BuildConstants& constants);
+// The about box's text: title, version, a line on what the tool does, the undo keys, and where
+// unsaved work is kept when there is a recovery file.
+std::string aboutText(const BuildConstants& constants, const RecoveryKeeper* recovery = nullptr);
 
 // Loads a project into the grid, redraws the canvas and clears the undo history. A file that
 // cannot be read, or is not a regular file, leaves everything as it was and says why. A file of

@@ -3,6 +3,7 @@
 
 #include "app/event_loop.h"
 #include "app/file_commands.h"
+#include "app/recovery.h"
 #include "app/startup.h"
 #include "platform/qt/qt_window_system.h"
 
@@ -18,5 +19,6 @@ int main(int argc, char** argv) {
     telvar::startUp(state, windows);
     // "telvar FILE.ast" opens that project, as "open" would.
     if (argc > 1) telvar::openProjectFile(state, windows, argv[1]);
+    telvar::keepRecoveryFile(state, windows);
     return telvar::runEventLoop(state, windows);
 }

@@ -3,6 +3,7 @@
 
 #include "app/event_loop.h"
 #include "app/file_commands.h"
+#include "app/recovery.h"
 #include "app/startup.h"
 #include "platform/win32/win32_window_system.h"
 
@@ -21,5 +22,6 @@ int main() {
         if (count > 1) telvar::openProjectFile(state, windows, std::filesystem::path(arguments[1]));
         LocalFree(arguments);
     }
+    telvar::keepRecoveryFile(state, windows);
     return telvar::runEventLoop(state, windows);
 }

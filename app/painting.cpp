@@ -23,6 +23,7 @@ void stepCell(AppState& state, CellPosition cell, StepDirection direction) {
     const Cell before = state.grid->at(cell);
     const ShadeLevel level = paintCell(*state.grid, cell, direction, state.tiles.ramp);
     recordChange(state.history, cell, before, state.grid->at(cell));
+    if (!(before == state.grid->at(cell))) ++state.edits;
     drawTile(state.canvas, state.images, state.tiles, cell, level);
 }
 
@@ -141,6 +142,7 @@ void handleShortcutEvent(AppState& state, const Event& event) {
     const std::vector<CellPosition> cells = event.number == kShortcutUndo
                                                 ? undo(state.history, *state.grid)
                                                 : redo(state.history, *state.grid);
+    if (!cells.empty()) ++state.edits;
     redrawCells(*state.grid, state.canvas, cells);
 }
 

@@ -1,0 +1,189 @@
+#include "app/recovery.h"
+
+#include <utility>
+
+#include "app/app_state.h"
+#include "app/event_loop.h"
+#include "model/project_file.h"
+#include "model/utf8_path.h"
+
+namespace telvar {
+
+std::filesystem::path recoveryFileName(std::int32_t slot) {
+    return slot <= 1 ? "recovery.ast" : "recovery-" + std::to_string(slot) + ".ast";
+}
+
+RecoveryClaim::RecoveryClaim(RecoveryClaim&& other) noexcept
+    : file_(std::move(other.file_)), lock_(other.lock_) {
+    other.lock_ = -1;
+}
+
+RecoveryClaim& RecoveryClaim::operator=(RecoveryClaim&& other) noexcept {
+    if (this != &other) {
+        RecoveryClaim dropped(std::move(*this));
+        file_ = std::move(other.file_);
+        lock_ = other.lock_;
+        other.lock_ = -1;
+    }
+    return *this;
+}
+
+RecoveryKeeper::RecoveryKeeper(RecoveryClaim claim, const AppState& state)
+    : claim_(std::move(claim)), state_(state) {
+    copiedEdits_ = state_.coveredEdits;
+    worker_ = std::thread([this] { work(); });
+}
+
+RecoveryKeeper::~RecoveryKeeper() {
+    {
+        std::scoped_lock locks(gridLock_, mutex_);
+        if (state_.edits != copiedEdits_ && state_.edits != state_.coveredEdits) queueCopy();
+        stop_ = true;
+    }
+    wake_.notify_all();
+    worker_.join();
+}
+
+void RecoveryKeeper::queueCopy() {
+    std::unique_ptr<CellGrid> copy = std::move(spare_);
+    if (!copy) copy = std::make_unique<CellGrid>();
+    *copy = *state_.grid;
+    newest_ = std::move(copy);
+    copiedEdits_ = state_.edits;
+    heldSince_.reset();
+}
+
+void RecoveryKeeper::afterEvent(bool strokeHeld) {
+    {
+        std::lock_guard lock(mutex_);
+        ++loopPasses_;
+        const bool uncopied = state_.edits != copiedEdits_ && state_.edits != state_.coveredEdits;
+        if (!uncopied) {
+            heldSince_.reset();
+        } else if (!strokeHeld) {
+            queueCopy();
+        } else if (!heldSince_) {
+            heldSince_ = Clock::now();
+        }
+    }
+    wake_.notify_all();
+}
+
+void RecoveryKeeper::work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        if (newest_) {
+            std::unique_ptr<CellGrid> copy = std::move(newest_);
+            writing_ = true;
+            lock.unlock();
+            const FileStatus status = writeFileSafely(file(), encodeProject(*copy));
+            lock.lock();
+            writing_ = false;
+            ++writes_;
+            spare_ = std::move(copy);
+            if (status.ok) {
+                failing_ = false;
+                unreported_.reset();
+            } else if (!failing_) {
+                failing_ = true;
+                unreported_ = status;
+            }
+            written_.notify_all();
+            continue;
+        }
+        if (stop_) return;
+        const bool lockFree = busyPass_ != loopPasses_;
+        if (heldSince_ && lockFree && Clock::now() >= *heldSince_ + kHeldStrokeAge) {
+            // A held stroke's changes are old enough: copy them between two events of the loop.
+            lock.unlock();
+            std::unique_lock grid(gridLock_, std::try_to_lock);
+            lock.lock();
+            if (!grid.owns_lock()) {
+                busyPass_ = loopPasses_;  // wait for the loop to finish its event
+            } else if (heldSince_) {
+                queueCopy();
+            }
+            continue;
+        }
+        if (heldSince_ && lockFree) {
+            wake_.wait_until(lock, *heldSince_ + kHeldStrokeAge);
+        } else {
+            wake_.wait(lock);
+        }
+    }
+}
+
+void RecoveryKeeper::waitUntilWritten() {
+    std::unique_lock lock(mutex_);
+    written_.wait(lock, [this] { return !newest_ && !writing_; });
+}
+
+std::optional<FileStatus> RecoveryKeeper::takeFailure() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(unreported_, std::nullopt);
+}
+
+std::int64_t RecoveryKeeper::writes() {
+    std::lock_guard lock(mutex_);
+    return writes_;
+}
+
+std::string recoveryFailureMessage(const std::filesystem::path& file, const FileStatus& status) {
+    const std::string name = utf8Of(file);
+    if (!status.unflushedFolder.empty()) return unflushedMessage(name, status);
+    return "Cannot keep unsaved work in " + name + ": " + status.reason;
+}
+
+FileStatus startRecovery(AppState& state, const std::filesystem::path& folder) {
+    RecoveryClaimResult claimed = claimRecoveryFile(folder);
+    if (!claimed.status.ok) return claimed.status;
+    state.recovery = std::make_unique<RecoveryKeeper>(std::move(claimed.claim), state);
+    return FileStatus::success();
+}
+
+void keepRecoveryFile(AppState& state, WindowSystem& windows) {
+    const FileStatus status = startRecovery(state, recoveryFolder());
+    if (!status.ok) {
+        windows.requesters().message("recovery", "Cannot keep unsaved work: " + status.reason);
+    }
+}
+
+namespace {
+
+void reportFailure(RecoveryKeeper& keeper, WindowSystem& windows) {
+    if (const std::optional<FileStatus> failure = keeper.takeFailure()) {
+        windows.requesters().message("recovery", recoveryFailureMessage(keeper.file(), *failure));
+    }
+}
+
+}  // namespace
+
+bool handleEventKeepingRecovery(AppState& state, WindowSystem& windows, const Event& event) {
+    if (!state.recovery) return handleEvent(state, windows, event);
+    RecoveryKeeper& keeper = *state.recovery;
+    bool stop = false;
+    {
+        std::lock_guard grid(keeper.gridLock());
+        // A menu command may wait on the user in a box for long: copy what is there first.
+        if (event.kind == EventKind::Menu) keeper.copyNow();
+        stop = handleEvent(state, windows, event);
+        const bool strokeHeld =
+            event.kind == EventKind::Control && event.number == kCanvas && event.buttons != 0;
+        keeper.afterEvent(strokeHeld);
+    }
+    if (!stop) reportFailure(keeper, windows);
+    return stop;
+}
+
+void finishRecovery(AppState& state, WindowSystem& windows) {
+    if (!state.recovery) return;
+    RecoveryKeeper& keeper = *state.recovery;
+    {
+        std::lock_guard grid(keeper.gridLock());
+        keeper.copyNow();
+    }
+    keeper.waitUntilWritten();
+    reportFailure(keeper, windows);
+}
+
+}  // namespace telvar

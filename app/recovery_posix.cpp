@@ -1,0 +1,92 @@
+// The recovery folder and the slot lock on Linux: the XDG state folder and flock on a lock file.
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/recovery.h"
+
+namespace telvar {
+
+namespace {
+
+constexpr std::int32_t kMostSlots = 1000;
+
+bool absolute(const char* path) { return path != nullptr && path[0] == '/'; }
+
+std::string homeFolder(const char* home) {
+    if (absolute(home)) return home;
+    // No usable HOME: the account's home folder, as the shell would find it.
+    if (const passwd* account = getpwuid(getuid()); account && absolute(account->pw_dir)) {
+        return account->pw_dir;
+    }
+    return {};
+}
+
+// Each missing level of the folder, made 0700 as the XDG rules ask.
+FileStatus makeFolders(const std::filesystem::path& folder) {
+    std::filesystem::path made;
+    for (const std::filesystem::path& part : folder) {
+        made /= part;
+        struct stat info {};
+        if (::stat(made.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) continue;
+        if (::mkdir(made.c_str(), 0700) != 0 && errno != EEXIST) {
+            return FileStatus::failure(made.string() + ": " + std::strerror(errno));
+        }
+    }
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0) {
+        return FileStatus::failure(folder.string() + ": " + std::strerror(errno));
+    }
+    if (!S_ISDIR(info.st_mode)) return FileStatus::failure(folder.string() + ": Not a directory");
+    return FileStatus::success();
+}
+
+}  // namespace
+
+std::filesystem::path recoveryFolderFor(const char* xdgStateHome, const char* home) {
+    if (absolute(xdgStateHome)) return std::filesystem::path(xdgStateHome) / "telvar";
+    const std::string homePath = homeFolder(home);
+    if (homePath.empty()) return {};
+    return std::filesystem::path(homePath) / ".local" / "state" / "telvar";
+}
+
+std::filesystem::path recoveryFolder() {
+    return recoveryFolderFor(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
+}
+
+RecoveryClaim::~RecoveryClaim() {
+    if (lock_ >= 0) ::close(static_cast<int>(lock_));  // closing drops the lock
+}
+
+RecoveryClaimResult claimRecoveryFile(const std::filesystem::path& folder) {
+    if (folder.empty()) return {FileStatus::failure("no home folder"), {}};
+    if (FileStatus made = makeFolders(folder); !made.ok) return {made, {}};
+    for (std::int32_t slot = 1; slot <= kMostSlots; ++slot) {
+        std::filesystem::path lockName = recoveryFileName(slot);
+        lockName.replace_extension(".lock");
+        const std::filesystem::path lockPath = folder / lockName;
+        const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0) {
+            return {FileStatus::failure(lockPath.string() + ": " + std::strerror(errno)), {}};
+        }
+        // flock locks belong to the open file, so a second claim in the same process is
+        // refused as well, and the lock goes when the program ends however it ends.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            return {FileStatus::success(), RecoveryClaim(folder / recoveryFileName(slot), fd)};
+        }
+        const int error = errno;
+        ::close(fd);
+        if (error != EWOULDBLOCK) {
+            return {FileStatus::failure(lockPath.string() + ": " + std::strerror(error)), {}};
+        }
+    }
+    return {FileStatus::failure(folder.string() + ": every recovery file is in use"), {}};
+}
+
+}  // namespace telvar

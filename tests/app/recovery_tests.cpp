@@ -1,0 +1,272 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "app/file_commands.h"
+#include "app/recovery.h"
+#include "app_fixture.h"
+#include "model/project_file.h"
+
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace telvar {
+namespace {
+
+using testing_support::leftMove;
+using testing_support::leftPress;
+using testing_support::menuEvent;
+using testing_support::sameCells;
+using testing_support::shortcutEvent;
+using testing_support::TempFolder;
+
+Event release(std::int32_t x, std::int32_t y) {
+    return testing_support::canvasEvent(ControlEventType::Move, x, y, 0);
+}
+
+// Waits, within a generous limit, until the condition holds; false when it never did.
+template <typename Condition>
+bool eventually(Condition condition) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > limit) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// The program with its recovery file in a fresh folder, handling events as its loop does.
+class Recovery : public testing_support::AppFixture {
+  protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        ASSERT_TRUE(startRecovery(state, folder.path()).ok);
+    }
+    bool keep(const Event& event) { return handleEventKeepingRecovery(state, windows, event); }
+    void stroke(std::int32_t row) {
+        keep(leftPress(0, row * kCellHeight));
+        keep(leftMove(kCellWidth * 5, row * kCellHeight));
+        keep(release(kCellWidth * 5, row * kCellHeight));
+    }
+    RecoveryKeeper& keeper() { return *state.recovery; }
+    // The grid the recovery file holds, after every copy handed to the worker is written.
+    std::unique_ptr<CellGrid> recovered() {
+        keeper().waitUntilWritten();
+        std::unique_ptr<CellGrid> grid = makeCellGrid();
+        const ProjectLoad load = loadProject(keeper().file(), *grid);
+        EXPECT_TRUE(load.complete()) << load.status.reason;
+        return grid;
+    }
+
+    TempFolder folder;
+};
+
+TEST_F(Recovery, EachChangeIsWrittenAndTheFileOpensAsAProject) {
+    EXPECT_EQ(keeper().file(), folder.path() / "recovery.ast");
+    stroke(0);
+    EXPECT_EQ(cell(5, 0).level, 1);
+    EXPECT_TRUE(sameCells(*recovered(), *state.grid));
+    keep(shortcutEvent(kShortcutUndo));
+    EXPECT_TRUE(sameCells(*recovered(), *makeCellGrid()));
+    keep(shortcutEvent(kShortcutRedo));
+    EXPECT_TRUE(sameCells(*recovered(), *state.grid));
+
+    // Another program's "open" reads it like any project file, without a question.
+    testing_support::FakeWindowSystem otherWindows;
+    testing_support::ScriptedRequesters otherRequesters;
+    otherWindows.setRequesters(&otherRequesters);
+    AppState other(windowsBuild());
+    startUp(other, otherWindows);
+    openProjectFile(other, otherWindows, keeper().file());
+    EXPECT_TRUE(sameCells(*other.grid, *state.grid));
+    EXPECT_TRUE(otherRequesters.messages.empty());
+}
+
+TEST_F(Recovery, NothingIsWrittenWithoutAChange) {
+    windows.control(kModeSelector).selected = kModeDarken;
+    keep({EventKind::Control, kModeSelector, ControlEventType::Changed});
+    keep({EventKind::Control, kColourPickers[0], ControlEventType::Changed});
+    keep(shortcutEvent(kShortcutUndo));  // nothing to undo
+    keep(shortcutEvent(kShortcutRedo));  // nothing to redo
+    keep(leftPress(-5, -5));             // outside the grid
+    keep(release(-5, -5));
+    keep(menuEvent(kMenuAbout));
+    finishRecovery(state, windows);
+    EXPECT_EQ(keeper().writes(), 0);
+    EXPECT_FALSE(std::filesystem::exists(keeper().file()));
+}
+
+TEST_F(Recovery, ASaveOrAnOpenCoversTheChanges) {
+    stroke(0);
+    keeper().waitUntilWritten();
+    EXPECT_EQ(keeper().writes(), 1);
+    requesters.saveAnswers = {folder / "work.ast"};
+    keep(menuEvent(kMenuSave));
+    finishRecovery(state, windows);
+    EXPECT_EQ(keeper().writes(), 1);
+
+    // A change after the save is written again, and an open covers it.
+    stroke(1);
+    keeper().waitUntilWritten();
+    EXPECT_EQ(keeper().writes(), 2);
+    requesters.openAnswers = {folder / "work.ast"};
+    keep(menuEvent(kMenuOpen));
+    finishRecovery(state, windows);
+    EXPECT_EQ(keeper().writes(), 2);
+}
+
+// A stroke held with a still pointer sends no more events: the worker copies its changes.
+TEST_F(Recovery, AHeldStrokeIsWrittenWithoutAnotherEvent) {
+    keep(leftPress(0, 0));
+    keep(leftMove(kCellWidth * 3, 0));
+    EXPECT_TRUE(eventually([&] { return keeper().writes() == 1; }));
+    EXPECT_TRUE(sameCells(*recovered(), *state.grid));
+    EXPECT_EQ(cell(3, 0).level, 1);
+}
+
+TEST_F(Recovery, AFailedWriteIsToldOnceAndTriedAgainAfterTheNextChange) {
+    // A folder where the file should be: every write fails.
+    std::filesystem::create_directory(keeper().file());
+    stroke(0);
+    keeper().waitUntilWritten();
+    keep({EventKind::Other});
+    ASSERT_EQ(requesters.messages.size(), 1u);
+    EXPECT_EQ(requesters.messages[0].first, "recovery");
+    EXPECT_EQ(requesters.messages[0].second,
+              "Cannot keep unsaved work in " + keeper().file().string() + ": is a folder");
+    stroke(1);
+    keeper().waitUntilWritten();
+    keep({EventKind::Other});
+    EXPECT_EQ(keeper().writes(), 2);
+    EXPECT_EQ(requesters.messages.size(), 1u);
+
+    // The next try after the folder has gone succeeds; a new failure is told again.
+    std::filesystem::remove(keeper().file());
+    stroke(2);
+    EXPECT_TRUE(sameCells(*recovered(), *state.grid));
+    std::filesystem::remove(keeper().file());
+    std::filesystem::create_directory(keeper().file());
+    stroke(3);
+    finishRecovery(state, windows);
+    EXPECT_EQ(requesters.messages.size(), 2u);
+}
+
+TEST_F(Recovery, TheAboutTextSaysWhereUnsavedWorkIsKept) {
+    keep(menuEvent(kMenuAbout));
+    ASSERT_EQ(requesters.messages.size(), 1u);
+    EXPECT_EQ(requesters.messages[0].second, aboutText(state.constants) +
+                                                 "\rUnsaved work is kept in " +
+                                                 (folder.path() / "recovery.ast").string() + ".");
+}
+
+TEST(RecoveryClaims, EachRunningProgramHasAFileOfItsOwn) {
+    TempFolder folder;
+    const std::filesystem::path place = folder.path() / "state" / "telvar";
+    RecoveryClaimResult first = claimRecoveryFile(place);
+    RecoveryClaimResult second = claimRecoveryFile(place);
+    ASSERT_TRUE(first.status.ok) << first.status.reason;
+    ASSERT_TRUE(second.status.ok) << second.status.reason;
+    EXPECT_EQ(first.claim.file(), place / "recovery.ast");
+    EXPECT_EQ(second.claim.file(), place / "recovery-2.ast");
+#ifndef _WIN32
+    EXPECT_EQ(std::filesystem::status(place).permissions(), std::filesystem::perms::owner_all);
+    EXPECT_EQ(std::filesystem::status(place.parent_path()).permissions(),
+              std::filesystem::perms::owner_all);
+#endif
+    // The first program ends: the next one takes its file.
+    first = {};
+    RecoveryClaimResult third = claimRecoveryFile(place);
+    EXPECT_EQ(third.claim.file(), place / "recovery.ast");
+    RecoveryClaimResult fourth = claimRecoveryFile(place);
+    EXPECT_EQ(fourth.claim.file(), place / "recovery-3.ast");
+
+    // A file where the folder should be.
+    testing_support::writeBytes(folder / "plain", {1});
+    EXPECT_FALSE(claimRecoveryFile(folder.path() / "plain" / "telvar").status.ok);
+}
+
+#ifndef _WIN32
+TEST(RecoveryClaims, TheFolderFollowsTheXdgRules) {
+    const struct {
+        const char* stateHome;
+        const char* home;
+        const char* folder;
+    } cases[] = {
+        {"/var/state", "/home/ann", "/var/state/telvar"},
+        {nullptr, "/home/ann", "/home/ann/.local/state/telvar"},
+        {"", "/home/ann", "/home/ann/.local/state/telvar"},
+        {"state", "/home/ann", "/home/ann/.local/state/telvar"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(recoveryFolderFor(c.stateHome, c.home), c.folder)
+            << (c.stateHome ? c.stateHome : "(unset)");
+    }
+}
+
+// A program writing its recovery file over and over, killed at varied moments: the file holds
+// one whole painting, the one before or the new one.
+TEST(RecoveryKill, AKillLeavesAWholeFile) {
+    TempFolder folder;
+    for (int round = 0; round < 12; ++round) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(ready[0]);
+            AppState state(windowsBuild());
+            state.grid = makeCellGrid();
+            if (!startRecovery(state, folder.path()).ok) ::_exit(2);
+            for (std::int32_t painting = 1;; ++painting) {
+                {
+                    std::lock_guard grid(state.recovery->gridLock());
+                    for (Cell& cell : state.grid->cells) cell = {painting % 12, painting, 1, 2, 3};
+                    ++state.edits;
+                    state.recovery->afterEvent(false);
+                }
+                // Every other painting is waited for and announced, so kills fall both during
+                // and between writes.
+                if (painting % 2 == 0) {
+                    state.recovery->waitUntilWritten();
+                    const char written = 1;
+                    if (::write(ready[1], &written, 1) != 1) ::_exit(3);
+                }
+            }
+        }
+        ::close(ready[1]);
+        // Let the child get a varied number of paintings under way, then kill it.
+        char buffer[64];
+        for (int seen = 0; seen < 1 + round % 5;) {
+            const ssize_t got = ::read(ready[0], buffer, 1);
+            ASSERT_EQ(got, 1);
+            ++seen;
+        }
+        // A varied pause moves the kill within a write; nothing depends on its length.
+        std::this_thread::sleep_for(std::chrono::microseconds(round * 700));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ::close(ready[0]);
+        ASSERT_TRUE(WIFSIGNALED(status));
+
+        std::unique_ptr<CellGrid> grid = makeCellGrid();
+        const ProjectLoad load = loadProject(folder.path() / "recovery.ast", *grid);
+        ASSERT_TRUE(load.complete()) << "round " << round << ": " << load.status.reason;
+        const Cell first = grid->cells[0];
+        EXPECT_GE(first.c1, 1);
+        for (const Cell& cell : grid->cells) {
+            if (!(cell == first)) {
+                ADD_FAILURE() << "round " << round << ": two paintings in one file";
+                break;
+            }
+        }
+    }
+}
+#endif
+
+}  // namespace
+}  // namespace telvar

@@ -1,0 +1,111 @@
+// The window program as main runs it, on the real Qt window system (offscreen), in a child
+// process with its own state folder: a stroke painted through the canvas widget survives "quit"
+// and a kill -9.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <QTimer>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "app/event_loop.h"
+#include "app/recovery.h"
+#include "app/startup.h"
+#include "model/project_file.h"
+#include "platform/qt/qt_window_system.h"
+#include "support/temp_folder.h"
+
+namespace telvar {
+namespace {
+
+using testing_support::TempFolder;
+
+enum class Ending { Quit, Wait };
+
+// The child: telvar's main with a stroke along row 0 from column 0 to 9, then "quit" or a wait
+// for the kill. Never returns.
+[[noreturn]] void runProgram(const std::filesystem::path& stateHome, Ending ending) {
+    ::setenv("XDG_STATE_HOME", stateHome.c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    int argc = 1;
+    char name[] = "telvar";
+    char* argv[] = {name, nullptr};
+    QApplication application(argc, argv);
+    AppState state(windowsBuild());
+    QtWindowSystem windows;
+    startUp(state, windows);
+    keepRecoveryFile(state, windows);
+    if (!state.recovery) ::_exit(2);
+    QWidget* canvas = windows.widget(kCanvas);
+    QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(4, 8));
+    for (int column = 1; column < 10; ++column) {
+        QTest::mouseMove(canvas, QPoint(column * kCellWidth + 4, 8));
+    }
+    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(9 * kCellWidth + 4, 8));
+    if (ending == Ending::Quit) {
+        for (QAction* action :
+             windows.mainWindow()->menuBar()->actions().front()->menu()->actions()) {
+            if (action->text() == "quit") QTimer::singleShot(0, action, &QAction::trigger);
+        }
+    }
+    ::_exit(runEventLoop(state, windows));
+}
+
+// The painting the child leaves: levels 1 in row 0, columns 0 to 9, nothing else.
+bool holdsTheStroke(const CellGrid& grid) {
+    for (std::int32_t row = 0; row < kGridRows; ++row) {
+        for (std::int32_t column = 0; column < kGridColumns; ++column) {
+            const std::int32_t level = row == 0 && column < 10 ? 1 : 0;
+            if (grid.at({column, row}).level != level) return false;
+        }
+    }
+    return true;
+}
+
+std::unique_ptr<CellGrid> loadWhole(const std::filesystem::path& file) {
+    std::unique_ptr<CellGrid> grid = makeCellGrid();
+    if (!loadProject(file, *grid).complete()) return nullptr;
+    return grid;
+}
+
+TEST(RecoveryWindow, QuitWritesThePaintingAndAKillKeepsIt) {
+    for (const Ending ending : {Ending::Quit, Ending::Wait}) {
+        TempFolder stateHome;
+        const std::filesystem::path file = stateHome.path() / "telvar" / "recovery.ast";
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) runProgram(stateHome.path(), ending);
+        int status = 0;
+        if (ending == Ending::Wait) {
+            // The kill comes once the stroke is on disk, within a generous limit.
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            std::unique_ptr<CellGrid> grid;
+            while (!(grid = loadWhole(file)) || !holdsTheStroke(*grid)) {
+                if (std::chrono::steady_clock::now() > limit) break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            ::kill(child, SIGKILL);
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFSIGNALED(status));
+        } else {
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), 0);
+        }
+        const std::unique_ptr<CellGrid> grid = loadWhole(file);
+        ASSERT_NE(grid, nullptr) << (ending == Ending::Quit ? "quit" : "kill");
+        EXPECT_TRUE(holdsTheStroke(*grid));
+    }
+}
+
+}  // namespace
+}  // namespace telvar
