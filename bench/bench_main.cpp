@@ -16,6 +16,7 @@ const std::vector<std::pair<std::string, std::string>> kComparisons = {
     {"BM_SaveProject", "BM_WriteBytes/1621620"},
     {"BM_LoadProject", "BM_ReadBytes/1621620"},
     {"BM_ImportAnsi", "BM_LoadProject"},
+    {"BM_EncodeTerminalText", "BM_EncodeAnsi"},
     {"BM_RenderPng", "BM_DeflateRows"},
     {"BM_StrokeThroughWidget", "BM_BareWidgetStroke"},
     {"BM_StrokeThroughWidget", "BM_PaintAndDrawTile"},

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "cli/grid_png.h"
+#include "cli/terminal_export.h"
 #include "model/ansi_export.h"
 #include "model/ansi_import.h"
 #include "model/project_file.h"
@@ -92,6 +93,32 @@ void BM_Export(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kAnsiFileSize));
 }
 BENCHMARK(BM_Export)->Unit(benchmark::kMillisecond);
+
+// The exact export's encoding alone, into memory it keeps: the baseline for the export for
+// terminals, which encodes into memory too.
+void BM_EncodeAnsi(benchmark::State& state) {
+    const CellGrid& grid = sampleGrid();
+    std::vector<std::uint8_t> bytes(kAnsiFileSize);
+    for (auto _ : state) {
+        encodeAnsiInto(grid, std::span<std::uint8_t, kAnsiFileSize>(bytes));
+        benchmark::DoNotOptimize(bytes.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kAnsiFileSize));
+}
+BENCHMARK(BM_EncodeAnsi)->Unit(benchmark::kMillisecond);
+
+void BM_EncodeTerminalText(benchmark::State& state) {
+    const CellGrid& grid = sampleGrid();
+    std::vector<std::uint8_t> text;
+    for (auto _ : state) {
+        encodeTerminalTextInto(grid, kShownRows, text);
+        benchmark::DoNotOptimize(text.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_EncodeTerminalText)->Unit(benchmark::kMillisecond);
 
 void BM_SaveProject(benchmark::State& state) {
     const CellGrid& grid = sampleGrid();
