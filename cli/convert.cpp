@@ -1,35 +1,49 @@
 #include "cli/convert.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <sstream>
 #include <system_error>
 
 #include "cli/grid_png.h"
+#include "cli/terminal_export.h"
 #include "model/ansi_export.h"
+#include "model/ansi_import.h"
 #include "model/project_file.h"
 
 namespace telvar {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: telvar-cli export [--sauce [--title T] [--author A] [--group G]] PROJECT.ast OUT.ans\n"
+    "usage: telvar-cli export [--sauce [--title T] [--author A] [--group G]] [--trim] PROJECT.ast "
+    "OUT.ans\n"
+    "       telvar-cli export --terminal [--trim] PROJECT.ast OUT.txt\n"
     "       telvar-cli render PROJECT.ast OUT.png\n"
+    "       telvar-cli import ART.ans OUT.ast\n"
     "       telvar-cli --help\n"
     "\n"
     "  export  write the project's 80 x 1000 cells as an ANSI art file (1,200,000 bytes)\n"
     "  render  write the project's 640 x 16000 canvas, as a full redraw paints it, as a PNG\n"
+    "  import  read ANSI art into a project, each cell as the export would have written it\n"
     "\n"
     "  --sauce       follow the ANSI data with an end-of-file byte and a SAUCE record, so that\n"
     "                viewers show bright backgrounds instead of blinking\n"
     "  --title T     the record's title: at most 35 printable ASCII characters\n"
     "  --author A    its author: at most 20\n"
     "  --group G     its group: at most 20\n"
+    "  --terminal    write UTF-8 text for terminals and less -R instead: a line per row, colour\n"
+    "                codes any terminal shows, shades as U+2591 to U+2593\n"
+    "  --trim        leave out the rows after the last one that shows anything\n"
     "  --            ends the options: the names after it may start with -\n"
     "\n"
-    "PROJECT may be a named pipe or a device, and - reads standard input. OUT - writes\n"
+    "PROJECT and ART may be a named pipe or a device, and - reads standard input. OUT - writes\n"
     "standard output; a named pipe or a device is written straight; a symbolic link is followed\n"
     "and stays. Any other output is replaced safely: a failure leaves the old file as it was,\n"
     "except a failed flush of its folder once the new file holds the name, which is said.\n"
@@ -38,7 +52,7 @@ constexpr const char* kUsage =
 
 constexpr const char* kStandardStream = "-";
 
-enum class Command { Export, Render };
+enum class Command { Export, Render, Import };
 
 struct Conversion {
     Command command = Command::Export;
@@ -46,6 +60,8 @@ struct Conversion {
     std::string output;
     bool sauce = false;
     SauceText sauceText;
+    bool terminal = false;  // UTF-8 text for terminals instead of the exact file
+    bool trim = false;      // only the rows up to the last one that shows anything
 };
 
 struct Parsed {
@@ -57,7 +73,9 @@ Parsed usageError(std::string problem) { return {std::nullopt, std::move(problem
 
 Parsed parseConversion(const std::vector<std::string>& arguments) {
     Conversion conversion;
-    conversion.command = arguments[0] == "export" ? Command::Export : Command::Render;
+    conversion.command = arguments[0] == "export"   ? Command::Export
+                         : arguments[0] == "render" ? Command::Render
+                                                    : Command::Import;
     struct TextOption {
         const char* name;
         std::string* text;
@@ -82,9 +100,15 @@ Parsed parseConversion(const std::vector<std::string>& arguments) {
             optionsEnded = true;
             continue;
         }
-        if (conversion.command == Command::Export && argument == "--sauce") {
-            conversion.sauce = true;
-            continue;
+        if (conversion.command == Command::Export) {
+            bool* flag = argument == "--sauce"      ? &conversion.sauce
+                         : argument == "--terminal" ? &conversion.terminal
+                         : argument == "--trim"     ? &conversion.trim
+                                                    : nullptr;
+            if (flag != nullptr) {
+                *flag = true;
+                continue;
+            }
         }
         TextOption* option = nullptr;
         std::string value;
@@ -114,6 +138,9 @@ Parsed parseConversion(const std::vector<std::string>& arguments) {
             return usageError(std::string(option.name) + " goes with --sauce");
         }
     }
+    if (conversion.terminal && conversion.sauce) {
+        return usageError("--sauce goes with the ANSI file, not with --terminal");
+    }
     if (names.size() != 2) return usageError({});
     conversion.input = names[0];
     conversion.output = names[1];
@@ -139,19 +166,42 @@ std::string displayName(const std::string& name, const char* stream) {
     return name == kStandardStream ? stream : name;
 }
 
-// Reads the project, waiting for data like any filter; false (after reporting) when it cannot
-// be read.
+// The name as one word for a shell command line: quoted when it holds anything but the
+// characters names usually have.
+std::string shellWord(const std::string& name) {
+    const bool plain = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || std::strchr("._/+-,=:@%", c);
+    });
+    if (plain) return name;
+    std::string quoted = "'";
+    for (const char c : name) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// Reads the start of the input into the buffer, waiting for data like any filter.
+FileReadInto readInput(const std::string& file, std::span<std::uint8_t> buffer) {
+    return file == kStandardStream ? readStandardInputInto(buffer)
+                                   : readFileInto(file, buffer, FileKinds::AnyReadable);
+}
+
+// Reads the project; false (after reporting) when it cannot be read or is ANSI art.
 bool readProjectForConversion(const std::string& file, CellGrid& grid, std::ostream& err) {
-    const ProjectLoad load = file == kStandardStream
-                                 ? loadProjectFromStandardInput(grid)
-                                 : loadProject(file, grid, FileKinds::AnyReadable);
+    std::vector<std::uint8_t> bytes(kProjectFileSize);
+    const FileReadInto read = readInput(file, bytes);
     const std::string name = displayName(file, "standard input");
-    if (!load.status.ok) {
-        reportFileError(err, name, load.status.reason);
+    if (!read.status.ok) {
+        reportFileError(err, name, read.status.reason);
         return false;
     }
-    if (!load.complete()) {
-        err << "telvar-cli: warning: " << name << " is " << projectSizeText(load.fileSize)
+    const auto start = std::span<const std::uint8_t>(bytes).first(read.bytesRead);
+    if (looksLikeAnsiArt(start, read.fileSize)) {
+        err << "telvar-cli: " << name << " is ANSI art, not a project: telvar-cli import "
+            << shellWord(file) << " OUT.ast\n";
+        return false;
+    }
+    decodeProject(start, grid);
+    if (read.fileSize != kProjectFileSize) {
+        err << "telvar-cli: warning: " << name << " is " << projectSizeText(read.fileSize)
             << ", not a complete project file (1,621,620 bytes); missing values read as zero,"
                " extra bytes are ignored\n";
     }
@@ -171,6 +221,51 @@ bool writeOutput(const std::string& file, std::span<const std::uint8_t> bytes,
     return written.ok;
 }
 
+// ANSI art of any size up to this is read whole; a larger input is read as far as this.
+constexpr std::size_t kLargestArt = std::size_t{64} << 20;
+
+int importArt(const Conversion& conversion, const FileWriter& writeFile, std::ostream& err) {
+    const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kLargestArt);
+    const FileReadInto read = readInput(conversion.input, std::span(buffer.get(), kLargestArt));
+    const std::string name = displayName(conversion.input, "standard input");
+    if (!read.status.ok) {
+        reportFileError(err, name, read.status.reason);
+        return kExitFailure;
+    }
+    // Arguments the wrong way round would replace the art with a project made of it.
+    if (read.fileSize == kProjectFileSize) {
+        err << "telvar-cli: " << name << " is a project, not ANSI art: telvar-cli export "
+            << shellWord(conversion.input) << " OUT.ans\n";
+        return kExitFailure;
+    }
+    if (read.fileSize > kLargestArt) {
+        err << "telvar-cli: warning: " << name
+            << " is more than 64 MiB; only its first 64 MiB were read\n";
+    }
+    auto grid = makeCellGrid();
+    const AnsiImport art = importAnsi(std::span(buffer.get(), read.bytesRead), name, *grid);
+    std::istringstream warnings(art.warnings);
+    for (std::string line; std::getline(warnings, line);) {
+        err << "telvar-cli: warning: " << line << '\n';
+    }
+    return writeOutput(conversion.output, encodeProject(*grid), writeFile, err) ? kExitOk
+                                                                                : kExitFailure;
+}
+
+// The export: the exact file (with its SAUCE record when asked), or the text for terminals.
+std::vector<std::uint8_t> exportBytes(const Conversion& conversion, const CellGrid& grid,
+                                      const std::function<SauceDate()>& today) {
+    const int rows = conversion.trim ? usedRows(grid) : kShownRows;
+    if (conversion.terminal) return encodeTerminalText(grid, rows);
+    std::vector<std::uint8_t> bytes = encodeAnsi(grid);
+    bytes.resize(static_cast<std::size_t>(rows) * kShownColumns * kAnsiRecordSize);
+    if (conversion.sauce) {
+        const std::vector<std::uint8_t> trailer = sauceTrailer(conversion.sauceText, today(), rows);
+        bytes.insert(bytes.end(), trailer.begin(), trailer.end());
+    }
+    return bytes;
+}
+
 // The date is asked for only when a SAUCE record needs it.
 int convert(const Conversion& conversion, const std::function<SauceDate()>& today,
             const FileWriter& writeFile, std::ostream& err) {
@@ -178,15 +273,13 @@ int convert(const Conversion& conversion, const std::function<SauceDate()>& toda
         err << "telvar-cli: " << conversion.output << ": input and output are the same file\n";
         return kExitFailure;
     }
+    if (conversion.command == Command::Import) return importArt(conversion, writeFile, err);
     auto grid = makeCellGrid();
     if (!readProjectForConversion(conversion.input, *grid, err)) return kExitFailure;
     if (conversion.command == Command::Export) {
-        std::vector<std::uint8_t> bytes = encodeAnsi(*grid);
-        if (conversion.sauce) {
-            const std::vector<std::uint8_t> trailer = sauceTrailer(conversion.sauceText, today());
-            bytes.insert(bytes.end(), trailer.begin(), trailer.end());
-        }
-        return writeOutput(conversion.output, bytes, writeFile, err) ? kExitOk : kExitFailure;
+        return writeOutput(conversion.output, exportBytes(conversion, *grid, today), writeFile, err)
+                   ? kExitOk
+                   : kExitFailure;
     }
     const PngEncoding png = encodeGridPng(*grid);
     if (!png.ok) {
@@ -213,7 +306,8 @@ int runWithDate(const std::vector<std::string>& arguments, std::ostream& out, st
         out << kUsage;
         return kExitOk;
     }
-    if (!arguments.empty() && (arguments[0] == "export" || arguments[0] == "render")) {
+    if (!arguments.empty() &&
+        (arguments[0] == "export" || arguments[0] == "render" || arguments[0] == "import")) {
         const Parsed parsed = parseConversion(arguments);
         if (parsed.conversion) return convert(*parsed.conversion, today, writeFile, err);
         if (!parsed.problem.empty()) err << "telvar-cli: " << parsed.problem << '\n';

@@ -213,7 +213,7 @@ TEST_F(Converter, FailuresNameTheFileAndLeaveNoOutputBehind) {
 TEST_F(Converter, UsageErrorsExitTwoAndHelpExitsZero) {
     EXPECT_EQ(run({"--help"}), kExitOk);
     EXPECT_NE(out_.str().find("telvar-cli export [--sauce [--title T] [--author A] [--group G]] "
-                              "PROJECT.ast OUT.ans"),
+                              "[--trim] PROJECT.ast OUT.ans"),
               std::string::npos);
     EXPECT_NE(out_.str().find("telvar-cli render PROJECT.ast OUT.png"), std::string::npos);
     const std::vector<std::vector<std::string>> wrong = {
