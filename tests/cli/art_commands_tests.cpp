@@ -1,16 +1,15 @@
 // The converter's ANSI art commands end to end: import and its warnings, export of ANSI art
 // refused, the export for terminals, and trimmed exports.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <climits>
-#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <sstream>
 
 #include "cli/convert.h"
 #include "cli/terminal_export.h"
+#include "cli_program.h"
 #include "model/ansi_export.h"
 #include "model/little_endian.h"
 #include "model/project_file.h"
@@ -62,16 +61,12 @@ class ArtCommands : public ::testing::Test {
         err_.str("");
         return runConverter(arguments, out_, err_, SauceDate{2026, 3, 4});
     }
-    // A shell command line in the folder with the program as $CLI; its errors land in err_.
+    // Runs a shell command line in the project's folder with the program as $CLI; its error
+    // output lands in err_.
     int runProgram(const std::string& commandLine) {
-        const fs::path errors = logs_ / "stderr";
-        const std::string command = "cd '" + dir_.string() +
-                                    "' && CLI='" TELVAR_CLI_PROGRAM "' && (" + commandLine +
-                                    ") 2>'" + errors.string() + "'";
-        const int status = std::system(command.c_str());
-        const Bytes bytes = readBytes(errors);
-        err_.str(std::string(bytes.begin(), bytes.end()));
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        const testing::ProgramRun run = testing::runCliCommand(dir_, logs_, commandLine);
+        err_.str(run.errors);
+        return run.exitCode;
     }
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
 

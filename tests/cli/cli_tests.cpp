@@ -2,7 +2,6 @@
 // warnings, and clean failures that leave no output behind.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,6 +9,7 @@
 #include <sstream>
 
 #include "cli/convert.h"
+#include "cli_program.h"
 #include "model/ansi_export.h"
 #include "model/posix_file_system.h"
 #include "model/project_file.h"
@@ -109,14 +109,9 @@ class Converter : public ::testing::Test {
     // Runs a shell command line in the project's folder with the program as $CLI; its error
     // output lands in err_.
     int runProgram(const std::string& commandLine) {
-        const fs::path errors = logs_ / "stderr";
-        const std::string command = "cd '" + dir_.string() +
-                                    "' && CLI='" TELVAR_CLI_PROGRAM "' && (" + commandLine +
-                                    ") 2>'" + errors.string() + "'";
-        const int status = std::system(command.c_str());
-        const auto bytes = readBytes(errors);
-        err_.str(std::string(bytes.begin(), bytes.end()));
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        const testing::ProgramRun run = testing::runCliCommand(dir_, logs_, commandLine);
+        err_.str(run.errors);
+        return run.exitCode;
     }
     // Nothing but the listed names is left in the folder (no temporary files).
     std::vector<std::string> folderNames() const {
