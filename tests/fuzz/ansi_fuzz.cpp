@@ -1,0 +1,80 @@
+// Arbitrary bytes as ANSI art: imported as the converter and the window import it, then
+// exported. The grid may hold only what the import makes (levels 0-4, palette colours, a new
+// grid's cells beyond the shown area), and the export must be 80 x 1000 well-formed records.
+// Any difference, crash or sanitizer report is a finding.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <span>
+#include <vector>
+
+#include "model/ansi_export.h"
+#include "model/ansi_import.h"
+#include "model/ansi_index_table.h"
+
+namespace {
+
+using namespace telvar;
+
+[[noreturn]] void finding(const char* what) {
+    std::fprintf(stderr, "finding: %s\n", what);
+    std::abort();
+}
+
+// The checks are left out of the coverage the fuzzer steers by: they look at every cell of
+// every input, and their compares would drown the reader's.
+#define TELVAR_UNGUIDED __attribute__((no_sanitize("coverage")))
+
+TELVAR_UNGUIDED bool inPalette(std::int32_t colour) {
+    static const AnsiIndexTable indexOf(buildAnsiPalette(buildPalette()));
+    return indexOf.find(static_cast<Colour>(colour)) >= 0;
+}
+
+TELVAR_UNGUIDED void checkGrid(const CellGrid& grid) {
+    for (int row = 0; row < kGridRows; ++row) {
+        for (int column = 0; column < kGridColumns; ++column) {
+            const Cell& cell = grid.at({column, row});
+            if (column == kShownColumns || row == kShownRows) {
+                if (cell != Cell{}) finding("a cell beyond the shown grid is not a new one");
+                continue;
+            }
+            if (cell.level < 0 || cell.level > 4) finding("a level the import never makes");
+            if (!inPalette(cell.c1) || !inPalette(cell.c2)) finding("a colour outside the palette");
+            if (cell.c3 != cell.c2 || cell.c4 != cell.c2) finding("c3 or c4 differ from c2");
+        }
+    }
+}
+
+// ESC [ 0 ; P2 ; P3 ; 4 b ; 3 f m and a shade, with P2 P3 one of the four pairs the export uses.
+TELVAR_UNGUIDED void checkExport(const std::vector<std::uint8_t>& bytes) {
+    for (std::size_t at = 0; at < kAnsiFileSize; at += kAnsiRecordSize) {
+        const std::uint8_t* r = &bytes[at];
+        const bool frame = r[0] == 0x1B && r[1] == '[' && r[2] == '0' && r[3] == ';' &&
+                           r[5] == ';' && r[7] == ';' && r[8] == '4' && r[10] == ';' &&
+                           r[11] == '3' && r[13] == 'm';
+        const bool brightness = (r[4] == ' ' && (r[6] == '0' || r[6] == '1')) ||
+                                (r[4] == '0' && r[6] == '5') || (r[4] == '5' && r[6] == '1');
+        const bool digits = r[9] >= '0' && r[9] <= '7' && r[12] >= '0' && r[12] <= '7';
+        const bool shade = r[14] == 0x00 || (r[14] >= 0xB0 && r[14] <= 0xB2);
+        if (!frame || !brightness || !digits || !shade) finding("a malformed export record");
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const std::unique_ptr<CellGrid> grid = makeCellGrid();
+    static std::vector<std::uint8_t> exported(kAnsiFileSize);
+    const AnsiImport read = importAnsi(std::span(data, size), "fuzz.ans", *grid);
+    if (read.halfBlockCells > read.otherCells || read.otherCells > kShownColumns * kShownRows) {
+        finding("impossible counts of other characters");
+    }
+    if ((read.otherCells > 0 || read.lastColumn >= kShownColumns || read.lastRow >= kShownRows) ==
+        read.warnings.empty()) {
+        finding("warnings that do not match the counts");
+    }
+    checkGrid(*grid);
+    encodeAnsiInto(*grid, std::span<std::uint8_t, kAnsiFileSize>(exported));
+    checkExport(exported);
+    return 0;
+}
