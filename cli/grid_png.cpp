@@ -32,9 +32,10 @@ std::vector<CellLook> cellLooks(const CellGrid& grid, int rows) {
     return looks;
 }
 
-// Palette indices of the colours the cells show, or false past 256 colours. The blank glyph
-// shows only its background; the others show both colours.
-bool buildPalette(const std::vector<CellLook>& looks, std::vector<Colour>& palette,
+// The PNG's palette: the colours the cells show, in order of first appearance, and each cell's
+// background and foreground indices; false past 256 colours. The blank glyph shows only its
+// background; the others show both colours.
+bool indexColours(const std::vector<CellLook>& looks, std::vector<Colour>& palette,
                   std::vector<std::array<std::uint8_t, 2>>& indices) {
     std::unordered_map<Colour, std::uint8_t> indexOf;
     auto index = [&](Colour colour, std::uint8_t& out) {
@@ -93,7 +94,8 @@ constexpr std::array<Word, 256> pixelMasks() {
 constexpr auto kMasks4 = pixelMasks<std::uint32_t, 4>();
 constexpr auto kMasks8 = pixelMasks<std::uint64_t, 8>();
 
-struct Image {
+// The kind of PNG the grid becomes.
+struct PngLayout {
     int rows = 0;  // cell rows
     int bitDepth = 8;
     bool rgb = false;
@@ -101,9 +103,9 @@ struct Image {
 };
 
 // One pixel line of a cell row: glyph row y of every cell.
-void packLine(const Image& image, const CellLook* looks, const std::array<std::uint8_t, 2>* indices,
-              int y, std::uint8_t* out) {
-    if (image.rgb) {
+void packLine(const PngLayout& layout, const CellLook* looks,
+              const std::array<std::uint8_t, 2>* indices, int y, std::uint8_t* out) {
+    if (layout.rgb) {
         for (int column = 0; column < kShownColumns; ++column, out += 3 * kCellWidth) {
             const CellLook& look = looks[column];
             const std::uint8_t bits = kGlyphMasks[static_cast<std::size_t>(look.shade)][y];
@@ -119,7 +121,7 @@ void packLine(const Image& image, const CellLook* looks, const std::array<std::u
     for (int column = 0; column < kShownColumns; ++column) {
         const std::uint8_t bits = kGlyphMasks[static_cast<std::size_t>(looks[column].shade)][y];
         const auto [background, foreground] = indices[column];
-        if (image.bitDepth == 4) {
+        if (layout.bitDepth == 4) {
             const std::uint32_t b = background * 0x11111111u;
             const std::uint32_t f = foreground * 0x11111111u;
             const std::uint32_t word = b ^ ((b ^ f) & kMasks4[bits]);
@@ -150,7 +152,7 @@ void ignoreWarning(png_structp, png_const_charp) {}
 // Everything the encoding touches lives here, so that the function holding setjmp has no object
 // with a destructor of its own between setjmp and a longjmp.
 struct PngJob {
-    Image image;
+    PngLayout layout;
     std::vector<CellLook> looks;
     std::vector<Colour> palette;
     std::vector<std::array<std::uint8_t, 2>> indices;
@@ -168,11 +170,11 @@ bool writePng(PngJob& job, png_structp png, png_infop info) {
     png_set_compression_mem_level(png, kPngDeflateMemLevel);
     png_set_compression_strategy(png, Z_DEFAULT_STRATEGY);
     png_set_compression_buffer_size(png, kIdatSize);
-    const Image& image = job.image;
-    png_set_IHDR(png, info, kCanvasWidth, static_cast<png_uint_32>(image.rows * kCellHeight),
-                 image.bitDepth, image.rgb ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_PALETTE,
+    const PngLayout& layout = job.layout;
+    png_set_IHDR(png, info, kCanvasWidth, static_cast<png_uint_32>(layout.rows * kCellHeight),
+                 layout.bitDepth, layout.rgb ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_PALETTE,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
-    if (!image.rgb) {
+    if (!layout.rgb) {
         std::array<png_color, kMaxPaletteColours> entries{};
         for (std::size_t i = 0; i < job.palette.size(); ++i) {
             const Colour c = job.palette[i];
@@ -184,17 +186,17 @@ bool writePng(PngJob& job, png_structp png, png_infop info) {
     png_write_info(png, info);
     // One cell row at a time: its distinct lines packed once, each written for every glyph row
     // that shows it.
-    for (int row = 0; row < image.rows; ++row) {
+    for (int row = 0; row < layout.rows; ++row) {
         const std::size_t first = static_cast<std::size_t>(row) * kShownColumns;
         for (int d = 0; d < kLinePlan.distinctCount; ++d) {
-            packLine(image, job.looks.data() + first, job.indices.data() + first,
+            packLine(layout, job.looks.data() + first, job.indices.data() + first,
                      kLinePlan.glyphRow[d],
-                     job.distinctLines.data() + static_cast<std::size_t>(d) * image.lineBytes);
+                     job.distinctLines.data() + static_cast<std::size_t>(d) * layout.lineBytes);
         }
         for (int y = 0; y < kCellHeight; ++y) {
             png_write_row(png,
                           job.distinctLines.data() +
-                              static_cast<std::size_t>(kLinePlan.distinct[y]) * image.lineBytes);
+                              static_cast<std::size_t>(kLinePlan.distinct[y]) * layout.lineBytes);
         }
     }
     png_write_end(png, nullptr);
@@ -206,14 +208,14 @@ bool writePng(PngJob& job, png_structp png, png_infop info) {
 PngEncoding encodeGridPng(const CellGrid& grid, int rows) {
     PngEncoding result;
     PngJob job;
-    Image& image = job.image;
-    image.rows = std::clamp(rows, 1, kShownRows);
-    job.looks = cellLooks(grid, image.rows);
-    image.rgb = !buildPalette(job.looks, job.palette, job.indices);
-    image.bitDepth = !image.rgb && job.palette.size() <= 16 ? 4 : 8;
-    image.lineBytes = image.rgb ? kCanvasWidth * 3u : kCanvasWidth * image.bitDepth / 8u;
-    job.distinctLines.resize(static_cast<std::size_t>(kLinePlan.distinctCount) * image.lineBytes);
-    job.out.reserve(static_cast<std::size_t>(image.rows) * 1024);
+    PngLayout& layout = job.layout;
+    layout.rows = std::clamp(rows, 1, kShownRows);
+    job.looks = cellLooks(grid, layout.rows);
+    layout.rgb = !indexColours(job.looks, job.palette, job.indices);
+    layout.bitDepth = !layout.rgb && job.palette.size() <= 16 ? 4 : 8;
+    layout.lineBytes = layout.rgb ? kCanvasWidth * 3u : kCanvasWidth * layout.bitDepth / 8u;
+    job.distinctLines.resize(static_cast<std::size_t>(kLinePlan.distinctCount) * layout.lineBytes);
+    job.out.reserve(static_cast<std::size_t>(layout.rows) * 1024);
 
     png_structp png =
         png_create_write_struct(PNG_LIBPNG_VER_STRING, &job.reason, recordError, ignoreWarning);

@@ -1,5 +1,6 @@
 // Little-endian integers in byte buffers, whatever the host's byte order: the project file, the
-// BMP headers and the PNG palette all store them this way.
+// BMP headers and the SAUCE record store them this way. (A PNG is big-endian throughout; its
+// palette is plain red, green, blue bytes.)
 #pragma once
 
 #include <cstddef>
