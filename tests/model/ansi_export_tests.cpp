@@ -23,11 +23,6 @@ constexpr Colour kBlack = 0x000000, kBlue = 0xAB0000, kRed = 0x0000AB, kLightGre
 const Bytes kBlankRecord{0x1B, 0x5B, 0x30, 0x3B, 0x20, 0x3B, 0x30, 0x3B,
                          0x34, 0x30, 0x3B, 0x33, 0x30, 0x6D, 0x00};
 
-Cell cellWith(ShadeLevel level, const Ramp& ramp) {
-    return {level, static_cast<std::int32_t>(ramp[0]), static_cast<std::int32_t>(ramp[1]),
-            static_cast<std::int32_t>(ramp[2]), static_cast<std::int32_t>(ramp[3])};
-}
-
 Bytes recordAt(const Bytes& file, int column, int row) {
     const auto start = file.begin() + (row * kShownColumns + column) * 15;
     return Bytes(start, start + 15);
@@ -48,26 +43,26 @@ TEST(AnsiExport, EncodesColoursBrightnessAndShade) {
     };
     const Case cases[] = {
         // Light blue on yellow: both bright, "[0;5;1;44;33m" and a dark shade.
-        {cellWith(7, {kBlue, kLightBlue, kYellow, kWhite}),
+        {makeCell(7, {kBlue, kLightBlue, kYellow, kWhite}),
          {0x1B, 0x5B, 0x30, 0x3B, 0x35, 0x3B, 0x31, 0x3B, 0x34, 0x34, 0x3B, 0x33, 0x33, 0x6D,
           0xB2}},
         // Black and red, neither bright.
-        {cellWith(2, {kBlack, kRed, kWhite, kWhite}),
+        {makeCell(2, {kBlack, kRed, kWhite, kWhite}),
          {0x1B, 0x5B, 0x30, 0x3B, 0x20, 0x3B, 0x30, 0x3B, 0x34, 0x30, 0x3B, 0x33, 0x31, 0x6D,
           0xB1}},
         // Bright background only: dark grey under light grey.
-        {cellWith(4, {kBlack, kDarkGrey, kLightGrey, kWhite}),
+        {makeCell(4, {kBlack, kDarkGrey, kLightGrey, kWhite}),
          {0x1B, 0x5B, 0x30, 0x3B, 0x30, 0x3B, 0x35, 0x3B, 0x34, 0x30, 0x3B, 0x33, 0x37, 0x6D,
           0x00}},
         // Bright foreground only; a colour outside the palette is bright 7.
-        {cellWith(1, {kBlack, kNotInPalette, kWhite, kWhite}),
+        {makeCell(1, {kBlack, kNotInPalette, kWhite, kWhite}),
          {0x1B, 0x5B, 0x30, 0x3B, 0x20, 0x3B, 0x31, 0x3B, 0x34, 0x30, 0x3B, 0x33, 0x37, 0x6D,
           0xB0}},
-        {cellWith(0, {kNotInPalette, kBlack, kBlack, kBlack}),
+        {makeCell(0, {kNotInPalette, kBlack, kBlack, kBlack}),
          {0x1B, 0x5B, 0x30, 0x3B, 0x30, 0x3B, 0x35, 0x3B, 0x34, 0x37, 0x3B, 0x33, 0x30, 0x6D,
           0x00}},
         // Pair 3 (only from files): c4 on c4.
-        {cellWith(15, {kBlack, kBlack, kBlack, kNotInPalette}),
+        {makeCell(15, {kBlack, kBlack, kBlack, kNotInPalette}),
          {0x1B, 0x5B, 0x30, 0x3B, 0x35, 0x3B, 0x31, 0x3B, 0x34, 0x37, 0x3B, 0x33, 0x37, 0x6D,
           0xB2}},
     };
@@ -90,7 +85,7 @@ TEST(AnsiExport, EncodesColoursBrightnessAndShade) {
 
 TEST(AnsiExport, StoredOnlyColumnAndRowAreNeverWritten) {
     auto grid = makeCellGrid();
-    const Cell bright = cellWith(9, {kWhite, kYellow, kLightBlue, kWhite});
+    const Cell bright = makeCell(9, {kWhite, kYellow, kLightBlue, kWhite});
     for (int row = 0; row < kGridRows; ++row) grid->at({80, row}) = bright;
     for (int column = 0; column < kGridColumns; ++column) grid->at({column, 1000}) = bright;
     EXPECT_TRUE(encodeAnsi(*grid) == encodeAnsi(*makeCellGrid()));
@@ -99,13 +94,13 @@ TEST(AnsiExport, StoredOnlyColumnAndRowAreNeverWritten) {
 TEST(AnsiExport, DamagedLevelRepeatsThePreviousShownCellsColours) {
     auto grid = makeCellGrid();
     const Ramp greys{kBlack, kDarkGrey, kLightGrey, kWhite};
-    grid->at({0, 0}) = cellWith(-1, greys);  // first cell: black on black, shade 3
-    grid->at({1, 0}) = cellWith(5, greys);   // dark grey on light grey
-    grid->at({2, 0}) = cellWith(16, greys);  // repeats dark grey on light grey, shade 0
-    grid->at({3, 0}) = cellWith(INT_MIN + 2, {kRed, kRed, kRed, kRed});   // again, shade 2
-    grid->at({79, 1}) = cellWith(2, {kBlue, kRed, kWhite, kWhite});       // blue under red
-    grid->at({80, 1}) = cellWith(11, {kWhite, kWhite, kWhite, kYellow});  // not shown
-    grid->at({0, 2}) = cellWith(INT_MAX, greys);  // follows (79, 1), not (80, 1)
+    grid->at({0, 0}) = makeCell(-1, greys);  // first cell: black on black, shade 3
+    grid->at({1, 0}) = makeCell(5, greys);   // dark grey on light grey
+    grid->at({2, 0}) = makeCell(16, greys);  // repeats dark grey on light grey, shade 0
+    grid->at({3, 0}) = makeCell(INT_MIN + 2, {kRed, kRed, kRed, kRed});   // again, shade 2
+    grid->at({79, 1}) = makeCell(2, {kBlue, kRed, kWhite, kWhite});       // blue under red
+    grid->at({80, 1}) = makeCell(11, {kWhite, kWhite, kWhite, kYellow});  // not shown
+    grid->at({0, 2}) = makeCell(INT_MAX, greys);  // follows (79, 1), not (80, 1)
 
     const Bytes file = encodeAnsi(*grid);
     const Bytes greyPair{0x1B, 0x5B, 0x30, 0x3B, 0x30, 0x3B, 0x35,
@@ -206,7 +201,7 @@ TEST(AnsiExport, ExportWritesTheEncodedBytes) {
     const auto path = folder / "art.ans";
     writeBytes(path, Bytes(2'000'000, 0x77));  // a longer old export is replaced whole
     auto grid = makeCellGrid();
-    grid->at({10, 10}) = cellWith(6, {kBlack, kBlue, kYellow, kWhite});
+    grid->at({10, 10}) = makeCell(6, {kBlack, kBlue, kYellow, kWhite});
     const FileStatus status = exportAnsi(path, *grid);
     ASSERT_TRUE(status.ok) << status.reason;
     EXPECT_TRUE(readBytes(path) == encodeAnsi(*grid));

@@ -68,11 +68,6 @@ TEST(Stepping, LimitsToZeroAndElevenWithoutOverflow) {
 const Ramp kGreyRamp{0x000000, 0x575757, 0xABABAB, 0xFFFFFF};
 const Ramp kWarmRamp{0x0000AB, 0x57FFFF, 0xFFFFFF, 0xFFFFFF};  // red, yellow, white, white
 
-Cell cellWith(ShadeLevel level, const Ramp& ramp) {
-    return {level, static_cast<std::int32_t>(ramp[0]), static_cast<std::int32_t>(ramp[1]),
-            static_cast<std::int32_t>(ramp[2]), static_cast<std::int32_t>(ramp[3])};
-}
-
 TEST(PaintCell, StepsUpToElevenAndStaysThere) {
     auto grid = makeCellGrid();
     const CellPosition at{3, 4};
@@ -86,13 +81,13 @@ TEST(PaintCell, StepsUpToElevenAndStaysThere) {
 TEST(PaintCell, ReplacesColoursEvenWhenTheLevelIsAtItsLimit) {
     auto grid = makeCellGrid();
     const CellPosition top{0, 0}, bottom{1, 0};
-    grid->at(top) = cellWith(11, kGreyRamp);
-    grid->at(bottom) = cellWith(0, kGreyRamp);
+    grid->at(top) = makeCell(11, kGreyRamp);
+    grid->at(bottom) = makeCell(0, kGreyRamp);
 
     EXPECT_EQ(paintCell(*grid, top, StepDirection::Up, kWarmRamp), 11);
     EXPECT_EQ(paintCell(*grid, bottom, StepDirection::Down, kWarmRamp), 0);
-    EXPECT_EQ(grid->at(top), cellWith(11, kWarmRamp));
-    EXPECT_EQ(grid->at(bottom), cellWith(0, kWarmRamp));
+    EXPECT_EQ(grid->at(top), makeCell(11, kWarmRamp));
+    EXPECT_EQ(grid->at(bottom), makeCell(0, kWarmRamp));
 }
 
 TEST(PaintCell, TouchesOnlyItsCellAndKeepsItsRampAfterwards) {
@@ -103,18 +98,20 @@ TEST(PaintCell, TouchesOnlyItsCellAndKeepsItsRampAfterwards) {
     paintCell(*grid, {0, 0}, StepDirection::Down, kGreyRamp);  // a later stroke, another ramp
 
     for (CellPosition at : painted) {
-        EXPECT_EQ(grid->at(at), cellWith(1, kWarmRamp));
+        EXPECT_EQ(grid->at(at), makeCell(1, kWarmRamp));
         EXPECT_EQ(rampOf(grid->at(at)), kWarmRamp);
     }
     int changed = 0;
     for (const Cell& cell : grid->cells) changed += cell != Cell{} ? 1 : 0;
     EXPECT_EQ(changed, 4);
-    EXPECT_EQ(grid->at({0, 0}), cellWith(0, kGreyRamp));
+    EXPECT_EQ(grid->at({0, 0}), makeCell(0, kGreyRamp));
 }
 
-TEST(RampOf, ReadsColoursBackBitForBit) {
-    Cell cell{5, -1, INT_MIN, 0x00ABAB, 0};
-    EXPECT_EQ(rampOf(cell), (Ramp{0xFFFFFFFFu, 0x80000000u, 0x00ABABu, 0u}));
+TEST(MakeCell, StampsTheRampIntoC1ToC4AndRampOfReadsItBackBitForBit) {
+    const Ramp ramp{0xFFFFFFFFu, 0x80000000u, 0x00ABABu, 0u};
+    const Cell cell = makeCell(5, ramp);
+    EXPECT_EQ(cell, (Cell{5, -1, INT_MIN, 0x00ABAB, 0}));
+    EXPECT_EQ(rampOf(cell), ramp);
 }
 
 }  // namespace

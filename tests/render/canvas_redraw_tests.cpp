@@ -31,11 +31,6 @@ constexpr Colour kWhite = 0xFFFFFF;
 
 std::unique_ptr<CellGrid> zeroGrid() { return std::make_unique<CellGrid>(); }
 
-Cell cellOfLevel(std::int32_t level, Colour c1, Colour c2, Colour c3, Colour c4) {
-    return Cell{level, static_cast<std::int32_t>(c1), static_cast<std::int32_t>(c2),
-                static_cast<std::int32_t>(c3), static_cast<std::int32_t>(c4)};
-}
-
 // A canvas whose every pixel holds a colour the redraw never produces from a zero grid.
 Surface dirtyCanvas() {
     Surface canvas = makeSurface(kCanvasWidth, kCanvasHeight);
@@ -100,8 +95,8 @@ TEST(CanvasRedraw, ZeroGridGivesBlackCanvasReportedOnce) {
 
 TEST(CanvasRedraw, LightShadeInBlackAndWhite) {
     auto grid = zeroGrid();
-    grid->at({0, 0}) = cellOfLevel(1, 0, kWhite, 0, 0);
-    grid->at({37, 412}) = cellOfLevel(1, 0, kWhite, 0, 0);
+    grid->at({0, 0}) = makeCell(1, {0, kWhite, 0, 0});
+    grid->at({37, 412}) = makeCell(1, {0, kWhite, 0, 0});
     const Surface canvas = redrawn(*grid);
     for (const CellPosition at : {CellPosition{0, 0}, CellPosition{37, 412}}) {
         const Colour* top = canvas.row(at.row * 16) + at.column * 8;
@@ -119,7 +114,7 @@ TEST(CanvasRedraw, LightShadeInBlackAndWhite) {
 
 TEST(CanvasRedraw, MediumShadeStartsWithBackground) {
     auto grid = zeroGrid();
-    grid->at({3, 2}) = cellOfLevel(2, 0, kWhite, 0, 0);
+    grid->at({3, 2}) = makeCell(2, {0, kWhite, 0, 0});
     const Surface canvas = redrawn(*grid);
     EXPECT_EQ(canvas.row(32)[24], 0u);
     EXPECT_EQ(canvas.row(32)[25], kWhite);
@@ -139,7 +134,7 @@ TEST(CanvasRedraw, EachLevelPicksItsGlyphAndPair) {
     };
     auto grid = zeroGrid();
     for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
-        grid->at({i, 7}) = cellOfLevel(cases[i].level, kRed, kGreen, kBlue, kYellow);
+        grid->at({i, 7}) = makeCell(cases[i].level, {kRed, kGreen, kBlue, kYellow});
     }
     const Surface canvas = redrawn(*grid);
     for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
@@ -150,9 +145,9 @@ TEST(CanvasRedraw, EachLevelPicksItsGlyphAndPair) {
 TEST(CanvasRedraw, ColumnEightyAndRowThousandAreNeverDrawn) {
     auto grid = zeroGrid();
     for (int row = 0; row < kGridRows; ++row)
-        grid->at({80, row}) = cellOfLevel(7, kWhite, kWhite, kWhite, kWhite);
+        grid->at({80, row}) = makeCell(7, {kWhite, kWhite, kWhite, kWhite});
     for (int column = 0; column < kGridColumns; ++column) {
-        grid->at({column, 1000}) = cellOfLevel(9, kWhite, kWhite, kWhite, kWhite);
+        grid->at({column, 1000}) = makeCell(9, {kWhite, kWhite, kWhite, kWhite});
     }
     const Surface canvas = redrawn(*grid);
     EXPECT_EQ(std::count(canvas.pixels.get(), canvas.pixels.get() + canvas.pixelCount(), 0u),
@@ -162,14 +157,14 @@ TEST(CanvasRedraw, ColumnEightyAndRowThousandAreNeverDrawn) {
 TEST(CanvasRedraw, LevelWithoutPairKeepsThePreviousCellsPair) {
     auto grid = zeroGrid();
     // Before any cell has a pair, the pair is black on black.
-    grid->at({0, 0}) = cellOfLevel(-1, kWhite, kWhite, kWhite, kWhite);
-    grid->at({1, 0}) = cellOfLevel(5, kRed, kGreen, kBlue, kYellow);
-    grid->at({2, 0}) = cellOfLevel(16, kWhite, kWhite, kWhite, kWhite);
-    grid->at({3, 0}) = cellOfLevel(kMax, kWhite, kWhite, kWhite, kWhite);
+    grid->at({0, 0}) = makeCell(-1, {kWhite, kWhite, kWhite, kWhite});
+    grid->at({1, 0}) = makeCell(5, {kRed, kGreen, kBlue, kYellow});
+    grid->at({2, 0}) = makeCell(16, {kWhite, kWhite, kWhite, kWhite});
+    grid->at({3, 0}) = makeCell(kMax, {kWhite, kWhite, kWhite, kWhite});
     // The pair carries from the end of one row to the start of the next.
-    grid->at({79, 0}) = cellOfLevel(9, kRed, kGreen, kBlue, kYellow);
-    grid->at({0, 1}) = cellOfLevel(kMin, kWhite, kWhite, kWhite, kWhite);
-    grid->at({1, 1}) = cellOfLevel(-6, kWhite, kWhite, kWhite, kWhite);
+    grid->at({79, 0}) = makeCell(9, {kRed, kGreen, kBlue, kYellow});
+    grid->at({0, 1}) = makeCell(kMin, {kWhite, kWhite, kWhite, kWhite});
+    grid->at({1, 1}) = makeCell(-6, {kWhite, kWhite, kWhite, kWhite});
     const Surface canvas = redrawn(*grid);
     EXPECT_EQ(cellOf(canvas, 0, 0), solid(0));
     EXPECT_EQ(cellOf(canvas, 1, 0), picture(1, kGreen, kBlue));
@@ -235,7 +230,7 @@ TEST(CanvasRedraw, MatchesThePixelByPixelRedrawOnARandomGrid) {
 TEST(CanvasRedraw, RedrawOfChosenCellsMatchesTheFullRedraw) {
     auto grid = randomGrid(20261215);
     // A run of levels without a pair after a red-green cell, two of them chosen.
-    grid->at({9, 500}) = cellOfLevel(1, kRed, kGreen, kBlue, kYellow);
+    grid->at({9, 500}) = makeCell(1, {kRed, kGreen, kBlue, kYellow});
     for (int column = 10; column < 30; ++column) grid->at({column, 500}).level = -1;
     const Surface full = redrawn(*grid);
 
@@ -281,7 +276,7 @@ TEST(CanvasRedraw, RedrawOfChosenCellsMatchesTheFullRedraw) {
 
 TEST(CanvasRedraw, SmallerCanvasIsClippedNotOverrun) {
     auto grid = zeroGrid();
-    for (Cell& cell : grid->cells) cell = cellOfLevel(6, kRed, kGreen, kBlue, kYellow);
+    for (Cell& cell : grid->cells) cell = makeCell(6, {kRed, kGreen, kBlue, kYellow});
     Surface canvas = makeSurface(45, 20);
     redrawCanvas(*grid, canvas);
     const auto full = picture(2, kGreen, kBlue);

@@ -111,9 +111,7 @@ TEST_F(TileCacheTest, PaintedCellMatchesRedrawnCell) {
     Surface painted = makeSurface(kCanvasWidth, kCanvasHeight);
     for (ShadeLevel level = 0; level < kLevelCount; ++level) {
         SCOPED_TRACE(level);
-        grid->at(position) =
-            Cell{level, static_cast<std::int32_t>(ramp[0]), static_cast<std::int32_t>(ramp[1]),
-                 static_cast<std::int32_t>(ramp[2]), static_cast<std::int32_t>(ramp[3])};
+        grid->at(position) = makeCell(level, ramp);
         redrawCanvas(*grid, redrawn);
         drawTile(painted, store, cache, position, level);
         // Both canvases are black outside the cell, so the whole canvases must agree.
