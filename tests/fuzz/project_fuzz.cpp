@@ -40,7 +40,10 @@ const std::string& memoryFile(const std::uint8_t* data, std::size_t size) {
     return name;
 }
 
-std::vector<Colour> decode(const std::vector<std::uint8_t>& bytes, int width, int height) {
+// The PNG's pixels as RGB bytes, in a buffer kept from one input to the next: a whole file's
+// canvas is 30 MB, which a fresh buffer would fault in page by page every time.
+const std::vector<std::uint8_t>& decode(const std::vector<std::uint8_t>& bytes, int width,
+                                        int height) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
@@ -51,15 +54,25 @@ std::vector<Colour> decode(const std::vector<std::uint8_t>& bytes, int width, in
         finding("the PNG has the wrong size");
     }
     image.format = PNG_FORMAT_RGB;
-    std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    static std::vector<std::uint8_t> rgb;
+    rgb.resize(PNG_IMAGE_SIZE(image));
     if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
         finding("the PNG's pixels do not decode");
     }
-    std::vector<Colour> pixels(rgb.size() / 3);
-    for (std::size_t i = 0; i < pixels.size(); ++i) {
-        pixels[i] = Colour{rgb[3 * i]} | Colour{rgb[3 * i + 1]} << 8 | Colour{rgb[3 * i + 2]} << 16;
+    return rgb;
+}
+
+// Whether the RGB bytes are the canvas's pixels. Left out of the coverage count: tracing each
+// of a whole file's ten million comparisons would cost more than everything else together.
+__attribute__((no_sanitize("coverage"))) bool samePixels(const std::vector<std::uint8_t>& rgb,
+                                                         const Surface& canvas) {
+    const Colour* pixel = canvas.pixels.get();
+    for (std::size_t i = 0; i < canvas.pixelCount(); ++i) {
+        const Colour colour =
+            Colour{rgb[3 * i]} | Colour{rgb[3 * i + 1]} << 8 | Colour{rgb[3 * i + 2]} << 16;
+        if (colour != pixel[i]) return false;
     }
-    return pixels;
+    return true;
 }
 
 }  // namespace
@@ -83,10 +96,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::min<std::size_t>(kShownRows, size / (kGridColumns * kProjectRecordSize) + 2));
     const PngEncoding png = encodeGridPng(*grid, rows);
     if (!png.ok) finding("the PNG encoder failed");
-    Surface canvas = makeSurface(kCanvasWidth, rows * kCellHeight);
+    // One canvas for every input, cut to the rows rendered (rows follow each other, without
+    // padding): made once, so that its pages are not faulted in afresh each time.
+    static Surface canvas = makeSurface(kCanvasWidth, kCanvasHeight);
+    canvas.height = rows * kCellHeight;
     redrawCanvas(*grid, canvas);
-    const std::vector<Colour> pixels = decode(png.bytes, canvas.width, canvas.height);
-    if (!std::equal(pixels.begin(), pixels.end(), canvas.pixels.get())) {
+    if (!samePixels(decode(png.bytes, canvas.width, canvas.height), canvas)) {
         finding("the PNG differs from the redraw");
     }
     return 0;
