@@ -1,23 +1,18 @@
 // The Windows side of model/file_io.h: the same reads and the same safe write, on the Win32 file
 // API. Names reach Win32 as the UTF-16 the path holds, so names with any letters work.
-#include "model/file_io.h"
-
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-
 #include <algorithm>
+#include <optional>
 #include <random>
 #include <string_view>
+
+#include "model/file_io.h"
+#include "model/win32_file_system.h"
 
 namespace telvar {
 namespace {
 
 constexpr const char* kIsAFolder = "is a folder";
+constexpr const char* kNotAFolder = "Not a directory";
 
 std::string utf8Of(std::wstring_view text) {
     if (text.empty()) return {};
@@ -48,6 +43,9 @@ std::string reasonOf(DWORD error) {
         case ERROR_FILE_EXISTS:
         case ERROR_ALREADY_EXISTS:
             return "File exists";
+        case ERROR_IO_DEVICE:
+        case ERROR_CRC:
+            return "Input/output error";
         case ERROR_FILENAME_EXCED_RANGE:
             return "File name too long";
         case ERROR_DIRECTORY:
@@ -72,16 +70,24 @@ std::string reasonOf(DWORD error) {
 
 FileStatus lastFailure() { return FileStatus::failure(reasonOf(::GetLastError())); }
 
+// A file system or the user's rights may refuse to carry the old file's marks over: the save
+// goes on without them.
+bool isRefusal(DWORD error) {
+    return error == ERROR_ACCESS_DENIED || error == ERROR_NOT_SUPPORTED ||
+           error == ERROR_INVALID_PARAMETER || error == ERROR_INVALID_FUNCTION;
+}
+
 // Creates a new file named like `prefix` plus a random suffix; an existing name is never reused
 // (CREATE_NEW), and no other program may open it while it is written.
-HANDLE createUniqueFile(const std::wstring& prefix, std::wstring& nameOut) {
+HANDLE createUniqueFile(Win32FileSystem& system, const std::wstring& prefix,
+                        std::wstring& nameOut) {
     static constexpr wchar_t kDigits[] = L"0123456789abcdefghijklmnopqrstuvwxyz";
     std::random_device entropy;
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::wstring name = prefix;
         for (int i = 0; i < 8; ++i) name.push_back(kDigits[entropy() % 36]);
-        const HANDLE file = ::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                          FILE_ATTRIBUTE_NORMAL, nullptr);
+        const HANDLE file =
+            system.createFile(name.c_str(), GENERIC_WRITE, 0, CREATE_NEW, FILE_ATTRIBUTE_NORMAL);
         if (file != INVALID_HANDLE_VALUE || ::GetLastError() != ERROR_FILE_EXISTS) {
             nameOut = std::move(name);
             return file;
@@ -91,13 +97,13 @@ HANDLE createUniqueFile(const std::wstring& prefix, std::wstring& nameOut) {
     return INVALID_HANDLE_VALUE;
 }
 
-bool writeAll(HANDLE file, std::span<const std::uint8_t> bytes) {
+bool writeAll(Win32FileSystem& system, HANDLE file, std::span<const std::uint8_t> bytes) {
     const std::uint8_t* data = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0) {
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(left, std::size_t{1} << 30));
         DWORD written = 0;
-        if (!::WriteFile(file, data, chunk, &written, nullptr)) return false;
+        if (!system.writeFile(file, data, chunk, &written)) return false;
         if (written == 0) {
             ::SetLastError(ERROR_WRITE_FAULT);
             return false;
@@ -110,50 +116,150 @@ bool writeAll(HANDLE file, std::span<const std::uint8_t> bytes) {
 
 // Renames the written temporary file over the target in one step that reaches the disk before
 // it returns. A replaced file's hidden, system and archive marks carry over to the new one, as
-// the other builds keep a replaced file's permissions; a read-only file is refused.
-bool moveIntoPlace(const std::wstring& tempName, const std::wstring& target) {
+// the other builds keep a replaced file's permissions; a read-only file is refused. Returns
+// ERROR_SUCCESS or the error.
+DWORD moveIntoPlace(Win32FileSystem& system, const std::wstring& tempName,
+                    const std::wstring& target) {
     const DWORD attributes = ::GetFileAttributesW(target.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
-        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-            ::SetLastError(ERROR_DIRECTORY);  // read as "is a folder"
-            return false;
-        }
+        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return ERROR_DIRECTORY;  // "is a folder"
         // Said here rather than left to the rename, which not every file system refuses.
-        if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-            ::SetLastError(ERROR_ACCESS_DENIED);
-            return false;
-        }
+        if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return ERROR_ACCESS_DENIED;
         constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                 FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-        if ((attributes & kKept) != 0) ::SetFileAttributesW(tempName.c_str(), attributes & kKept);
+        if ((attributes & kKept) != 0 &&
+            !system.setFileAttributes(tempName.c_str(), attributes & kKept) &&
+            !isRefusal(::GetLastError())) {
+            return ::GetLastError();
+        }
     }
-    return ::MoveFileExW(tempName.c_str(), target.c_str(),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    if (!system.moveFileEx(tempName.c_str(), target.c_str(),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return ::GetLastError();
+    }
+    return ERROR_SUCCESS;
+}
+
+// A name in the device space (NUL, CON, COM1, \\.\pipe\NAME: the system's full form of each
+// starts with \\.\) that is no file on disk takes the bytes as they come: there is nothing to
+// replace. Nothing when the name is not such a device.
+std::optional<FileStatus> writeToDevice(Win32FileSystem& system, const std::filesystem::path& path,
+                                        std::span<const std::uint8_t> bytes) {
+    std::wstring full(MAX_PATH, L'\0');
+    DWORD length =
+        ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length >= full.size()) {
+        full.resize(length);
+        length =
+            ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    }
+    if (length == 0 || length >= full.size() || full.rfind(L"\\\\.\\", 0) != 0) {
+        return std::nullopt;
+    }
+    const HANDLE device = system.createFile(path.c_str(), GENERIC_WRITE,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, 0);
+    if (device == INVALID_HANDLE_VALUE) return lastFailure();
+    if (::GetFileType(device) == FILE_TYPE_DISK) {  // a file on disk named the long way
+        system.closeHandle(device);
+        return std::nullopt;
+    }
+    DWORD error = writeAll(system, device, bytes) ? ERROR_SUCCESS : ::GetLastError();
+    if (!system.closeHandle(device) && error == ERROR_SUCCESS) error = ::GetLastError();
+    return error == ERROR_SUCCESS ? FileStatus::success() : FileStatus::failure(reasonOf(error));
+}
+
+// The path the system reaches through the name, links followed, in its plain form (no \\?\);
+// empty when it cannot be opened.
+std::wstring finalPathOf(const std::filesystem::path& path) {
+    const HANDLE file =
+        ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return {};
+    std::wstring name(MAX_PATH, L'\0');
+    DWORD length = ::GetFinalPathNameByHandleW(file, name.data(), static_cast<DWORD>(name.size()),
+                                               FILE_NAME_NORMALIZED);
+    if (length >= name.size()) {
+        name.resize(length);
+        length = ::GetFinalPathNameByHandleW(file, name.data(), static_cast<DWORD>(name.size()),
+                                             FILE_NAME_NORMALIZED);
+    }
+    ::CloseHandle(file);
+    if (length == 0 || length >= name.size()) return {};
+    name.resize(length);
+    if (name.rfind(L"\\\\?\\UNC\\", 0) == 0) return L"\\" + name.substr(7);
+    if (name.rfind(L"\\\\?\\", 0) == 0) return name.substr(4);
+    return name;
+}
+
+// A symbolic link stays and the file it leads to is replaced. The system says where a name
+// leads: a file whose own path is not its folder's path and its name was reached through a
+// link. (Wine shows the links of the system it runs on only this way.)
+std::filesystem::path followLinks(const std::filesystem::path& path,
+                                  const std::filesystem::path& folder) {
+    const std::wstring file = finalPathOf(path);
+    std::wstring reached = finalPathOf(folder);
+    if (file.empty() || reached.empty()) return path;
+    if (reached.back() != L'\\') reached.push_back(L'\\');
+    reached.append(path.filename().native());
+    const bool same =
+        ::CompareStringOrdinal(file.c_str(), static_cast<int>(file.size()), reached.c_str(),
+                               static_cast<int>(reached.size()), TRUE) == CSTR_EQUAL;
+    return same ? path : std::filesystem::path(file);
+}
+
+bool isAFile(const std::filesystem::path& path) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 }  // namespace
 
-FileStatus writeFileSafely(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+HANDLE Win32FileSystem::createFile(const wchar_t* name, DWORD access, DWORD share,
+                                   DWORD disposition, DWORD flags) {
+    return ::CreateFileW(name, access, share, nullptr, disposition, flags, nullptr);
+}
+BOOL Win32FileSystem::writeFile(HANDLE file, const void* data, DWORD size, DWORD* written) {
+    return ::WriteFile(file, data, size, written, nullptr);
+}
+BOOL Win32FileSystem::flushFileBuffers(HANDLE file) { return ::FlushFileBuffers(file); }
+BOOL Win32FileSystem::closeHandle(HANDLE file) { return ::CloseHandle(file); }
+BOOL Win32FileSystem::setFileAttributes(const wchar_t* name, DWORD attributes) {
+    return ::SetFileAttributesW(name, attributes);
+}
+BOOL Win32FileSystem::moveFileEx(const wchar_t* from, const wchar_t* to, DWORD flags) {
+    return ::MoveFileExW(from, to, flags);
+}
+BOOL Win32FileSystem::deleteFile(const wchar_t* name) { return ::DeleteFileW(name); }
+
+FileStatus writeFileSafely(Win32FileSystem& system, const std::filesystem::path& path,
+                           std::span<const std::uint8_t> bytes) {
     if (path.empty()) return FileStatus::failure(reasonOf(ERROR_FILE_NOT_FOUND));
-    // "." and ".." and a name ending in a separator all name a folder, whatever is there.
-    const std::filesystem::path name = path.filename();
-    if (name.empty() || name == L"." || name == L"..") return FileStatus::failure(kIsAFolder);
-    const std::filesystem::path folder =
+    // "." and ".." and a name ending in a separator all name a folder, whatever is there; but
+    // "x.ans\" where x.ans is a file names no folder at all.
+    const std::filesystem::path leaf = path.filename();
+    if (leaf.empty() || leaf == L"." || leaf == L"..") {
+        return FileStatus::failure(isAFile(path.parent_path()) ? kNotAFolder : kIsAFolder);
+    }
+    if (std::optional<FileStatus> status = writeToDevice(system, path, bytes)) return *status;
+
+    const std::filesystem::path givenFolder =
         path.has_parent_path() ? path.parent_path() : std::filesystem::path(L".");
+    const std::filesystem::path target = followLinks(path, givenFolder);
+    const std::filesystem::path name = target.filename();
+    const std::filesystem::path folder =
+        target.has_parent_path() ? target.parent_path() : std::filesystem::path(L".");
 
     // The temporary file sits in the target's folder so that the rename stays on one volume.
     // The name is shortened so that a target name near the length limit still gets one.
     std::wstring tempLeaf = L".";
     tempLeaf.append(name.native().substr(0, 200)).append(L".");
     std::wstring tempName;
-    const HANDLE file = createUniqueFile((folder / tempLeaf).native(), tempName);
+    const HANDLE file = createUniqueFile(system, (folder / tempLeaf).native(), tempName);
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD error = ::GetLastError();
         // Windows says "path not found" also when the folder named is a file; say which.
-        const DWORD folderAttributes = ::GetFileAttributesW(folder.c_str());
-        if (error == ERROR_PATH_NOT_FOUND && folderAttributes != INVALID_FILE_ATTRIBUTES &&
-            (folderAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-            return FileStatus::failure("Not a directory");
+        if (error == ERROR_PATH_NOT_FOUND && isAFile(folder)) {
+            return FileStatus::failure(kNotAFolder);
         }
         // A file that cannot be created there is the folder's doing: say which folder.
         if (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT) {
@@ -162,18 +268,25 @@ FileStatus writeFileSafely(const std::filesystem::path& path, std::span<const st
         return FileStatus::failure(reasonOf(error));
     }
 
-    auto fail = [&](bool open) {
-        const DWORD error = ::GetLastError();
-        if (open) ::CloseHandle(file);
-        ::DeleteFileW(tempName.c_str());
+    auto fail = [&](DWORD error, bool open) {
+        if (open) system.closeHandle(file);
+        system.deleteFile(tempName.c_str());
         return FileStatus::failure(reasonOf(error));
     };
 
-    if (!writeAll(file, bytes)) return fail(true);
-    if (!::FlushFileBuffers(file)) return fail(true);
-    if (!::CloseHandle(file)) return fail(false);
-    if (!moveIntoPlace(tempName, path.native())) return fail(false);
+    if (!writeAll(system, file, bytes)) return fail(::GetLastError(), true);
+    if (!system.flushFileBuffers(file)) return fail(::GetLastError(), true);
+    if (!system.closeHandle(file)) return fail(::GetLastError(), false);
+    if (const DWORD error = moveIntoPlace(system, tempName, target.native());
+        error != ERROR_SUCCESS) {
+        return fail(error, false);
+    }
     return FileStatus::success();
+}
+
+FileStatus writeFileSafely(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+    Win32FileSystem system;
+    return writeFileSafely(system, path, bytes);
 }
 
 namespace {
@@ -281,7 +394,8 @@ FileReadInto readStandardInputInto(std::span<std::uint8_t> buffer) {
 }
 
 FileStatus writeStandardOutput(std::span<const std::uint8_t> bytes) {
-    if (!writeAll(::GetStdHandle(STD_OUTPUT_HANDLE), bytes)) return lastFailure();
+    Win32FileSystem system;
+    if (!writeAll(system, ::GetStdHandle(STD_OUTPUT_HANDLE), bytes)) return lastFailure();
     return FileStatus::success();
 }
 

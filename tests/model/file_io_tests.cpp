@@ -18,6 +18,7 @@
 #include "model/file_io.h"
 #include "model/posix_file_system.h"
 #include "support/temp_folder.h"
+#include "write_faults.h"
 
 namespace telvar {
 namespace {
@@ -331,8 +332,6 @@ TEST(WriteFileSafely, KeepsOwnerGroupAndSetUserBit) {
 // named way. It also watches what others could see while the new contents are written.
 class FaultyFileSystem : public PosixFileSystem {
   public:
-    enum class Fault { None, ShortWrite, Fsync, FolderFsync, SyncFs, Rename, Link };
-    Fault fault = Fault::None;
     bool unnamedFiles = true;
     bool folderUnreadable = false;  // as a folder the user may write but not list
     fs::path folder;
@@ -369,6 +368,8 @@ class FaultyFileSystem : public PosixFileSystem {
             errno = EOPNOTSUPP;
             return -1;
         }
+        const bool creates = (flags & O_TMPFILE) == O_TMPFILE || (flags & O_CREAT) != 0;
+        if (creates && failsNow("create")) return -1;
         const bool opensFolder = (flags & O_TMPFILE) == O_DIRECTORY;  // O_TMPFILE has that bit
         if (folderUnreadable && opensFolder && (flags & O_PATH) == 0) {
             errno = EACCES;
@@ -381,74 +382,88 @@ class FaultyFileSystem : public PosixFileSystem {
         struct stat info {};
         ::fstat(fd, &info);
         modeWhileWriting = info.st_mode & 07777;
-        if (fault == Fault::ShortWrite) {
+        if (failing == "write" && failingError == ENOSPC) {
+            // A disk that fills up: part of the data goes, then no more.
             if (size > 1) return PosixFileSystem::write(fd, data, size / 2);
-            errno = ENOSPC;
-            return -1;
         }
+        if (failsNow("write")) return -1;
         return PosixFileSystem::write(fd, data, size);
     }
     int fsync(int fd) override {
         struct stat info {};
         ::fstat(fd, &info);
         calls.push_back(S_ISDIR(info.st_mode) ? "fsync folder" : "fsync file");
-        if (fault == Fault::Fsync || (fault == Fault::FolderFsync && S_ISDIR(info.st_mode))) {
-            errno = EIO;
-            return -1;
-        }
+        if (failsNow(S_ISDIR(info.st_mode) ? "fsync folder" : "fsync file")) return -1;
         return PosixFileSystem::fsync(fd);
+    }
+    int close(int fd) override {
+        struct stat info {};
+        ::fstat(fd, &info);
+        const int result = PosixFileSystem::close(fd);
+        return S_ISREG(info.st_mode) && failsNow("close file") ? -1 : result;
     }
     int syncfs(int fd) override {
         calls.push_back("syncfs");
-        if (fault == Fault::SyncFs) {
-            errno = EIO;
-            return -1;
-        }
+        if (failsNow("syncfs")) return -1;
         return PosixFileSystem::syncfs(fd);
     }
     int linkAt(int from, const char* fromName, int to, const char* toName, int flags) override {
         calls.push_back("link");
-        if (fault == Fault::Link) {
-            errno = EMLINK;
-            return -1;
-        }
+        if (failsNow("link")) return -1;
         return PosixFileSystem::linkAt(from, fromName, to, toName, flags);
     }
     int renameAt(int from, const char* fromName, int to, const char* toName) override {
         calls.push_back("rename");
-        if (fault == Fault::Rename) {
-            errno = EXDEV;
-            return -1;
-        }
+        if (failsNow("rename")) return -1;
         return PosixFileSystem::renameAt(from, fromName, to, toName);
     }
 };
 
-TEST(WriteFileSafely, FaultsLeaveTheOldFileAndNoTemporaryFile) {
-    using Fault = FaultyFileSystem::Fault;
-    struct Case {
-        Fault fault;
-        std::string reason;
-    };
-    const Case cases[] = {{Fault::ShortWrite, "No space left on device"},
-                          {Fault::Fsync, "Input/output error"},
-                          {Fault::Rename, "Invalid cross-device link"}};
-    Bytes big(100'000);
-    for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<std::uint8_t>(i * 13);
+// Every fault of the shared table at the step where this writer meets it, both ways of
+// writing the new file: what the save leaves and says.
+TEST(WriteFileSafely, FaultsAtEveryStepLeaveWhatTheTableSays) {
+    using testing_support::Fault;
+    using testing_support::Left;
+    using testing_support::WriteStep;
+    const bool root = ::geteuid() == 0;
     for (const bool unnamed : {true, false}) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(testing::Message() << "unnamed " << unnamed << ", " << c.reason);
+        for (const testing_support::WriteFaultCase& c : testing_support::kWriteFaultCases) {
+            // An owner is only given back where root made the old file another user's; an
+            // unnamed file is closed once it has its name, where nothing rides on the close.
+            if ((c.step == WriteStep::Owner && !root) || (c.step == WriteStep::Close && unnamed)) {
+                continue;
+            }
+            const char* calls[] = {"create",     "write",      "fchown", "setxattr",    "fchmod",
+                                   "fsync file", "close file", "rename", "fsync folder"};
+            const char* call = calls[static_cast<int>(c.step)];
+            int error = c.fault == Fault::NoSpace ? ENOSPC : EIO;
+            if (c.fault == Fault::Refused) {
+                error = c.step == WriteStep::Attributes                           ? EOPNOTSUPP
+                        : c.step == WriteStep::Owner || c.step == WriteStep::Mode ? EPERM
+                                                                                  : EACCES;
+            }
+            SCOPED_TRACE(testing::Message() << (unnamed ? "unnamed, " : "named, ") << call << ", "
+                                            << std::strerror(error));
             TempFolder folder;
             const fs::path target = folder / "art.ans";
             writeBytes(target, kOld);
+            const Bytes note{'d', 'a', 'w', 'n'};
+            ::setxattr(target.c_str(), "user.telvar.note", note.data(), note.size(), 0);
+            if (root) handOver(target);
             FaultyFileSystem system;
-            system.fault = c.fault;
             system.unnamedFiles = unnamed;
             system.folder = folder.path();
+            system.failing = call;
+            system.failingError = error;
+            Bytes big(100'000);
+            for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<std::uint8_t>(i * 13);
+
             const FileStatus status = writeFileSafely(system, target, big);
-            EXPECT_FALSE(status.ok);
-            EXPECT_EQ(status.reason, c.reason);
-            EXPECT_EQ(readBytes(target), kOld);
+            EXPECT_EQ(status.ok, c.left == Left::NewFile);
+            EXPECT_EQ(status.reason, reasonIn(c, folder.path().string()));
+            EXPECT_EQ(status.unflushedFolder,
+                      c.left == Left::NewFileUnflushed ? folder.path().string() : "");
+            EXPECT_EQ(readBytes(target), c.left == Left::OldFile ? kOld : big);
             EXPECT_EQ(folder.entries(), Entries{"art.ans"});
         }
     }
@@ -651,7 +666,6 @@ TEST(WriteFileSafely, NoOneElseCanOpenTheNewContentsBeforeTheyAreInPlace) {
 // is said, naming the folder, and the file holds the new contents. A folder that cannot be
 // opened for reading is flushed with the whole file system.
 TEST(WriteFileSafely, AFailedFolderFlushIsSaidAndTheNewFileStays) {
-    using Fault = FaultyFileSystem::Fault;
     for (const bool unnamed : {true, false}) {
         for (const bool existing : {true, false}) {
             for (const bool unreadable : {false, true}) {
@@ -667,7 +681,8 @@ TEST(WriteFileSafely, AFailedFolderFlushIsSaidAndTheNewFileStays) {
                 EXPECT_EQ(system.calls.back(), unreadable ? "syncfs" : "fsync folder");
                 if (!existing) fs::remove(target);
 
-                system.fault = unreadable ? Fault::SyncFs : Fault::FolderFsync;
+                system.failing = unreadable ? "syncfs" : "fsync folder";
+                system.failingError = EIO;
                 const FileStatus status = writeFileSafely(system, target, kNew);
                 EXPECT_FALSE(status.ok);
                 EXPECT_EQ(status.unflushedFolder, folder.path().string());
@@ -696,7 +711,8 @@ TEST(WriteFileSafely, FallsBackToANamedFileWhenLinkingFails) {
     TempFolder folder;
     writeBytes(folder / "art.ans", kOld);
     FaultyFileSystem system;
-    system.fault = FaultyFileSystem::Fault::Link;
+    system.failing = "link";
+    system.failingError = EMLINK;
     system.folder = folder.path();
     const FileStatus status = writeFileSafely(system, folder / "art.ans", kNew);
     ASSERT_TRUE(status.ok) << status.reason;

@@ -1,5 +1,5 @@
 // The safe writer and the readers on the Win32 file API: replacing, files held open by another
-// program, read-only files, UTF-16 names, folders and devices.
+// program, read-only files, UTF-16 names, folders, links and devices, and a fault at each step.
 #include <gtest/gtest.h>
 
 #ifndef NOMINMAX
@@ -8,10 +8,13 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "model/file_io.h"
 #include "model/utf8_path.h"
+#include "model/win32_file_system.h"
 #include "support/temp_folder.h"
+#include "write_faults.h"
 
 namespace telvar {
 namespace {
@@ -89,6 +92,7 @@ TEST(WriteFileSafelyOnWindows, FailuresGiveTheReasonAndLeaveNoTrace) {
         {folder.path() / "sub" / ".", "is a folder"},
         {folder.path() / "sub" / "..", "is a folder"},
         {folder / "sub" / "inside" / "art.ans", "Not a directory"},
+        {folder.path() / "sub" / "inside" / "", "Not a directory"},
         {"", "No such file or directory"},
     };
     for (const Case& c : cases) {
@@ -99,6 +103,167 @@ TEST(WriteFileSafelyOnWindows, FailuresGiveTheReasonAndLeaveNoTrace) {
     EXPECT_EQ(sortedEntries(folder), Entries{"sub"});
     EXPECT_EQ(TempFolder::entriesOf(folder / "sub"), Entries{"inside"});
     EXPECT_EQ(readBytes(folder / "sub" / "inside"), kOld);
+}
+
+bool underWine() {
+    return ::GetProcAddress(::GetModuleHandleW(L"ntdll"), "wine_get_version") != nullptr;
+}
+
+// Runs a program of the system wine runs on in the folder, and waits until `done` holds,
+// with a limit: such a process cannot be waited for from here.
+bool runOnHost(const wchar_t* program, std::wstring commandLine,
+               const std::filesystem::path& folder, const std::function<bool()>& done) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!::CreateProcessW(program, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                          folder.c_str(), &startup, &process)) {
+        return false;
+    }
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    for (int tries = 0; tries < 1000 && !done(); ++tries) ::Sleep(10);
+    return done();
+}
+
+bool isPresent(const std::filesystem::path& path) {
+    return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Makes a symbolic link to an existing file as Windows does where the user may; under wine,
+// whose own call makes none, as the system it runs on does, with its ln. False when neither
+// can.
+bool makeSymbolicLink(const std::wstring& target, const std::filesystem::path& link) {
+    constexpr DWORD kUnprivileged = 0x2;  // SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE
+    if (::CreateSymbolicLinkW(link.c_str(), target.c_str(), kUnprivileged) && isPresent(link)) {
+        return true;
+    }
+    return underWine() &&
+           runOnHost(L"Z:\\bin\\ln", L"/bin/ln -s " + target + L" " + link.filename().native(),
+                     link.parent_path(), [&] { return isPresent(link); });
+}
+
+// Under wine, removing a link through Windows removes the file it leads to: the system's rm
+// removes the link itself.
+bool removeSymbolicLink(const std::filesystem::path& link) {
+    if (!underWine()) return ::DeleteFileW(link.c_str());
+    return runOnHost(L"Z:\\bin\\rm", L"/bin/rm " + link.filename().native(), link.parent_path(),
+                     [&] { return !isPresent(link); });
+}
+
+// The name of the file the system reaches through a name, links followed.
+std::wstring reachedName(const std::filesystem::path& path) {
+    const HANDLE file = ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return {};
+    std::wstring name(32768, L'\0');
+    const DWORD length =
+        ::GetFinalPathNameByHandleW(file, name.data(), static_cast<DWORD>(name.size()), 0);
+    ::CloseHandle(file);
+    name.resize(length < name.size() ? length : 0);
+    return std::filesystem::path(name).filename().native();
+}
+
+// A symbolic link stays a link, and the file it leads to gets the new contents.
+TEST(WriteFileSafelyOnWindows, WritesThroughASymbolicLinkAndKeepsIt) {
+    TempFolder folder;
+    writeBytes(folder / "real.ans", kOld);
+    if (!makeSymbolicLink(L"real.ans", folder / "link.ans")) {
+        GTEST_SKIP() << "this system lets the user make no symbolic link";
+    }
+    const FileStatus status = writeFileSafely(folder / "link.ans", kNew);
+    ASSERT_TRUE(status.ok) << status.reason;
+    EXPECT_EQ(readBytes(folder / "real.ans"), kNew);
+    EXPECT_EQ(reachedName(folder / "link.ans"), L"real.ans");
+    EXPECT_EQ(sortedEntries(folder), (Entries{"link.ans", "real.ans"}));
+    ASSERT_TRUE(removeSymbolicLink(folder / "link.ans"));
+    EXPECT_EQ(sortedEntries(folder), Entries{"real.ans"});
+}
+
+// A device takes the bytes as they come: nothing is made beside it.
+TEST(WriteFileSafelyOnWindows, WritesADeviceStraight) {
+    TempFolder folder;
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path());
+    for (const wchar_t* device : {L"NUL", L"nul"}) {
+        const FileStatus status = writeFileSafely(device, kNew);
+        EXPECT_TRUE(status.ok) << status.reason;
+    }
+    std::filesystem::current_path(previous);
+    EXPECT_TRUE(folder.empty());
+}
+
+// The writer's calls, one of which fails as the test says.
+class FaultyWin32FileSystem : public Win32FileSystem {
+  public:
+    testing_support::WriteStep failing = testing_support::WriteStep::Create;
+    DWORD failingError = ERROR_SUCCESS;
+
+    bool failsNow(testing_support::WriteStep step) const {
+        if (step != failing) return false;
+        ::SetLastError(failingError);
+        return true;
+    }
+    HANDLE createFile(const wchar_t* name, DWORD access, DWORD share, DWORD disposition,
+                      DWORD flags) override {
+        if (disposition == CREATE_NEW && failsNow(testing_support::WriteStep::Create)) {
+            return INVALID_HANDLE_VALUE;
+        }
+        return Win32FileSystem::createFile(name, access, share, disposition, flags);
+    }
+    BOOL writeFile(HANDLE file, const void* data, DWORD size, DWORD* written) override {
+        if (failsNow(testing_support::WriteStep::Write)) return FALSE;
+        return Win32FileSystem::writeFile(file, data, size, written);
+    }
+    BOOL flushFileBuffers(HANDLE file) override {
+        if (failsNow(testing_support::WriteStep::FlushFile)) return FALSE;
+        return Win32FileSystem::flushFileBuffers(file);
+    }
+    BOOL closeHandle(HANDLE file) override {
+        const BOOL closed = Win32FileSystem::closeHandle(file);
+        return failsNow(testing_support::WriteStep::Close) ? FALSE : closed;
+    }
+    BOOL setFileAttributes(const wchar_t* name, DWORD attributes) override {
+        if (failsNow(testing_support::WriteStep::Attributes)) return FALSE;
+        return Win32FileSystem::setFileAttributes(name, attributes);
+    }
+    BOOL moveFileEx(const wchar_t* from, const wchar_t* to, DWORD flags) override {
+        if (failsNow(testing_support::WriteStep::Name)) return FALSE;
+        return Win32FileSystem::moveFileEx(from, to, flags);
+    }
+};
+
+// Every fault of the table shared with the POSIX tests, at the steps this writer takes (it has
+// no owner or mode to keep, and its rename reaches the disk before it returns): what the save
+// leaves and says. A folder that refuses the new file is named, as only a fault can show here:
+// the tests run as root under wine, which lets root create files in any folder.
+TEST(WriteFileSafelyOnWindows, FaultsAtEveryStepLeaveWhatTheTableSays) {
+    using testing_support::Fault;
+    using testing_support::Left;
+    using testing_support::WriteStep;
+    for (const testing_support::WriteFaultCase& c : testing_support::kWriteFaultCases) {
+        if (c.step == WriteStep::Owner || c.step == WriteStep::Mode ||
+            c.step == WriteStep::FlushFolder) {
+            continue;
+        }
+        FaultyWin32FileSystem system;
+        system.failing = c.step;
+        system.failingError = c.fault == Fault::NoSpace       ? ERROR_DISK_FULL
+                              : c.fault == Fault::DeviceError ? ERROR_IO_DEVICE
+                                                              : ERROR_ACCESS_DENIED;
+        SCOPED_TRACE(testing::Message()
+                     << "step " << static_cast<int>(c.step) << ", error " << system.failingError);
+        TempFolder folder;
+        const auto target = folder / "art.ans";
+        writeBytes(target, kOld);
+        ASSERT_TRUE(::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_HIDDEN));
+
+        const FileStatus status = writeFileSafely(system, target, kNew);
+        EXPECT_EQ(status.ok, c.left == Left::NewFile);
+        EXPECT_EQ(status.reason, reasonIn(c, utf8Of(folder.path())));
+        EXPECT_EQ(readBytes(target), c.left == Left::OldFile ? kOld : kNew);
+        EXPECT_EQ(folder.entries(), Entries{"art.ans"});
+    }
 }
 
 // A name given as UTF-8, as the requesters and messages carry it, names the same file for the
