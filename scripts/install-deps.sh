@@ -1,30 +1,99 @@
 #!/usr/bin/env bash
-# Installs, on Debian 12, whatever telvar needs to build, test and run that is missing.
+# Installs, on Debian 12, the packages one of telvar's commands needs that are not installed yet.
+#
+# Usage: install-deps.sh [--check] GROUP
+#   linux    build and run telvar, telvar-mac and telvar-cli (scripts/run.sh)
+#   windows  cross-build telvar.exe, its tests, and run them under wine (scripts/build-windows.sh,
+#            scripts/test-windows.sh)
+#   all      everything the test command builds and runs (scripts/test.sh)
+# --check installs nothing: exit code 0 when nothing is missing, 3 when packages are missing
+# that this user can install (as root or through sudo), and 1 with a message when they are
+# missing and this user has no way to install them.
+#
+# A ready machine needs no network and no root. apt's own output goes to a log named on screen.
 set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
 
-packages=(
-  build-essential cmake pkg-config
-  qt6-base-dev libgl-dev
-  libpng-dev libgtest-dev libgmock-dev libbenchmark-dev
-  # The fuzz target and the checks against a real ANSI renderer.
-  clang libclang-rt-14-dev ansilove
-  # The Windows build and its tests: the cross compiler, GoogleTest's sources, wine, a screen.
-  g++-mingw-w64-x86-64 googletest wine wine64 xvfb xauth xdotool x11-utils
+# Every package and the groups that need it.
+package_groups=(
+  "build-essential       linux windows"
+  "cmake                 linux windows"
+  "ninja-build           linux"  # a build with nothing to do takes milliseconds (scripts/run.sh)
+  "pkg-config            linux"
+  "qt6-base-dev          linux"
+  "libgl-dev             linux"  # Qt's CMake files look for OpenGL
+  "libpng-dev            linux windows"  # telvar-cli; the Windows smoke test compares with its files
+  "libgtest-dev"
+  "libgmock-dev"
+  "libbenchmark-dev"
+  "clang"                # the fuzz target
+  "libclang-rt-14-dev"
+  "ansilove"             # the converter's output checked against a real ANSI renderer
+  "g++-mingw-w64-x86-64  windows"
+  "googletest            windows"  # sources, built with the cross compiler
+  "wine                  windows"
+  "wine64                windows"
+  "xvfb                  windows"  # a virtual screen for the tests that open windows
+  "xauth                 windows"
+  "xdotool               windows"  # drives telvar.exe in the smoke test
 )
-# Only what is not installed yet, so that a ready machine needs no network.
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
+
+check_only=0
+if [ "${1:-}" = --check ]; then
+  check_only=1
+  shift
+fi
+group=${1:-}
+case "$group" in
+  linux | windows | all) ;;
+  *)
+    echo "usage: $0 [--check] linux|windows|all" >&2
+    exit 2
+    ;;
+esac
+
+wanted=()
+for line in "${package_groups[@]}"; do
+  read -r package groups <<<"$line"
+  if [ "$group" = all ] || [[ " $groups " == *" $group "* ]]; then
+    wanted+=("$package")
   fi
 done
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
+
+# One query for all of them: this runs at every start of telvar.
+installed=" $(dpkg-query -W -f='${Package} ${Status}\n' "${wanted[@]}" 2>/dev/null |
+  awk '$NF == "installed" { printf "%s ", $1 }' || true)"
+missing=()
+for package in "${wanted[@]}"; do
+  [[ "$installed" == *" $package "* ]] || missing+=("$package")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+# Through sudo the front end must be set for apt itself: sudo drops the caller's environment.
+if [ "$(id -u)" -eq 0 ]; then
+  as_root=(env DEBIAN_FRONTEND=noninteractive)
+elif command -v sudo >/dev/null; then
+  as_root=(sudo env DEBIAN_FRONTEND=noninteractive)
+else
+  echo "telvar needs these packages, which are not installed: ${missing[*]}" >&2
+  echo "Installing them takes root, and this system has no sudo: run this command as root, or install sudo." >&2
+  echo "(As root: apt-get install --no-install-recommends ${missing[*]})" >&2
+  exit 1
 fi
-sudo_cmd=()
-if [ "$(id -u)" -ne 0 ]; then
-  sudo_cmd=(sudo)
-fi
-echo "Installing: ${missing[*]}"
-"${sudo_cmd[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+[ "$check_only" -eq 1 ] && exit 3
+
+log_dir="$root/build-logs"
+mkdir -p "$log_dir"
+log="$log_dir/install.log"
+echo "Installing ${#missing[@]} packages: ${missing[*]}"
+echo "(apt's output goes to $log)"
+{
+  echo "=== $(date '+%F %T') install-deps.sh $group: ${missing[*]}"
+  "${as_root[@]}" apt-get update -q &&
+    "${as_root[@]}" apt-get install -y -q -o Dpkg::Use-Pty=0 --no-install-recommends "${missing[@]}"
+} >>"$log" 2>&1 || {
+  status=$?
+  echo "Installing failed (apt-get exit code $status). The end of $log:" >&2
+  tail -n 20 "$log" >&2
+  exit 1
+}
