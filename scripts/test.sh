@@ -1,20 +1,52 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything with AddressSanitizer and
-# UndefinedBehaviorSanitizer, runs the benchmarks once briefly, then runs every test.
+# Installs what is missing, builds everything with AddressSanitizer and UndefinedBehaviorSanitizer,
+# runs each benchmark once, every Linux test and the fuzz run, then builds the Windows programs
+# and runs their tests under wine. Each phase says when it starts and how long it took; apt's and
+# the fuzzer's own output go to logs in build-logs/. The output ends with CTest's summary of the
+# Windows tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+source scripts/phases.sh
+mkdir -p build-logs
+
+phase install
+bash scripts/install-deps.sh all
+phase_done
+
+phase "build with the sanitizers (build-test/)"
 build=build-test
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTELVAR_SANITIZE=ON >/dev/null
 cmake --build "$build" -j"$(nproc)"
+phase_done
+
 export QT_QPA_PLATFORM=offscreen
+# Qt's notes on the offscreen platform (no XDG_RUNTIME_DIR, no size hints) are not findings.
+export QT_LOGGING_RULES="default.warning=false"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export LSAN_OPTIONS=suppressions="$PWD/scripts/lsan.supp":print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-# The benchmarks cannot rot: each runs once, briefly (figures under the sanitizers mean nothing).
-"$build/bench/telvar-bench" --benchmark_min_time=0.01
+
+# The benchmarks cannot rot: each runs briefly, and a case that fails fails the run.
+phase "benchmarks, each once"
+"$build/bench/telvar-bench" --check
+phase_done
+
+phase "Linux tests"
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
-# Arbitrary project files through load, export and render for two minutes; a finding fails.
-bash scripts/fuzz.sh
-# The same core on Windows, under wine; its summary closes the output.
+phase_done
+
+# Arbitrary project files through load, export and render; a finding fails the run.
+phase fuzz
+fuzz_log=build-logs/fuzz.log
+if ! bash scripts/fuzz.sh >"$fuzz_log" 2>&1; then
+  tail -n 40 "$fuzz_log"
+  echo "fuzz: failed; its whole output is in $fuzz_log" >&2
+  exit 1
+fi
+inputs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$fuzz_log" | tail -1)
+echo "fuzz: ${inputs:-its} inputs tried, no finding (its output is in $fuzz_log)"
+phase_done
+
+# The same core on Windows, under wine: the phases "Windows build" and "Windows tests". Its
+# CTest summary closes the output.
 bash scripts/test-windows.sh
