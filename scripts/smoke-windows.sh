@@ -31,8 +31,10 @@ if [ -z "$cli" ]; then
 fi
 cli=$(realpath "$cli")
 
-# A wine setup of its own with a screen: the console tests' setup has none.
-export WINEPREFIX=$root/build-windows/wine-screen
+# The wine setup the Windows tests use (scripts/test-windows.sh). Wine makes Unix names in the
+# locale's character set: UTF-8 holds every name.
+export WINEPREFIX=$root/build-windows/wine
+export LC_ALL=C.UTF-8
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="  # no offer to install .NET or a browser engine
 mkdir -p "$WINEPREFIX"
