@@ -26,6 +26,7 @@ package_groups=(
   "libgtest-dev"
   "libgmock-dev"
   "libbenchmark-dev"
+  "libvterm-dev"         # the export for terminals read back through a terminal emulator
   "clang"                # the fuzz target
   "libclang-rt-14-dev"
   "ansilove"             # the converter's output checked against a real ANSI renderer
