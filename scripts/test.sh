@@ -43,7 +43,9 @@ if ! bash scripts/fuzz.sh >"$fuzz_log" 2>&1; then
   echo "fuzz: failed; its whole output is in $fuzz_log" >&2
   exit 1
 fi
-inputs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$fuzz_log" | tail -1)
+# Each target prints its count; the run tried their sum.
+inputs=$(awk '/^stat::number_of_executed_units:/ { n += $2; seen = 1 } END { if (seen) print n }' \
+  "$fuzz_log")
 echo "fuzz: ${inputs:-its} inputs tried, no finding (its output is in $fuzz_log)"
 phase_done
 
