@@ -30,6 +30,8 @@ package_groups=(
   "clang"                # the fuzz target
   "libclang-rt-14-dev"
   "ansilove"             # the converter's output checked against a real ANSI renderer
+  "dosfstools"           # a FAT image for the test that saves on a file system refusing owner and mode
+  "fusefat"              # mounts that image without root-only kernel drivers
   "g++-mingw-w64-x86-64  windows"
   "googletest            windows"  # sources, built with the cross compiler
   "wine                  windows"
