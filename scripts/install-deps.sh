@@ -31,7 +31,7 @@ package_groups=(
   "libclang-rt-14-dev"
   "ansilove"             # the converter's output checked against a real ANSI renderer
   "dosfstools"           # a FAT image for the test that saves on a file system refusing owner and mode
-  "fusefat"              # mounts that image without root-only kernel drivers
+  "fusefat"              # mounts that image in user space, where the kernel has no FAT driver
   "g++-mingw-w64-x86-64  windows"
   "googletest            windows"  # sources, built with the cross compiler
   "wine                  windows"
