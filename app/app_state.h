@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "app/build_constants.h"
 #include "app/recovery.h"
@@ -50,6 +51,13 @@ struct StrokeTracker {
     std::array<std::optional<CellPosition>, 2> lastCell{};
 };
 
+// A gradient line being drawn: shown on the canvas only, until its button is let go.
+struct LineTracker {
+    CellPosition start;
+    bool rising = true;
+    std::vector<CellPosition> shown;  // the cells it shows now, from its first cell
+};
+
 struct AppState {
     explicit AppState(const BuildConstants& buildConstants) : constants(buildConstants) {}
     // The window shows the canvas surface in place, so the state never moves.
@@ -65,6 +73,7 @@ struct AppState {
     // The mode selector's entry, kept from its change events rather than asked at every stroke.
     std::int32_t mode = kModeLighten;
     StrokeTracker stroke;
+    std::optional<LineTracker> line;
     History history;
     bool quit = false;
     // Changes to the grid so far, and how many of them the last successful save or open covers.

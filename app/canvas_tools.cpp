@@ -1,0 +1,86 @@
+#include "app/canvas_tools.h"
+
+#include <algorithm>
+
+#include "render/canvas_redraw.h"
+
+namespace telvar {
+
+void pickRampFromCell(AppState& state, WindowSystem& windows, CellPosition cell) {
+    const Ramp ramp = rampOf(state.grid->at(cell));
+    for (std::size_t i = 0; i < ramp.size(); ++i) {
+        const auto found = std::find(state.palette.begin(), state.palette.end(), ramp[i]);
+        if (found == state.palette.end()) continue;
+        windows.setSelection(kColourPickers[i],
+                             static_cast<std::int32_t>(found - state.palette.begin()));
+    }
+    changeRamp(state, windows);
+}
+
+std::vector<ShadeLevel> lineLevels(std::size_t cells, bool rising) {
+    if (cells <= 1) return {static_cast<ShadeLevel>(rising ? kHighestLevel : 0)};
+    std::vector<ShadeLevel> levels;
+    const std::size_t last = cells - 1;
+    for (std::size_t i = 0; i < cells; ++i) {
+        // round(11 * i / last), halves up, in whole numbers.
+        const auto level = static_cast<ShadeLevel>((2 * kHighestLevel * i + last) / (2 * last));
+        levels.push_back(rising ? level : static_cast<ShadeLevel>(kHighestLevel - level));
+    }
+    return levels;
+}
+
+std::vector<CellPosition> lineCells(CellPosition from, CellPosition to) {
+    std::vector<CellPosition> cells{from};
+    if (!(to == from)) {
+        const std::vector<CellPosition> rest = cellsOfMove(from, to);
+        cells.insert(cells.end(), rest.begin(), rest.end());
+    }
+    return cells;
+}
+
+void startLine(AppState& state, StrokeButton button, CellPosition cell) {
+    cancelLine(state);
+    state.line = LineTracker{cell, strokeDirection(button, state.mode) == StepDirection::Up, {}};
+    moveLine(state, cell);
+}
+
+void moveLine(AppState& state, CellPosition cell) {
+    if (!state.line) return;
+    LineTracker& line = *state.line;
+    const std::vector<CellPosition> cells = lineCells(line.start, cell);
+    // The cells left behind are drawn again from the grid, which the line has not touched.
+    std::vector<CellPosition> left;
+    for (const CellPosition& shown : line.shown) {
+        if (std::find(cells.begin(), cells.end(), shown) == cells.end()) left.push_back(shown);
+    }
+    redrawCells(*state.grid, state.canvas, left);
+    const std::vector<ShadeLevel> levels = lineLevels(cells.size(), line.rising);
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        drawTile(state.canvas, state.images, state.tiles, cells[i], levels[i]);
+    }
+    line.shown = cells;
+}
+
+void finishLine(AppState& state) {
+    if (!state.line) return;
+    const LineTracker line = std::move(*state.line);
+    state.line.reset();
+    const std::vector<ShadeLevel> levels = lineLevels(line.shown.size(), line.rising);
+    endStroke(state.history);
+    for (std::size_t i = 0; i < line.shown.size(); ++i) {
+        Cell& cell = state.grid->at(line.shown[i]);
+        const Cell before = cell;
+        cell = makeCell(levels[i], state.tiles.ramp);
+        recordChange(state.history, line.shown[i], before, cell);
+    }
+    endStroke(state.history);
+    redrawCells(*state.grid, state.canvas, line.shown);
+}
+
+void cancelLine(AppState& state) {
+    if (!state.line) return;
+    redrawCells(*state.grid, state.canvas, state.line->shown);
+    state.line.reset();
+}
+
+}  // namespace telvar

@@ -1,0 +1,40 @@
+// The canvas tools beside the stroke: picking the ramp from a cell, and the gradient line, which
+// shows the cells it will paint while its button is held and paints them, one undo step, when
+// the button is let go.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "app/app_state.h"
+#include "app/painting.h"
+#include "platform/window_system.h"
+
+namespace telvar {
+
+// Sets each colour picker to the cell's colour c1-c4 and changes the ramp as the user's own
+// choice would. A colour that is not one of the 16 leaves its picker as it is; the cell does not
+// change and the pick is no undo step.
+void pickRampFromCell(AppState& state, WindowSystem& windows, CellPosition cell);
+
+// The levels along a line of `cells` cells from its first cell: the i-th of n is
+// round(11 * i / (n - 1)) when rising, 11 minus that when falling. One cell: 11 rising, 0
+// falling.
+std::vector<ShadeLevel> lineLevels(std::size_t cells, bool rising);
+
+// The cells of the line from `from` to `to`, from its first cell: the same straight line a fast
+// stroke steps.
+std::vector<CellPosition> lineCells(CellPosition from, CellPosition to);
+
+// Starts a line at the cell: it rises where the button's stroke would step up. Any line shown
+// before is taken back first.
+void startLine(AppState& state, StrokeButton button, CellPosition cell);
+// The line now ends at the cell: the cells it leaves look again exactly as before, the cells on
+// it show the levels they will get.
+void moveLine(AppState& state, CellPosition cell);
+// Paints the line shown with the current ramp, as one undo step.
+void finishLine(AppState& state);
+// Takes the line back: every cell looks as it did.
+void cancelLine(AppState& state);
+
+}  // namespace telvar
