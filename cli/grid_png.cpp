@@ -25,9 +25,9 @@ std::vector<CellLook> cellLooks(const CellGrid& grid, int rows) {
     std::vector<CellLook> looks(static_cast<std::size_t>(rows) * kShownColumns);
     CellLook carry{};
     for (int row = 0; row < rows; ++row) {
-        rowLooks(grid, row, carry,
-                 std::span<CellLook, kShownColumns>(
-                     looks.data() + static_cast<std::size_t>(row) * kShownColumns, kShownColumns));
+        CellLook* rowLooks = looks.data() + static_cast<std::size_t>(row) * kShownColumns;
+        forEachLook(grid, row, carry,
+                    [rowLooks](int column, const CellLook& look) { rowLooks[column] = look; });
     }
     return looks;
 }

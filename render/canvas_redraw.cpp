@@ -51,17 +51,14 @@ void redrawCanvas(const CellGrid& grid, Surface& canvas) {
     Drawing drawing(canvas);
     // Cells are coloured in reading order: a damaged level's colours carry across rows.
     CellLook carry{};
-    std::array<CellLook, kShownColumns> looks{};
     std::array<std::array<Colour, kCanvasWidth>, kLinePlan.distinctCount> lines{};
     for (int row = 0; row * kCellHeight < height; ++row) {
-        rowLooks(grid, row, carry, looks);
-        for (int d = 0; d < kLinePlan.distinctCount; ++d) {
-            for (int column = 0; column < kShownColumns; ++column) {
-                const CellLook& look = looks[column];
+        forEachLook(grid, row, carry, [&](int column, const CellLook& look) {
+            for (int d = 0; d < kLinePlan.distinctCount; ++d) {
                 paintGlyphRow(lines[d].data() + column * kCellWidth,
                               kGlyphMasks[look.shade][kLinePlan.glyphRow[d]], look);
             }
-        }
+        });
         const int lineCount = std::min(kCellHeight, height - row * kCellHeight);
         for (int y = 0; y < lineCount; ++y) {
             copyLine(canvas.row(row * kCellHeight + y), lines[kLinePlan.distinct[y]].data(), width);

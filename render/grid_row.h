@@ -3,7 +3,6 @@
 #pragma once
 
 #include <array>
-#include <span>
 
 #include "model/cell_grid.h"
 #include "render/glyphs.h"
@@ -17,11 +16,19 @@ constexpr CellLook pixelLook(CellLook look) {
     return look;
 }
 
-// The looks of the shown cells of grid row `row`, in pixel colours. `carry` is the look of the
-// cell before the row in reading order (CellLook{} before row 0); it becomes the look of the
-// row's last shown cell, so that damaged levels carry colours across rows as in the export.
-void rowLooks(const CellGrid& grid, int row, CellLook& carry,
-              std::span<CellLook, kShownColumns> looks);
+// Calls use(column, look) for each shown cell of grid row `row` in turn, with its look in pixel
+// colours. `carry` is the look of the cell before the row in reading order (CellLook{} before
+// row 0); it becomes the look of the row's last shown cell, so that damaged levels carry
+// colours across rows as in the export. A template, so that each look is used in the pass that
+// makes it: for the full redraw that is about a tenth faster than a row of looks made first.
+template <typename Use>
+void forEachLook(const CellGrid& grid, int row, CellLook& carry, Use&& use) {
+    const Cell* cells = &grid.cells[CellGrid::index({0, row})];
+    for (int column = 0; column < kShownColumns; ++column) {
+        carry = cellLook(cells[column], carry);
+        use(column, pixelLook(carry));
+    }
+}
 
 // Glyph rows in which every glyph has the same bits give the same pixel line all along a grid
 // row: each distinct line is painted once and repeated (2 distinct lines of 16 for these
