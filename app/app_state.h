@@ -18,11 +18,13 @@
 
 namespace telvar {
 
-// Control numbers.
+// Control numbers. Images have numbers of their own (render/, pixels/): the preview display
+// shows the preview strip image, and the two numbers differ so that one is never taken for the
+// other.
 inline constexpr std::int32_t kScrollArea = 2;
 inline constexpr std::int32_t kStatusLabel = 3;
 inline constexpr std::int32_t kCanvas = 4;
-inline constexpr std::int32_t kPreviewImage = 11;
+inline constexpr std::int32_t kPreviewDisplay = 12;
 inline constexpr std::array<std::int32_t, 4> kColourPickers{13, 14, 15, 16};
 inline constexpr std::int32_t kModeSelector = 17;
 

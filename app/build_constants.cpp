@@ -69,7 +69,7 @@ ControlFrames controlFrames(const BuildConstants& c, std::int32_t width, std::in
     frames.canvas = {0, 0, kCanvasWidth, kCanvasHeight};
     frames.statusLabel = {0, height - c.labelRise, c.labelSpansWindow ? width : kLabelSize,
                           kLabelSize};
-    frames.previewImage = {kPreviewX, height - c.previewRise, kPreviewStripWidth, kPreviewHeight};
+    frames.previewDisplay = {kPreviewX, height - c.previewRise, kPreviewStripWidth, kPreviewHeight};
     for (std::size_t i = 0; i < frames.colourPickers.size(); ++i) {
         frames.colourPickers[i] = {kFirstPickerX + static_cast<std::int32_t>(i) * kPickerWidth,
                                    height - c.pickerRise, kPickerWidth, c.pickerHeight};

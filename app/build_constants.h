@@ -43,7 +43,7 @@ struct ControlFrames {
     Rect scrollArea;
     Rect canvas;  // inside the scroll area
     Rect statusLabel;
-    Rect previewImage;
+    Rect previewDisplay;
     std::array<Rect, 4> colourPickers;
     Rect modeSelector;
 };

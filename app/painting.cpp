@@ -49,9 +49,15 @@ void strokeButton(AppState& state, StrokeButton button, const Event& event,
     }
 }
 
+// The user's stroke is over: its cells are forgotten and its changes become one history step.
+void finishStroke(AppState& state) {
+    state.stroke = {};
+    endStroke(state.history);
+}
+
 void handleCanvasEvent(AppState& state, WindowSystem& windows, const Event& event) {
     // No button held, or a press while no other button was: the stroke before has ended.
-    if ((event.buttons & ~pressedButton(event.type)) == 0) endStroke(state);
+    if ((event.buttons & ~pressedButton(event.type)) == 0) finishStroke(state);
     const bool move = event.type == ControlEventType::Move;
     const bool left =
         event.type == ControlEventType::LeftPress || (move && (event.buttons & kLeftButtonHeld));
@@ -101,11 +107,6 @@ std::vector<CellPosition> cellsOfMove(std::optional<CellPosition> previous, Cell
     return cells;
 }
 
-void endStroke(AppState& state) {
-    state.stroke = {};
-    endStroke(state.history);
-}
-
 void changeRamp(AppState& state, WindowSystem& windows) {
     Ramp ramp{};
     for (std::size_t i = 0; i < ramp.size(); ++i) {
@@ -115,7 +116,7 @@ void changeRamp(AppState& state, WindowSystem& windows) {
         ramp[i] = state.palette[static_cast<std::size_t>(index)];
     }
     rebuildPreviewAndTiles(state.images, state.tiles, ramp);
-    windows.setImage(kPreviewImage, *findImage(state.images, kPreviewStripImage));
+    windows.setImage(kPreviewDisplay, *findImage(state.images, kPreviewStripImage));
 }
 
 void handleControlEvent(AppState& state, WindowSystem& windows, const Event& event) {

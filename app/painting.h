@@ -22,9 +22,6 @@ std::optional<StepDirection> strokeDirection(StrokeButton button, std::int32_t m
 // fast drag leaves no holes. With no previous cell: the new cell alone.
 std::vector<CellPosition> cellsOfMove(std::optional<CellPosition> previous, CellPosition next);
 
-// Ends the stroke in progress: it becomes one step of the history when it changed anything.
-void endStroke(AppState& state);
-
 // Reads the four pickers into a ramp, rebuilds the preview strip and the tiles, shows the strip.
 void changeRamp(AppState& state, WindowSystem& windows);
 

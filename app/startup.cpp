@@ -58,7 +58,7 @@ void startUp(AppState& state, WindowSystem& windows) {
 
     windows.createLabel(kStatusLabel, frames.statusLabel, "init");
     createPreviewStrip(state.images);
-    windows.createImageDisplay(kPreviewImage, frames.previewImage,
+    windows.createImageDisplay(kPreviewDisplay, frames.previewDisplay,
                                *findImage(state.images, kPreviewStripImage));
 
     for (std::size_t picker = 0; picker < kColourPickers.size(); ++picker) {

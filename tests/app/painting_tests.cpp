@@ -144,14 +144,14 @@ TEST_F(Painting, PointsOutsideTheGridAreIgnoredAndColumnsLimitedTo80) {
 TEST_F(Painting, PickerChangeRebuildsThePreviewAndKeepsPaintedCells) {
     send(leftPress(8, 16));
     const std::vector<Colour> paintedBefore = canvasCell(1, 1);
-    const std::size_t shownBefore = windows.control(kPreviewImage).shownImages.size();
+    const std::size_t shownBefore = windows.control(kPreviewDisplay).shownImages.size();
 
     windows.control(kColourPickers[1]).selected = 4;  // red in place of dark grey
     send(pickerEvent(kColourPickers[1]));
 
     const Ramp newRamp{0x000000, 0x0000AB, 0xABABAB, 0xFFFFFF};
     EXPECT_EQ(state.tiles.ramp, newRamp);
-    const auto& shown = windows.control(kPreviewImage).shownImages;
+    const auto& shown = windows.control(kPreviewDisplay).shownImages;
     ASSERT_EQ(shown.size(), shownBefore + 1);
     EXPECT_EQ(shown.back().at(32, 0), 0x0000ABu);  // level 4: solid c2
     EXPECT_EQ(shown.back().at(10, 0), 0x0000ABu);  // level 1: light shade of c2 over c1

@@ -22,7 +22,7 @@ struct LayoutCase {
     const char* title;
     Rect scrollArea;
     Rect statusLabel;
-    Rect previewImage;
+    Rect previewDisplay;
     std::int32_t pickerY;
     std::int32_t pickerHeight;
     Rect modeSelector;
@@ -69,7 +69,10 @@ TEST_P(StartUpLayout, OpensTheWindowWithEveryControlInPlace) {
     EXPECT_EQ(windows.windowsOpened, 1);
     EXPECT_EQ(windows.window, expected.window);
     EXPECT_EQ(windows.title, expected.title);
-    EXPECT_EQ(windows.creationOrder, (std::vector<std::int32_t>{2, 4, 3, 11, 13, 14, 15, 16, 17}));
+    EXPECT_EQ(windows.creationOrder,
+              (std::vector<std::int32_t>{kScrollArea, kCanvas, kStatusLabel, kPreviewDisplay,
+                                         kColourPickers[0], kColourPickers[1], kColourPickers[2],
+                                         kColourPickers[3], kModeSelector}));
 
     const FakeControl& area = windows.control(kScrollArea);
     EXPECT_EQ(area.kind, ControlKind::ScrollArea);
@@ -85,7 +88,7 @@ TEST_P(StartUpLayout, OpensTheWindowWithEveryControlInPlace) {
     EXPECT_EQ(label.parent, -1);
     EXPECT_EQ(label.frame, expected.statusLabel);
     EXPECT_EQ(label.text, "init");
-    EXPECT_EQ(windows.control(kPreviewImage).frame, expected.previewImage);
+    EXPECT_EQ(windows.control(kPreviewDisplay).frame, expected.previewDisplay);
 
     const Palette palette = buildPalette();
     const std::int32_t initial[] = {0, 8, 7, 15};
@@ -145,7 +148,7 @@ TEST_F(StartUp, ShowsABlackCanvasAndTheDefaultRamp) {
     EXPECT_TRUE(sameCells(*state.grid, *makeCellGrid()));
 
     EXPECT_EQ(state.tiles.ramp, (Ramp{0x000000, 0x575757, 0xABABAB, 0xFFFFFF}));
-    const auto& shown = windows.control(kPreviewImage).shownImages;
+    const auto& shown = windows.control(kPreviewDisplay).shownImages;
     ASSERT_GE(shown.size(), 2u);  // shown when created, and again after the first rebuild
     const ImageCopy& strip = shown.back();
     ASSERT_EQ(strip.width, 96);

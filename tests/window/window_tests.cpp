@@ -117,7 +117,7 @@ TEST_F(WindowProgram, LaysOutTheWindowsBuild) {
     EXPECT_EQ(canvas()->geometry(), QRect(0, 0, 640, 16000));
     EXPECT_EQ(windows->widget(kStatusLabel)->geometry(), QRect(0, 888, 32, 32));
     EXPECT_EQ(labelText(), QString("init"));
-    EXPECT_EQ(windows->widget(kPreviewImage)->geometry(), QRect(64, 888, 96, 16));
+    EXPECT_EQ(windows->widget(kPreviewDisplay)->geometry(), QRect(64, 888, 96, 16));
     const int initial[] = {0, 8, 7, 15};
     for (int i = 0; i < 4; ++i) {
         auto* picker = qobject_cast<QComboBox*>(windows->widget(kColourPickers[i]));
@@ -145,7 +145,7 @@ TEST_F(WindowProgram, LaysOutTheWindowsBuild) {
     EXPECT_EQ(windows->widget(kModeSelector)->geometry(), QRect(448, 888, 209, 24));
 
     // The preview shows the default ramp: level 4 solid dark grey, level 8 solid light grey.
-    const std::vector<Colour> strip = shownPixels(windows->widget(kPreviewImage), {0, 0, 96, 16});
+    const std::vector<Colour> strip = shownPixels(windows->widget(kPreviewDisplay), {0, 0, 96, 16});
     EXPECT_EQ(strip[32], 0x575757u);
     EXPECT_EQ(strip[64], 0xABABABu);
 }
@@ -161,7 +161,7 @@ TEST_F(MacWindowProgram, LaysOutTheMacBuild) {
     EXPECT_EQ(windows->mainWindow()->size(), QSize(656, 1080));
     EXPECT_EQ(windows->widget(kScrollArea)->geometry(), QRect(0, 0, 656, 1048));
     EXPECT_EQ(windows->widget(kStatusLabel)->geometry(), QRect(0, 1056, 656, 32));
-    EXPECT_EQ(windows->widget(kPreviewImage)->geometry(), QRect(64, 1056, 96, 16));
+    EXPECT_EQ(windows->widget(kPreviewDisplay)->geometry(), QRect(64, 1056, 96, 16));
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(windows->widget(kColourPickers[i])->geometry(),
                   QRect(192 + 64 * i, 1056, 64, 16));
@@ -252,7 +252,7 @@ TEST_F(WindowProgram, PickerChangeThroughTheComboBox) {
     pump();
     EXPECT_EQ(picker->currentIndex(), 9);
     EXPECT_EQ(state.tiles.ramp, (Ramp{0x000000, 0xFF5757, 0xABABAB, 0xFFFFFF}));
-    const std::vector<Colour> strip = shownPixels(windows->widget(kPreviewImage), {0, 0, 96, 16});
+    const std::vector<Colour> strip = shownPixels(windows->widget(kPreviewDisplay), {0, 0, 96, 16});
     EXPECT_EQ(strip[32], 0xFF5757u);
     EXPECT_EQ(shownPixels(canvas(), cellRect(0, 0)), painted);
 
