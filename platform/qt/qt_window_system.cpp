@@ -34,15 +34,19 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/common/file_names.h"
+#include "platform/common/mouse.h"
+#include "platform/common/scrolling.h"
+
 namespace telvar {
 
 namespace {
 
-using EventQueue = std::deque<Event>;
-
-// One scroll-bar arrow click moves this many pixels.
-constexpr int kScrollStep = 10;
 constexpr int kScrollFrameWidth = 2;
+
+// Qt's flag of each MouseButton.
+constexpr std::array<Qt::MouseButton, kMouseButtonCount> kQtButtons{Qt::LeftButton,
+                                                                    Qt::RightButton};
 
 QRect toQRect(const Rect& r) { return QRect(r.x, r.y, r.width, r.height); }
 
@@ -61,13 +65,6 @@ QImage copyPixels(const Surface& surface) {
     return wrapPixels(surface).convertToFormat(QImage::Format_RGB32);
 }
 
-std::uint32_t heldButtons(Qt::MouseButtons buttons) {
-    std::uint32_t held = 0;
-    if (buttons & Qt::LeftButton) held |= kLeftButtonHeld;
-    if (buttons & Qt::RightButton) held |= kRightButtonHeld;
-    return held;
-}
-
 // The close box asks the program; the window stays until the program ends.
 class MainWindow final : public QMainWindow {
   public:
@@ -75,7 +72,7 @@ class MainWindow final : public QMainWindow {
 
   protected:
     void closeEvent(QCloseEvent* event) override {
-        events_.push_back(Event{.kind = EventKind::CloseRequest});
+        events_.push(Event{.kind = EventKind::CloseRequest});
         event->ignore();
     }
 
@@ -121,20 +118,15 @@ class Canvas final : public QWidget {
 
   private:
     void press(QMouseEvent* event) {
-        if (event->button() == Qt::LeftButton) {
-            push(ControlEventType::LeftPress, event->position(), event->buttons());
-        } else if (event->button() == Qt::RightButton) {
-            push(ControlEventType::RightPress, event->position(), event->buttons());
+        if (const std::optional<MouseButton> button = mouseButton(event->button(), kQtButtons)) {
+            push(pressType(*button), event->position(), event->buttons());
         }
     }
 
     void push(ControlEventType type, QPointF position, Qt::MouseButtons buttons) {
-        events_.push_back(Event{.kind = EventKind::Control,
-                                .number = number_,
-                                .type = type,
-                                .x = static_cast<std::int32_t>(std::floor(position.x())),
-                                .y = static_cast<std::int32_t>(std::floor(position.y())),
-                                .buttons = heldButtons(buttons)});
+        events_.push(canvasEvent(number_, type, static_cast<std::int32_t>(std::floor(position.x())),
+                                 static_cast<std::int32_t>(std::floor(position.y())),
+                                 heldButtons(buttons, kQtButtons)));
     }
 
     // The part of the surface as opaque RGB32, in a buffer kept from one paint to the next: a
@@ -288,34 +280,46 @@ class StatusLabel final : public QWidget {
     NumberText numbers_;
 };
 
-// The canvas's scroll area: the wheel moves three rows (48 pixels) a notch, while the arrows of
-// the scroll bar keep their 10-pixel step.
+// The canvas's scroll area: the wheel moves three rows a notch, while the arrows of the scroll
+// bar keep their 10-pixel step.
 class CanvasScrollArea final : public QScrollArea {
   public:
     using QScrollArea::QScrollArea;
 
   protected:
     void wheelEvent(QWheelEvent* event) override {
-        int pixels = event->pixelDelta().y();  // touchpads that report pixels
-        if (pixels == 0) {
-            // Eighths of a degree, 120 a notch; a fine-grained wheel sends parts of one.
-            wheelEighths_ += event->angleDelta().y() * kWheelNotchPixels;
-            pixels = wheelEighths_ / kWheelNotch;
-            wheelEighths_ -= pixels * kWheelNotch;
-        }
+        // Touchpads that report pixels move by those; wheels by their turn, in eighths of a degree.
+        const int pixels = event->pixelDelta().y() != 0 ? -event->pixelDelta().y()
+                                                        : wheel_.pixelsFor(event->angleDelta().y());
         if (pixels == 0 && event->angleDelta().y() == 0) {
             QScrollArea::wheelEvent(event);
             return;
         }
-        verticalScrollBar()->setValue(verticalScrollBar()->value() - pixels);
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + pixels);
         event->accept();
     }
 
   private:
-    static constexpr int kWheelNotch = 120;
-    static constexpr int kWheelNotchPixels = 48;
-    int wheelEighths_ = 0;
+    WheelScroll wheel_;
 };
+
+Qt::Key qtKey(ScrollKey key) {
+    switch (key) {
+        case ScrollKey::Home:
+            return Qt::Key_Home;
+        case ScrollKey::End:
+            return Qt::Key_End;
+        case ScrollKey::PageUp:
+            return Qt::Key_PageUp;
+        case ScrollKey::PageDown:
+            return Qt::Key_PageDown;
+        case ScrollKey::Up:
+            return Qt::Key_Up;
+        case ScrollKey::Down:
+            return Qt::Key_Down;
+    }
+    return Qt::Key_unknown;
+}
 
 // Shows a copy of an image, taken each time the image is set.
 class ImageDisplay final : public QWidget {
@@ -353,10 +357,6 @@ QString boxText(const std::string& text) {
     return body;
 }
 
-bool hasWildcard(const QString& name) {
-    return name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'));
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -378,7 +378,7 @@ std::string QtRequesters::askForFile(const FileRequest& request, bool save) {
         dialog.setNameFilter(QString::fromStdString(request.filterPattern));
     }
     const QString name = QFile::decodeName(request.defaultName.c_str());
-    if (!name.isEmpty() && !hasWildcard(name)) dialog.selectFile(name);
+    if (!name.isEmpty() && !hasWildcard(request.defaultName)) dialog.selectFile(name);
     if (dialog.exec() != QDialog::Accepted) return {};
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty()) return {};
@@ -468,7 +468,7 @@ void QtWindowSystem::setMenu(const Menu& menu) {
         QAction* action = qMenu->addAction(text);
         action->setShortcut(keySequence(entry.key));
         QObject::connect(action, &QAction::triggered, action, [this, number = entry.number] {
-            events_.push_back(Event{.kind = EventKind::Menu, .number = number});
+            events_.push(Event{.kind = EventKind::Menu, .number = number});
         });
     }
 }
@@ -481,7 +481,7 @@ void QtWindowSystem::setShortcuts(const std::vector<Shortcut>& shortcuts) {
         auto* key = new QShortcut(keySequence(shortcut.key), window_.get());
         key->setContext(Qt::WindowShortcut);
         QObject::connect(key, &QShortcut::activated, key, [this, number = shortcut.number] {
-            events_.push_back(Event{.kind = EventKind::Shortcut, .number = number});
+            events_.push(Event{.kind = EventKind::Shortcut, .number = number});
         });
     }
 }
@@ -505,26 +505,22 @@ void QtWindowSystem::createScrollArea(std::int32_t number, const Rect& frame,
     area->setLineWidth(kScrollFrameWidth);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    // The page step follows the visible height on its own; the arrow step is set once.
-    area->verticalScrollBar()->setSingleStep(kScrollStep);
-    area->horizontalScrollBar()->setSingleStep(kScrollStep);
+    // The page step follows the visible height on its own; the arrow step is set once. The
+    // scroll area's own key handling moves it by that step for the arrow keys.
+    area->verticalScrollBar()->setSingleStep(kScrollArrowStep);
+    area->horizontalScrollBar()->setSingleStep(kScrollArrowStep);
     auto* contents = new QWidget;
     contents->setFixedSize(innerWidth, innerHeight);
     area->setWidget(contents);
-    // Home and End go to the first and last row, Page Up and Page Down move one visible height,
-    // wherever the focus is in the window.
-    const std::pair<Qt::Key, QAbstractSlider::SliderAction> keys[] = {
-        {Qt::Key_Home, QAbstractSlider::SliderToMinimum},
-        {Qt::Key_End, QAbstractSlider::SliderToMaximum},
-        {Qt::Key_PageUp, QAbstractSlider::SliderPageStepSub},
-        {Qt::Key_PageDown, QAbstractSlider::SliderPageStepAdd},
-    };
-    for (const auto& [key, action] : keys) {
-        auto* shortcut = new QShortcut(QKeySequence(key), area);
+    // The scroll keys that work wherever the focus is in the window.
+    for (const ScrollKeyBinding& binding : kScrollKeys) {
+        if (!binding.anyFocus) continue;
+        auto* shortcut = new QShortcut(QKeySequence(qtKey(binding.key)), area);
         shortcut->setContext(Qt::WindowShortcut);
         QScrollBar* bar = area->verticalScrollBar();
-        QObject::connect(shortcut, &QShortcut::activated, bar,
-                         [bar, action = action] { bar->triggerAction(action); });
+        QObject::connect(shortcut, &QShortcut::activated, bar, [bar, action = binding.action] {
+            bar->setValue(scrolledTo(action, bar->value(), bar->pageStep(), bar->maximum()));
+        });
     }
     place(number, area, frame);
     scrollContents_ = contents;
@@ -568,7 +564,7 @@ void QtWindowSystem::createDropDown(std::int32_t number, const Rect& frame) {
     auto* list = new QComboBox(parentForControl());
     // activated comes from the user's choices only, never from setCurrentIndex.
     QObject::connect(list, &QComboBox::activated, list, [this, number](int) {
-        events_.push_back(
+        events_.push(
             Event{.kind = EventKind::Control, .number = number, .type = ControlEventType::Changed});
     });
     place(number, list, frame);
@@ -600,24 +596,17 @@ void QtWindowSystem::setRequesters(Requesters* replacement) {
     requesters_ = replacement != nullptr ? replacement : &realRequesters_;
 }
 
-Event QtWindowSystem::popEvent() {
-    if (events_.empty()) return Event{};
-    const Event event = events_.front();
-    events_.pop_front();
-    return event;
-}
-
 Event QtWindowSystem::waitEvent() {
     // Sleeps in the toolkit until something arrives, so an idle window costs nothing.
     while (events_.empty()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return popEvent();
+    return events_.pop();
 }
 
 Event QtWindowSystem::pollEvent() {
     // Events already waiting are handed out first; only an empty queue asks the toolkit, so
     // that each pass of a polling loop costs one round of the toolkit at most.
     if (events_.empty()) QCoreApplication::processEvents();
-    return popEvent();
+    return events_.pop();
 }
 
 QWidget* QtWindowSystem::widget(std::int32_t number) const {

@@ -6,12 +6,12 @@
 #include <QPointer>
 #include <QWidget>
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "platform/common/event_queue.h"
 #include "platform/window_system.h"
 
 class QScrollArea;
@@ -83,10 +83,9 @@ class QtWindowSystem : public WindowSystem {
   private:
     QWidget* parentForControl() const;
     void place(std::int32_t number, QWidget* control, const Rect& frame);
-    Event popEvent();
 
     std::optional<std::int32_t> desktopHeight_;
-    std::deque<Event> events_;
+    EventQueue events_;
     std::unique_ptr<QMainWindow> window_;
     QWidget* content_ = nullptr;         // the area below the menu bar
     QWidget* scrollContents_ = nullptr;  // set between createScrollArea and endScrollArea

@@ -4,7 +4,12 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
+
+#include "platform/common/file_names.h"
+#include "platform/common/mouse.h"
+#include "platform/common/scrolling.h"
 
 namespace telvar {
 
@@ -16,9 +21,6 @@ constexpr wchar_t kScrollContentsClass[] = L"TelvarScrollContents";
 constexpr wchar_t kCanvasClass[] = L"TelvarCanvas";
 constexpr wchar_t kImageClass[] = L"TelvarImage";
 
-// One scroll-bar arrow click moves this many pixels; one wheel notch moves three rows.
-constexpr int kScrollStep = 10;
-constexpr int kWheelStep = 48;
 // Menu items and keys that are not menu items get command identifiers from these bases.
 constexpr WORD kFirstMenuCommand = 0x1000;
 constexpr WORD kFirstShortcutCommand = 0x2000;
@@ -72,17 +74,29 @@ void keepCreationData(HWND window, UINT message, LPARAM lParam) {
     }
 }
 
-bool isScrollKey(WPARAM key) {
-    return key == VK_HOME || key == VK_END || key == VK_PRIOR || key == VK_NEXT || key == VK_UP ||
-           key == VK_DOWN;
+std::optional<ScrollKey> scrollKeyOf(WPARAM key) {
+    switch (key) {
+        case VK_HOME:
+            return ScrollKey::Home;
+        case VK_END:
+            return ScrollKey::End;
+        case VK_PRIOR:
+            return ScrollKey::PageUp;
+        case VK_NEXT:
+            return ScrollKey::PageDown;
+        case VK_UP:
+            return ScrollKey::Up;
+        case VK_DOWN:
+            return ScrollKey::Down;
+        default:
+            return std::nullopt;
+    }
 }
 
-std::uint32_t heldButtons(WPARAM keys) {
-    std::uint32_t held = 0;
-    if (keys & MK_LBUTTON) held |= kLeftButtonHeld;
-    if (keys & MK_RBUTTON) held |= kRightButtonHeld;
-    return held;
-}
+// The mouse message flag of each MouseButton.
+constexpr std::array<WPARAM, kMouseButtonCount> kButtonFlags{MK_LBUTTON, MK_RBUTTON};
+
+std::uint32_t heldButtonsOf(WPARAM keys) { return heldButtons(keys, kButtonFlags); }
 
 // ---------------------------------------------------------------------------------------------
 // The top-level window and the scroll area's contents: they pass menu choices, list changes and
@@ -120,7 +134,7 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
             if (system != nullptr) system->forwardToScrollArea(message, wParam, lParam);
             return 0;
         case WM_KEYDOWN:
-            if (system != nullptr && isScrollKey(wParam)) {
+            if (system != nullptr && scrollKeyOf(wParam)) {
                 system->forwardToScrollArea(message, wParam, lParam);
                 return 0;
             }
@@ -146,7 +160,7 @@ struct ScrollArea {
     int innerHeight = 0;
     int x = 0;
     int y = 0;
-    int wheelDelta = 0;  // wheel movement not yet scrolled, in WHEEL_DELTA units
+    WheelScroll wheel{};
     bool updatingBars = false;
 };
 
@@ -195,32 +209,37 @@ void updateScrollBars(HWND area, ScrollArea& data) {
     scrollTo(area, data, data.x, data.y);
 }
 
-void scrollByBar(HWND area, ScrollArea& data, int bar, WORD request) {
+void scrollAlong(HWND area, ScrollArea& data, int bar, int target) {
+    if (bar == SB_VERT) {
+        scrollTo(area, data, data.x, target);
+    } else {
+        scrollTo(area, data, target, data.y);
+    }
+}
+
+void scrollBy(HWND area, ScrollArea& data, int bar, ScrollAction action) {
     const SIZE visible = visibleSize(area);
     const bool vertical = bar == SB_VERT;
     const int position = vertical ? data.y : data.x;
     const int page = vertical ? visible.cy : visible.cx;
-    const int end = vertical ? data.innerHeight : data.innerWidth;
-    int target = position;
+    const int maximum = vertical ? data.innerHeight - visible.cy : data.innerWidth - visible.cx;
+    scrollAlong(area, data, bar, scrolledTo(action, position, page, maximum));
+}
+
+void scrollByBar(HWND area, ScrollArea& data, int bar, WORD request) {
     switch (request) {
         case SB_LINEUP:
-            target -= kScrollStep;
-            break;
+            return scrollBy(area, data, bar, ScrollAction::StepUp);
         case SB_LINEDOWN:
-            target += kScrollStep;
-            break;
+            return scrollBy(area, data, bar, ScrollAction::StepDown);
         case SB_PAGEUP:
-            target -= page;
-            break;
+            return scrollBy(area, data, bar, ScrollAction::PageUp);
         case SB_PAGEDOWN:
-            target += page;
-            break;
+            return scrollBy(area, data, bar, ScrollAction::PageDown);
         case SB_TOP:
-            target = 0;
-            break;
+            return scrollBy(area, data, bar, ScrollAction::ToTop);
         case SB_BOTTOM:
-            target = end;
-            break;
+            return scrollBy(area, data, bar, ScrollAction::ToBottom);
         case SB_THUMBTRACK:
         case SB_THUMBPOSITION: {
             // The 32-bit position: the message's own is 16 bits.
@@ -228,16 +247,10 @@ void scrollByBar(HWND area, ScrollArea& data, int bar, WORD request) {
             info.cbSize = sizeof info;
             info.fMask = SIF_TRACKPOS;
             GetScrollInfo(area, bar, &info);
-            target = info.nTrackPos;
-            break;
+            return scrollAlong(area, data, bar, info.nTrackPos);
         }
         default:
             return;
-    }
-    if (vertical) {
-        scrollTo(area, data, data.x, target);
-    } else {
-        scrollTo(area, data, target, data.y);
     }
 }
 
@@ -255,35 +268,14 @@ LRESULT CALLBACK scrollAreaProc(HWND window, UINT message, WPARAM wParam, LPARAM
         case WM_HSCROLL:
             scrollByBar(window, *data, SB_HORZ, LOWORD(wParam));
             return 0;
-        case WM_MOUSEWHEEL: {
-            data->wheelDelta += GET_WHEEL_DELTA_WPARAM(wParam);
-            const int notches = data->wheelDelta / WHEEL_DELTA;
-            data->wheelDelta -= notches * WHEEL_DELTA;
-            scrollTo(window, *data, data->x, data->y - notches * kWheelStep);
+        case WM_MOUSEWHEEL:
+            scrollTo(window, *data, data->x,
+                     data->y + data->wheel.pixelsFor(GET_WHEEL_DELTA_WPARAM(wParam)));
             return 0;
-        }
         case WM_KEYDOWN:
-            switch (wParam) {
-                case VK_HOME:
-                    scrollByBar(window, *data, SB_VERT, SB_TOP);
-                    return 0;
-                case VK_END:
-                    scrollByBar(window, *data, SB_VERT, SB_BOTTOM);
-                    return 0;
-                case VK_PRIOR:
-                    scrollByBar(window, *data, SB_VERT, SB_PAGEUP);
-                    return 0;
-                case VK_NEXT:
-                    scrollByBar(window, *data, SB_VERT, SB_PAGEDOWN);
-                    return 0;
-                case VK_UP:
-                    scrollByBar(window, *data, SB_VERT, SB_LINEUP);
-                    return 0;
-                case VK_DOWN:
-                    scrollByBar(window, *data, SB_VERT, SB_LINEDOWN);
-                    return 0;
-                default:
-                    break;
+            if (const std::optional<ScrollKey> key = scrollKeyOf(wParam)) {
+                scrollBy(window, *data, SB_VERT, scrollKeyBinding(*key).action);
+                return 0;
             }
             break;
         case WM_LBUTTONDOWN:
@@ -304,10 +296,11 @@ LRESULT CALLBACK scrollAreaProc(HWND window, UINT message, WPARAM wParam, LPARAM
 // coordinates. A press captures the pointer until no button is held.
 
 struct Canvas {
-    Win32WindowSystem* system = nullptr;
-    std::int32_t number = 0;
-    Surface* surface = nullptr;
-    bool pointerInside = false;
+    Canvas(Win32WindowSystem& system, std::int32_t number, Surface& shown)
+        : surface(&shown), pointer(system.events(), number) {}
+
+    Surface* surface;
+    CanvasPointer pointer;
     std::vector<std::uint32_t> rows{};  // the part being painted, in the device's pixel order
 };
 
@@ -340,16 +333,6 @@ void paintCanvas(HWND window, Canvas& canvas) {
     EndPaint(window, &paint);
 }
 
-void pushCanvasEvent(Canvas& canvas, ControlEventType type, WPARAM wParam, LPARAM lParam) {
-    // GET_X_LPARAM keeps the sign: a captured pointer left of or above the canvas is negative.
-    canvas.system->push(Event{.kind = EventKind::Control,
-                              .number = canvas.number,
-                              .type = type,
-                              .x = GET_X_LPARAM(lParam),
-                              .y = GET_Y_LPARAM(lParam),
-                              .buttons = heldButtons(wParam)});
-}
-
 void watchForLeave(HWND window) {
     TRACKMOUSEEVENT track{};
     track.cbSize = sizeof track;
@@ -379,37 +362,35 @@ LRESULT CALLBACK canvasProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
             return 0;
         case WM_ERASEBKGND:
             return 1;  // every pixel is painted by WM_PAINT
+        // GET_X_LPARAM keeps the sign: a captured pointer left of or above the canvas is negative.
         case WM_MOUSEMOVE:
-            if (GetCapture() == window || canvas->pointerInside) {
-                pushCanvasEvent(*canvas, ControlEventType::Move, wParam, lParam);
-            } else {
-                // The first movement after the pointer comes in is an enter, not a move.
-                canvas->pointerInside = true;
+            if (canvas->pointer.move(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam),
+                                     heldButtonsOf(wParam), GetCapture() == window)) {
                 watchForLeave(window);
-                pushCanvasEvent(*canvas, ControlEventType::Enter, wParam, lParam);
             }
             return 0;
         case WM_MOUSELEAVE:
-            canvas->pointerInside = false;
+            canvas->pointer.leave();
             return 0;
         case WM_LBUTTONDOWN:
         case WM_RBUTTONDOWN:
+            // The press holds the pointer until no button is held.
             SetCapture(window);
             focusScrollArea(window);
-            pushCanvasEvent(*canvas,
-                            message == WM_LBUTTONDOWN ? ControlEventType::LeftPress
-                                                      : ControlEventType::RightPress,
-                            wParam, lParam);
+            canvas->pointer.press(
+                message == WM_LBUTTONDOWN ? MouseButton::Left : MouseButton::Right,
+                GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), heldButtonsOf(wParam));
             return 0;
         case WM_LBUTTONUP:
         case WM_RBUTTONUP:
-            if ((wParam & (MK_LBUTTON | MK_RBUTTON)) == 0 && GetCapture() == window) {
+            if (heldButtonsOf(wParam) == 0 && GetCapture() == window) {
                 ReleaseCapture();
                 RECT client{};
                 GetClientRect(window, &client);
                 const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-                canvas->pointerInside = PtInRect(&client, at) != FALSE;
-                if (canvas->pointerInside) watchForLeave(window);
+                if (canvas->pointer.release(0, PtInRect(&client, at) != FALSE)) {
+                    watchForLeave(window);
+                }
             }
             return 0;
         case WM_NCDESTROY:
@@ -491,8 +472,6 @@ SIZE frameSize(DWORD style) {
 }
 
 constexpr DWORD kMainStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
-
-bool hasWildcard(const std::string& name) { return name.find_first_of("*?") != std::string::npos; }
 
 // A carriage return starts a new line: the boxes break lines at CR LF.
 std::wstring withLineBreaks(const std::string& text) {
@@ -755,7 +734,7 @@ void Win32WindowSystem::endScrollArea() { scrollContents_ = nullptr; }
 
 void Win32WindowSystem::createCanvas(std::int32_t number, const Rect& frame, Surface& surface) {
     if (window_ == nullptr) return;
-    auto* data = new Canvas{.system = this, .number = number, .surface = &surface};
+    auto* data = new Canvas(*this, number, surface);
     HWND canvas =
         CreateWindowExW(0, kCanvasClass, L"", WS_CHILD | WS_VISIBLE, frame.x, frame.y, frame.width,
                         frame.height, parentForControl(), nullptr, instance(), data);
@@ -953,13 +932,6 @@ void Win32WindowSystem::dispatch(MSG& message) {
     DispatchMessageW(&message);
 }
 
-Event Win32WindowSystem::popEvent() {
-    if (events_.empty()) return Event{};
-    const Event event = events_.front();
-    events_.pop_front();
-    return event;
-}
-
 Event Win32WindowSystem::waitEvent() {
     // Sleeps in GetMessage until something arrives, so an idle window costs nothing.
     while (events_.empty()) {
@@ -968,7 +940,7 @@ Event Win32WindowSystem::waitEvent() {
             return Event{.kind = EventKind::CloseRequest};
         dispatch(message);
     }
-    return popEvent();
+    return events_.pop();
 }
 
 Event Win32WindowSystem::pollEvent() {
@@ -977,7 +949,7 @@ Event Win32WindowSystem::pollEvent() {
         if (message.message == WM_QUIT) return Event{.kind = EventKind::CloseRequest};
         dispatch(message);
     }
-    return popEvent();
+    return events_.pop();
 }
 
 HWND Win32WindowSystem::control(std::int32_t number) const {

@@ -12,13 +12,13 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/common/event_queue.h"
 #include "platform/window_system.h"
 
 namespace telvar {
@@ -97,7 +97,8 @@ class Win32WindowSystem : public WindowSystem {
         std::wstring text;
         std::optional<Image> image{};
     };
-    void push(const Event& event) { events_.push_back(event); }
+    EventQueue& events() { return events_; }
+    void push(const Event& event) { events_.push(event); }
     void onCommand(WPARAM wParam, LPARAM lParam);
     void onDrawItem(const DRAWITEMSTRUCT& item);
     void onMeasureItem(MEASUREITEMSTRUCT& item);
@@ -109,10 +110,9 @@ class Win32WindowSystem : public WindowSystem {
     void rebuildAccelerators();
     int listItemHeight() const;
     void dispatch(MSG& message);
-    Event popEvent();
 
     std::optional<std::int32_t> desktopHeight_;
-    std::deque<Event> events_;
+    EventQueue events_;
     HWND window_ = nullptr;
     HMENU menuBar_ = nullptr;
     HFONT font_ = nullptr;

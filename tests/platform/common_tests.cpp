@@ -1,0 +1,112 @@
+// The pieces every backend shares: the event queue, the mouse rules of a canvas that gets bare
+// moves, scrolling, and the file-name rule of the requesters.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+#include "platform/common/event_queue.h"
+#include "platform/common/file_names.h"
+#include "platform/common/mouse.h"
+#include "platform/common/scrolling.h"
+
+namespace telvar {
+namespace {
+
+std::vector<ControlEventType> takeTypes(EventQueue& queue) {
+    std::vector<ControlEventType> types;
+    while (!queue.empty()) types.push_back(queue.pop().type);
+    return types;
+}
+
+TEST(EventQueue, HandsOutEventsOldestFirstThenNothing) {
+    EventQueue queue;
+    queue.push(Event{.kind = EventKind::Menu, .number = 1});
+    queue.push(Event{.kind = EventKind::Shortcut, .number = 2});
+    EXPECT_EQ(queue.pop().number, 1);
+    EXPECT_EQ(queue.pop().kind, EventKind::Shortcut);
+    EXPECT_TRUE(queue.empty());
+    EXPECT_EQ(queue.pop().kind, EventKind::Nothing);
+}
+
+TEST(Mouse, ToolkitFlagsBecomeHeldBitsAndButtons) {
+    // A toolkit whose flags are 4 (left) and 1 (right), with 2 for a button the program ignores.
+    constexpr std::array<unsigned, kMouseButtonCount> flags{4u, 1u};
+    EXPECT_EQ(heldButtons(4u | 2u, flags), kLeftButtonHeld);
+    EXPECT_EQ(heldButtons(5u, flags), kLeftButtonHeld | kRightButtonHeld);
+    EXPECT_EQ(heldButtons(2u, flags), 0u);
+    EXPECT_EQ(mouseButton(1u, flags), MouseButton::Right);
+    EXPECT_EQ(mouseButton(2u, flags), std::nullopt);
+}
+
+// The first move of a pointer coming in is an enter; a press holds the pointer, so moves away
+// from the canvas are moves; let go outside, coming back is an enter again.
+TEST(Mouse, CanvasPointerEntersMovesAndHoldsWhilePressed) {
+    EventQueue queue;
+    CanvasPointer pointer(queue, 4);
+    using enum ControlEventType;
+    EXPECT_TRUE(pointer.move(5, 5, 0, false));
+    EXPECT_FALSE(pointer.move(6, 5, 0, false));
+    pointer.press(MouseButton::Left, 6, 5, kLeftButtonHeld);
+    pointer.leave();  // the toolkit says the pointer left while the button is down
+    EXPECT_FALSE(pointer.move(-10, 5, kLeftButtonHeld, true));
+    EXPECT_FALSE(pointer.release(0, false));
+    EXPECT_TRUE(pointer.move(3, 3, 0, false));
+    EXPECT_EQ(takeTypes(queue), (std::vector{Enter, Move, LeftPress, Move, Enter}));
+
+    // Let go over the canvas, the pointer is still in.
+    pointer.press(MouseButton::Right, 3, 3, kRightButtonHeld);
+    EXPECT_TRUE(pointer.release(0, true));
+    EXPECT_FALSE(pointer.move(4, 3, 0, false));
+    EXPECT_EQ(takeTypes(queue), (std::vector{RightPress, Move}));
+}
+
+TEST(Scrolling, EveryActionStaysWithinTheRange) {
+    struct Case {
+        ScrollAction action;
+        std::int32_t from;
+        std::int32_t to;
+    };
+    // 100 pixels visible, 1000 the last position.
+    for (const Case& c :
+         {Case{ScrollAction::ToTop, 500, 0}, Case{ScrollAction::ToBottom, 5, 1000},
+          Case{ScrollAction::PageDown, 500, 600}, Case{ScrollAction::PageDown, 950, 1000},
+          Case{ScrollAction::PageUp, 500, 400}, Case{ScrollAction::PageUp, 50, 0},
+          Case{ScrollAction::StepDown, 500, 510}, Case{ScrollAction::StepDown, 995, 1000},
+          Case{ScrollAction::StepUp, 5, 0}}) {
+        EXPECT_EQ(scrolledTo(c.action, c.from, 100, 1000), c.to)
+            << static_cast<int>(c.action) << " from " << c.from;
+    }
+    // Contents smaller than the view do not scroll.
+    EXPECT_EQ(scrolledTo(ScrollAction::ToBottom, 0, 100, -20), 0);
+}
+
+TEST(Scrolling, KeysAndTheirActions) {
+    EXPECT_EQ(scrollKeyBinding(ScrollKey::End).action, ScrollAction::ToBottom);
+    EXPECT_TRUE(scrollKeyBinding(ScrollKey::PageUp).anyFocus);
+    EXPECT_EQ(scrollKeyBinding(ScrollKey::Down).action, ScrollAction::StepDown);
+    EXPECT_FALSE(scrollKeyBinding(ScrollKey::Down).anyFocus);
+}
+
+TEST(Scrolling, AWheelNotchMovesThreeRowsAndPartsAddUp) {
+    WheelScroll wheel;
+    EXPECT_EQ(wheel.pixelsFor(-kWheelNotch), 48);  // turned towards the user: down
+    EXPECT_EQ(wheel.pixelsFor(2 * kWheelNotch), -96);
+    EXPECT_EQ(wheel.pixelsFor(-60), 24);
+    // A fine-grained wheel: 48 turns of 5 units make two notches.
+    std::int32_t moved = 0;
+    for (int i = 0; i < 48; ++i) moved += wheel.pixelsFor(-5);
+    EXPECT_EQ(moved, 96);
+    EXPECT_EQ(wheel.pixelsFor(-1), 0);  // 0.4 of a pixel waits for more
+    EXPECT_EQ(wheel.pixelsFor(-2), 1);
+}
+
+TEST(FileNames, AWildcardMakesAFilterNotAName) {
+    EXPECT_TRUE(hasWildcard("*.ast"));
+    EXPECT_TRUE(hasWildcard("art?.ans"));
+    EXPECT_FALSE(hasWildcard("art.ast"));
+    EXPECT_FALSE(hasWildcard(""));
+}
+
+}  // namespace
+}  // namespace telvar
