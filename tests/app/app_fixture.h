@@ -1,4 +1,4 @@
-// A started program on the fake window system, with helpers to send events and look at cells.
+// A started program on the null window system, with helpers to send events and look at cells.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,7 +9,8 @@
 #include "app/app_state.h"
 #include "app/event_loop.h"
 #include "app/startup.h"
-#include "fake_window_system.h"
+#include "platform/null/null_window_system.h"
+#include "support/scripted_requesters.h"
 #include "support/temp_folder.h"
 
 namespace telvar::testing_support {
@@ -56,11 +57,18 @@ class AppFixture : public ::testing::Test {
     }
 
     bool send(const Event& event) { return handleEvent(state, windows, event); }
-    // The user picks a mode: the selector changes and reports it.
-    void selectMode(std::int32_t mode) {
-        windows.control(kModeSelector).selected = mode;
-        send({EventKind::Control, kModeSelector, ControlEventType::Changed});
+    // Hands every pending event to the program, as its loop would; true when it must stop.
+    bool handlePending() {
+        bool stop = false;
+        while (windows.hasPendingEvents()) stop = send(windows.waitEvent()) || stop;
+        return stop;
     }
+    // The user picks an entry of a list (a mode, a colour), and the program handles it.
+    void choose(std::int32_t list, std::int32_t entry) {
+        windows.chooseItem(list, entry);
+        handlePending();
+    }
+    void selectMode(std::int32_t mode) { choose(kModeSelector, mode); }
 
     Cell& cell(std::int32_t column, std::int32_t row) { return state.grid->at({column, row}); }
     std::vector<Colour> tilePixels(ShadeLevel level) {
@@ -70,8 +78,10 @@ class AppFixture : public ::testing::Test {
         return cellPixels(state.canvas, {column, row});
     }
     const std::string& labelText() { return windows.control(kStatusLabel).text; }
+    // The areas of the canvas repainted after drawings, oldest first.
+    std::vector<Rect>& canvasRepaints() { return windows.control(kCanvas).repaints; }
 
-    FakeWindowSystem windows;
+    NullWindowSystem windows;
     ScriptedRequesters requesters;
     AppState state;
 };

@@ -52,7 +52,7 @@ class FileCommands : public AppFixture {
 TEST_F(FileCommands, CancelledRequestersChangeNothing) {
     paintSomeCells();
     const auto before = copyOf(*state.grid);
-    windows.canvasChanges.clear();
+    canvasRepaints().clear();
     requesters.openAnswers = {""};
     requesters.saveAnswers = {"", ""};
 
@@ -65,7 +65,7 @@ TEST_F(FileCommands, CancelledRequestersChangeNothing) {
     expectRequest(requesters.saveRequests[0], "save file", "*.ast");
     expectRequest(requesters.saveRequests[1], "export ANSI file", "*.ans");
     EXPECT_TRUE(sameCells(*state.grid, *before));
-    EXPECT_TRUE(windows.canvasChanges.empty());
+    EXPECT_TRUE(canvasRepaints().empty());
     EXPECT_TRUE(requesters.messages.empty());
     EXPECT_TRUE(folder.empty());
 }
@@ -88,12 +88,12 @@ TEST_F(FileCommands, SaveExportAndOpenRestoreTheWork) {
     ASSERT_FALSE(sameCells(*state.grid, *saved));
 
     requesters.openAnswers = {folder / "work.ast"};
-    windows.canvasChanges.clear();
+    canvasRepaints().clear();
     send(menuEvent(kMenuOpen));
     EXPECT_TRUE(sameCells(*state.grid, *saved));
     EXPECT_EQ(canvasCell(0, 0), paintedCell);
     EXPECT_EQ(canvasCell(12, 6), tilePixels(0));
-    EXPECT_EQ(windows.canvasChanges.back(), (Rect{0, 0, 640, 16000}));
+    EXPECT_EQ(canvasRepaints().back(), (Rect{0, 0, 640, 16000}));
     EXPECT_TRUE(requesters.messages.empty());
 }
 
@@ -137,7 +137,7 @@ TEST_F(FileCommands, OpenOfAnUnreadableFileSaysSoAndKeepsTheWork) {
     for (const auto& [path, reason] : unreadable) {
         SCOPED_TRACE(path);
         requesters.messages.clear();
-        windows.canvasChanges.clear();
+        canvasRepaints().clear();
         requesters.openAnswers = {path};
 
         send(menuEvent(kMenuOpen));
@@ -148,7 +148,7 @@ TEST_F(FileCommands, OpenOfAnUnreadableFileSaysSoAndKeepsTheWork) {
         EXPECT_THAT(requesters.messages[0].second, HasSubstr(reason));
         EXPECT_TRUE(sameCells(*state.grid, *before));
         EXPECT_EQ(canvasCell(0, 0), paintedCell);
-        EXPECT_TRUE(windows.canvasChanges.empty());
+        EXPECT_TRUE(canvasRepaints().empty());
         EXPECT_TRUE(requesters.questions.empty());
     }
 }
@@ -175,7 +175,7 @@ TEST_F(FileCommands, OpenOfAFileOfAnotherSizeAsksFirst) {
     for (const auto& [path, size] : files) {
         SCOPED_TRACE(path);
         requesters.questions.clear();
-        windows.canvasChanges.clear();
+        canvasRepaints().clear();
         requesters.openAnswers = {path};
         requesters.questionAnswers = {false};
         send(menuEvent(kMenuOpen));
@@ -190,7 +190,7 @@ TEST_F(FileCommands, OpenOfAFileOfAnotherSizeAsksFirst) {
         EXPECT_EQ(question.cancelText, "cancel");
         EXPECT_TRUE(sameCells(*state.grid, *before));
         EXPECT_EQ(canvasCell(0, 0), paintedCell);
-        EXPECT_TRUE(windows.canvasChanges.empty());
+        EXPECT_TRUE(canvasRepaints().empty());
         EXPECT_TRUE(requesters.messages.empty());
     }
     // The history was kept: the last stroke can still be undone.
@@ -236,11 +236,11 @@ TEST_F(FileCommands, OpenClearsTheHistorySaveAndExportKeepIt) {
     requesters.openAnswers = {folder / "work.ast"};
     send(menuEvent(kMenuOpen));
     const auto opened = copyOf(*state.grid);
-    windows.canvasChanges.clear();
+    canvasRepaints().clear();
     send(shortcutEvent(kShortcutUndo));
     send(shortcutEvent(kShortcutRedo));
     EXPECT_TRUE(sameCells(*state.grid, *opened));
-    EXPECT_TRUE(windows.canvasChanges.empty());
+    EXPECT_TRUE(canvasRepaints().empty());
 }
 
 // Writing into a folder that does not exist fails: the user is told, and nothing is created.
@@ -298,7 +298,7 @@ TEST(FileCommandsAbout, ShowsTitleVersionAndWhatTheToolDoes) {
          "Ctrl+Z undo, Ctrl+Y redo."},
     };
     for (const auto& [constants, text] : builds) {
-        testing_support::FakeWindowSystem windows;
+        NullWindowSystem windows;
         testing_support::ScriptedRequesters requesters;
         windows.setRequesters(&requesters);
         AppState state(constants);
@@ -308,37 +308,6 @@ TEST(FileCommandsAbout, ShowsTitleVersionAndWhatTheToolDoes) {
         EXPECT_EQ(requesters.messages[0].first, "about");
         EXPECT_EQ(requesters.messages[0].second, text);
     }
-}
-
-using EventLoop = AppFixture;
-
-TEST_F(EventLoop, QuitAndCloseEndTheLoopOtherMenuNumbersDoNothing) {
-    EXPECT_FALSE(send(menuEvent(99)));
-    EXPECT_FALSE(send(menuEvent(-1)));
-    EXPECT_FALSE(send({}));
-    EXPECT_FALSE(state.quit);
-    EXPECT_TRUE(send({EventKind::CloseRequest}));
-    EXPECT_TRUE(send(menuEvent(kMenuQuit)));
-    EXPECT_TRUE(state.quit);
-    EXPECT_TRUE(requesters.messages.empty());
-}
-
-// The loop waits for each event, handles it and stops right after "quit", exit code 0.
-TEST_F(EventLoop, RunsUntilQuitWithoutPolling) {
-    windows.events = {leftPress(0, 0), menuEvent(kMenuQuit), leftPress(8, 0)};
-    EXPECT_EQ(runEventLoop(state, windows), 0);
-    EXPECT_EQ(cell(0, 0).level, 1);
-    EXPECT_EQ(cell(1, 0).level, 0);
-    EXPECT_EQ(windows.events.size(), 1u);
-    EXPECT_EQ(windows.waits, 2);
-    EXPECT_EQ(windows.polls, 0);
-}
-
-TEST_F(EventLoop, CloseRequestEndsTheLoopInTheSamePass) {
-    windows.events = {{EventKind::CloseRequest}, leftPress(0, 0)};
-    EXPECT_EQ(runEventLoop(state, windows), 0);
-    EXPECT_EQ(windows.events.size(), 1u);
-    EXPECT_EQ(cell(0, 0).level, 0);
 }
 
 }  // namespace

@@ -16,7 +16,6 @@ namespace {
 using testing_support::canvasEvent;
 using testing_support::cellPixels;
 using testing_support::copyOf;
-using testing_support::ImageCopy;
 using testing_support::leftMove;
 using testing_support::leftPress;
 using testing_support::pickerEvent;
@@ -51,11 +50,12 @@ const StrokeCase kStrokes[] = {
 };
 
 TEST_F(Painting, StrokeStepsByButtonAndMode) {
+    windows.appendItem(kModeSelector, "other", nullptr);  // a mode the program does not know
     for (const StrokeCase& c : kStrokes) {
         SCOPED_TRACE(c.name);
         selectMode(c.mode);
         cell(3, 7) = {5, 0x0000AB, 0x0000AB, 0x0000AB, 0x0000AB};
-        windows.canvasChanges.clear();
+        canvasRepaints().clear();
         const std::vector<Colour> before = canvasCell(3, 7);
 
         send(canvasEvent(c.type, 3 * 8 + 6, 7 * 16 + 15, c.buttons));
@@ -65,11 +65,11 @@ TEST_F(Painting, StrokeStepsByButtonAndMode) {
         if (c.expected == 5) {
             EXPECT_EQ(rampOf(cell(3, 7)), kRedRamp);
             EXPECT_EQ(canvasCell(3, 7), before);
-            EXPECT_TRUE(windows.canvasChanges.empty());
+            EXPECT_TRUE(canvasRepaints().empty());
         } else {
             EXPECT_EQ(rampOf(cell(3, 7)), state.tiles.ramp);
             EXPECT_EQ(canvasCell(3, 7), tilePixels(c.expected));
-            EXPECT_EQ(windows.canvasChanges, (std::vector<Rect>{{24, 112, 8, 16}}));
+            EXPECT_EQ(canvasRepaints(), (std::vector<Rect>{{24, 112, 8, 16}}));
         }
     }
 }
@@ -114,7 +114,7 @@ TEST_F(Painting, EventsThatAreNotStrokesChangeNothing) {
     EXPECT_EQ(labelText(), "init");
     EXPECT_EQ(windows.control(kStatusLabel).textChanges, 0);
     EXPECT_TRUE(sameCells(*state.grid, *makeCellGrid()));
-    EXPECT_TRUE(windows.canvasChanges.empty());
+    EXPECT_TRUE(canvasRepaints().empty());
 }
 
 // Points left of or above the canvas, or below row 1000, lie outside the grid and are ignored;
@@ -146,8 +146,7 @@ TEST_F(Painting, PickerChangeRebuildsThePreviewAndKeepsPaintedCells) {
     const std::vector<Colour> paintedBefore = canvasCell(1, 1);
     const std::size_t shownBefore = windows.control(kPreviewDisplay).shownImages.size();
 
-    windows.control(kColourPickers[1]).selected = 4;  // red in place of dark grey
-    send(pickerEvent(kColourPickers[1]));
+    choose(kColourPickers[1], 4);  // red in place of dark grey
 
     const Ramp newRamp{0x000000, 0x0000AB, 0xABABAB, 0xFFFFFF};
     EXPECT_EQ(state.tiles.ramp, newRamp);
@@ -168,11 +167,15 @@ TEST_F(Painting, PickerChangeRebuildsThePreviewAndKeepsPaintedCells) {
 // A picker reporting no valid entry leaves the ramp as it was instead of reading past the palette.
 TEST_F(Painting, PickerWithoutAValidSelectionKeepsTheRamp) {
     const Ramp before = state.tiles.ramp;
-    for (std::int32_t bad : {-1, 16}) {
-        windows.control(kColourPickers[2]).selected = bad;
-        send(pickerEvent(kColourPickers[2]));
-        EXPECT_EQ(state.tiles.ramp, before);
-    }
+    windows.setSelection(kColourPickers[2], -1);
+    send(pickerEvent(kColourPickers[2]));
+    EXPECT_EQ(state.tiles.ramp, before);
+
+    const Surface swatch = makeSurface(32, 12);
+    windows.appendItem(kColourPickers[2], "", &swatch);  // a 17th entry, past the palette
+    choose(kColourPickers[2], 16);
+    ASSERT_EQ(windows.selection(kColourPickers[2]), 16);
+    EXPECT_EQ(state.tiles.ramp, before);
 }
 
 // The centre of a cell, in canvas pixels.
@@ -272,11 +275,11 @@ TEST(CellsOfMove, BresenhamLinesWithoutTheFirstCell) {
 // cells back and forth and redraw exactly them from their own levels and ramps.
 TEST_F(Painting, UndoAndRedoWholeStrokes) {
     // Ctrl+Z undoes; Ctrl+Shift+Z and Ctrl+Y redo.
-    ASSERT_EQ(windows.shortcuts.size(), 3u);
+    ASSERT_EQ(windows.window().shortcuts.size(), 3u);
     const std::tuple<std::int32_t, char, bool> keys[] = {
         {kShortcutUndo, 'Z', false}, {kShortcutRedo, 'Z', true}, {kShortcutRedo, 'Y', false}};
     for (std::size_t i = 0; i < 3; ++i) {
-        const Shortcut& shortcut = windows.shortcuts[i];
+        const Shortcut& shortcut = windows.window().shortcuts[i];
         EXPECT_EQ(std::make_tuple(shortcut.number, shortcut.key.letter, shortcut.key.shift),
                   keys[i]);
     }
@@ -297,15 +300,15 @@ TEST_F(Painting, UndoAndRedoWholeStrokes) {
     EXPECT_EQ(canvasCell(0, 0), std::vector<Colour>(128, 0));
     EXPECT_EQ(canvasCell(4, 0), std::vector<Colour>(128, 0));
 
-    windows.canvasChanges.clear();
+    canvasRepaints().clear();
     send(shortcutEvent(kShortcutUndo));  // nothing left: nothing happens
-    EXPECT_TRUE(windows.canvasChanges.empty());
+    EXPECT_TRUE(canvasRepaints().empty());
 
     send(shortcutEvent(kShortcutRedo));
     EXPECT_EQ(cell(0, 0).level, 2);
     EXPECT_EQ(cell(4, 0).level, 1);
     EXPECT_EQ(canvasCell(0, 0), tilePixels(2));
-    EXPECT_EQ(windows.canvasChanges, (std::vector<Rect>{{0, 0, 40, 16}}));
+    EXPECT_EQ(canvasRepaints(), (std::vector<Rect>{{0, 0, 40, 16}}));
     send(shortcutEvent(kShortcutRedo));
     EXPECT_EQ(cell(0, 1).level, 1);
 
@@ -324,8 +327,7 @@ TEST_F(Painting, UndoRedrawsCellsInTheirOwnRamps) {
     send(pressAt(1, 1));
     send(pressAt(1, 1));
     send(pressAt(3, 1));
-    windows.control(kColourPickers[1]).selected = 4;  // red in place of dark grey
-    send(pickerEvent(kColourPickers[1]));
+    choose(kColourPickers[1], 4);  // red in place of dark grey
     send(pressAt(1, 1));
     send(moveTo(2, 1));
     const std::vector<Colour> untouched = canvasCell(3, 1);
@@ -362,7 +364,7 @@ TEST_F(Painting, UndoDuringAStrokeTakesItBack) {
 
 // The mode is taken from the selector's change events.
 TEST_F(Painting, ModeFollowsTheSelectorsChangeEvents) {
-    windows.control(kModeSelector).selected = kModeDarken;  // no event: still "lighten"
+    windows.setSelection(kModeSelector, kModeDarken);  // the program's own change: no event
     send(pressAt(0, 0));
     EXPECT_EQ(cell(0, 0).level, 1);
     send({EventKind::Control, kModeSelector, ControlEventType::Changed});

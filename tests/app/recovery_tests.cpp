@@ -76,7 +76,7 @@ TEST_F(Recovery, EachChangeIsWrittenAndTheFileOpensAsAProject) {
     EXPECT_TRUE(sameCells(*recovered(), *state.grid));
 
     // Another program's "open" reads it like any project file, without a question.
-    testing_support::FakeWindowSystem otherWindows;
+    NullWindowSystem otherWindows;
     testing_support::ScriptedRequesters otherRequesters;
     otherWindows.setRequesters(&otherRequesters);
     AppState other(windowsBuild());
@@ -87,7 +87,7 @@ TEST_F(Recovery, EachChangeIsWrittenAndTheFileOpensAsAProject) {
 }
 
 TEST_F(Recovery, NothingIsWrittenWithoutAChange) {
-    windows.control(kModeSelector).selected = kModeDarken;
+    windows.setSelection(kModeSelector, kModeDarken);  // the program's own change: no event
     keep({EventKind::Control, kModeSelector, ControlEventType::Changed});
     keep({EventKind::Control, kColourPickers[0], ControlEventType::Changed});
     keep(shortcutEvent(kShortcutUndo));  // nothing to undo

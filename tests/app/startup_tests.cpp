@@ -9,10 +9,7 @@ namespace telvar {
 namespace {
 
 using testing_support::AppFixture;
-using testing_support::ControlKind;
 using testing_support::copyOf;
-using testing_support::FakeControl;
-using testing_support::ImageCopy;
 using testing_support::sameCells;
 
 struct LayoutCase {
@@ -62,29 +59,30 @@ class StartUpLayout : public ::testing::TestWithParam<LayoutCase> {};
 // On a 1080-pixel desktop, every control of each build lands where that build puts it.
 TEST_P(StartUpLayout, OpensTheWindowWithEveryControlInPlace) {
     const LayoutCase& expected = GetParam();
-    testing_support::FakeWindowSystem windows;
     AppState state(expected.build());
+    NullWindowSystem windows;
     startUp(state, windows);
 
-    EXPECT_EQ(windows.windowsOpened, 1);
-    EXPECT_EQ(windows.window, expected.window);
-    EXPECT_EQ(windows.title, expected.title);
-    EXPECT_EQ(windows.creationOrder,
+    EXPECT_EQ(windows.window().timesOpened, 1);
+    EXPECT_EQ(windows.window().frame, expected.window);
+    EXPECT_EQ(windows.window().title, expected.title);
+    EXPECT_EQ(windows.creationOrder(),
               (std::vector<std::int32_t>{kScrollArea, kCanvas, kStatusLabel, kPreviewDisplay,
                                          kColourPickers[0], kColourPickers[1], kColourPickers[2],
                                          kColourPickers[3], kModeSelector}));
 
-    const FakeControl& area = windows.control(kScrollArea);
-    EXPECT_EQ(area.kind, ControlKind::ScrollArea);
+    const NullControl& area = windows.control(kScrollArea);
+    EXPECT_EQ(area.kind, NullControlKind::ScrollArea);
     EXPECT_EQ(area.frame, expected.scrollArea);
-    EXPECT_EQ(area.inner, (Rect{0, 0, 640, 16000}));
-    const FakeControl& canvas = windows.control(kCanvas);
-    EXPECT_EQ(canvas.kind, ControlKind::Canvas);
+    EXPECT_EQ(area.innerWidth, 640);
+    EXPECT_EQ(area.innerHeight, 16000);
+    const NullControl& canvas = windows.control(kCanvas);
+    EXPECT_EQ(canvas.kind, NullControlKind::Canvas);
     EXPECT_EQ(canvas.parent, kScrollArea);
     EXPECT_EQ(canvas.frame, (Rect{0, 0, 640, 16000}));
 
-    const FakeControl& label = windows.control(kStatusLabel);
-    EXPECT_EQ(label.kind, ControlKind::Label);
+    const NullControl& label = windows.control(kStatusLabel);
+    EXPECT_EQ(label.kind, NullControlKind::Label);
     EXPECT_EQ(label.parent, -1);
     EXPECT_EQ(label.frame, expected.statusLabel);
     EXPECT_EQ(label.text, "init");
@@ -94,8 +92,8 @@ TEST_P(StartUpLayout, OpensTheWindowWithEveryControlInPlace) {
     const std::int32_t initial[] = {0, 8, 7, 15};
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
-        const FakeControl& picker = windows.control(kColourPickers[i]);
-        EXPECT_EQ(picker.kind, ControlKind::DropDown);
+        const NullControl& picker = windows.control(kColourPickers[i]);
+        EXPECT_EQ(picker.kind, NullControlKind::DropDown);
         EXPECT_EQ(picker.frame, (Rect{192 + 64 * i, expected.pickerY, 64, expected.pickerHeight}));
         EXPECT_EQ(picker.selected, initial[i]);
         ASSERT_EQ(picker.itemImages.size(), 16u);
@@ -111,7 +109,7 @@ TEST_P(StartUpLayout, OpensTheWindowWithEveryControlInPlace) {
         }
     }
 
-    const FakeControl& mode = windows.control(kModeSelector);
+    const NullControl& mode = windows.control(kModeSelector);
     EXPECT_EQ(mode.frame, expected.modeSelector);
     EXPECT_EQ(mode.itemTexts, (std::vector<std::string>{"lighten", "darken"}));
     EXPECT_EQ(mode.selected, 0);
@@ -123,10 +121,11 @@ INSTANTIATE_TEST_SUITE_P(Builds, StartUpLayout, ::testing::ValuesIn(kLayouts),
 using StartUp = AppFixture;
 
 TEST_F(StartUp, BuildsTheFileMenuInOrder) {
-    ASSERT_EQ(windows.menu.title, "file");
+    ASSERT_EQ(windows.window().menus.size(), 1u);
+    const Menu& menu = windows.window().menus[0];
+    ASSERT_EQ(menu.title, "file");
     std::vector<std::pair<std::int32_t, std::string>> entries;
-    for (const MenuEntry& entry : windows.menu.entries)
-        entries.emplace_back(entry.number, entry.text);
+    for (const MenuEntry& entry : menu.entries) entries.emplace_back(entry.number, entry.text);
     EXPECT_EQ(entries, (std::vector<std::pair<std::int32_t, std::string>>{{0, "open"},
                                                                           {1, "save"},
                                                                           {-1, ""},
@@ -144,7 +143,7 @@ TEST_F(StartUp, ShowsABlackCanvasAndTheDefaultRamp) {
     const Colour* begin = state.canvas.pixels.get();
     EXPECT_TRUE(
         std::all_of(begin, begin + state.canvas.pixelCount(), [](Colour c) { return c == 0; }));
-    EXPECT_TRUE(windows.canvasChanges.empty());
+    EXPECT_TRUE(canvasRepaints().empty());
     EXPECT_TRUE(sameCells(*state.grid, *makeCellGrid()));
 
     EXPECT_EQ(state.tiles.ramp, (Ramp{0x000000, 0x575757, 0xABABAB, 0xFFFFFF}));
@@ -163,11 +162,11 @@ TEST_F(StartUp, ShowsABlackCanvasAndTheDefaultRamp) {
 
 // The lower row hangs from the height the window reports, not from the height asked for.
 TEST(StartUpHeight, PlacesTheLowerRowFromTheReportedHeight) {
-    testing_support::FakeWindowSystem windows;
-    windows.reportedHeight = 900;
     AppState state(windowsBuild());
+    NullWindowSystem windows(1080, 900);  // a desktop that lets no window be taller than 900
     startUp(state, windows);
-    EXPECT_EQ(windows.window.height, 952);
+    EXPECT_EQ(windows.window().asked.height, 952);
+    EXPECT_EQ(windows.windowInnerHeight(), 900);
     EXPECT_EQ(windows.control(kScrollArea).frame, (Rect{0, 0, 661, 836}));
     EXPECT_EQ(windows.control(kStatusLabel).frame.y, 836);
     EXPECT_EQ(windows.control(kModeSelector).frame.y, 836);

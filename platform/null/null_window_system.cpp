@@ -1,0 +1,346 @@
+#include "platform/null/null_window_system.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace telvar {
+
+namespace {
+
+// A scroll area's sunken border, as on the toolkits; the null one shows no scroll bars.
+constexpr std::int32_t kScrollAreaBorder = 2;
+
+Rect viewportOf(const NullControl& area) {
+    return {area.scrollX, area.scrollY, std::max(0, area.frame.width - 2 * kScrollAreaBorder),
+            std::max(0, area.frame.height - 2 * kScrollAreaBorder)};
+}
+
+Rect intersect(const Rect& a, const Rect& b) {
+    const std::int32_t left = std::max(a.x, b.x);
+    const std::int32_t top = std::max(a.y, b.y);
+    const std::int32_t right = std::min(a.x + a.width, b.x + b.width);
+    const std::int32_t bottom = std::min(a.y + a.height, b.y + b.height);
+    if (right <= left || bottom <= top) return {};
+    return {left, top, right - left, bottom - top};
+}
+
+bool contains(const Rect& r, std::int32_t x, std::int32_t y) {
+    return x >= r.x && y >= r.y && x < r.x + r.width && y < r.y + r.height;
+}
+
+}  // namespace
+
+ImageCopy::ImageCopy(const Surface& image)
+    : width(image.width),
+      height(image.height),
+      pixels(image.pixels.get(), image.pixels.get() + image.pixelCount()) {}
+
+NullWindowSystem::NullWindowSystem(std::int32_t desktopHeight,
+                                   std::optional<std::int32_t> tallestWindow)
+    : desktopHeight_(desktopHeight), tallestWindow_(tallestWindow) {}
+
+void NullWindowSystem::openWindow(const Rect& inner, const std::string& title) {
+    const int timesOpened = window_.timesOpened;
+    window_ = NullWindow{};
+    window_.asked = inner;
+    window_.frame = inner;
+    window_.title = title;
+    window_.timesOpened = timesOpened + 1;
+    if (tallestWindow_) window_.frame.height = std::min(window_.frame.height, *tallestWindow_);
+    controls_.clear();
+    creationOrder_.clear();
+    openScrollArea_ = -1;
+    focus_ = -1;
+    pointerCanvas_ = -1;
+    holder_ = -1;
+}
+
+void NullWindowSystem::resizeWindow(std::int32_t width, std::int32_t height) {
+    window_.frame.width = width;
+    window_.frame.height = height;
+}
+
+NullControl& NullWindowSystem::control(std::int32_t number) {
+    const auto found = controls_.find(number);
+    if (found == controls_.end()) throw std::out_of_range("no control " + std::to_string(number));
+    return found->second;
+}
+
+NullControl& NullWindowSystem::add(std::int32_t number, NullControlKind kind, const Rect& frame) {
+    NullControl& created = controls_[number];  // a number given again replaces its control
+    created = NullControl{};
+    created.kind = kind;
+    created.frame = frame;
+    created.parent = openScrollArea_;
+    creationOrder_.push_back(number);
+    if (holder_ == number) holder_ = -1;
+    if (pointerCanvas_ == number) pointerCanvas_ = -1;
+    return created;
+}
+
+void NullWindowSystem::createScrollArea(std::int32_t number, const Rect& frame,
+                                        std::int32_t innerWidth, std::int32_t innerHeight) {
+    NullControl& area = add(number, NullControlKind::ScrollArea, frame);
+    area.innerWidth = innerWidth;
+    area.innerHeight = innerHeight;
+    openScrollArea_ = number;
+}
+
+void NullWindowSystem::createCanvas(std::int32_t number, const Rect& frame, Surface& surface) {
+    NullControl& canvas = add(number, NullControlKind::Canvas, frame);
+    canvas.surface = &surface;
+    canvas.pointer = std::make_unique<CanvasPointer>(events_, number);
+    surface.onChanged = [self = std::weak_ptr<NullWindowSystem*>(self_), number,
+                         shown = &surface](const Rect& changed) {
+        const auto system = self.lock();
+        if (!system) return;
+        const auto found = (*system)->controls_.find(number);
+        if (found == (*system)->controls_.end() || found->second.surface != shown) return;
+        found->second.repaints.push_back(changed);
+        (*system)->repaintCanvas(number, changed);
+    };
+    repaintShownCanvases(canvas.parent);
+}
+
+// What the screen shows of a canvas: its visible part, redrawn from the surface where `changed`
+// says; the rest keeps what was shown before.
+void NullWindowSystem::repaintCanvas(std::int32_t number, const Rect& changed) {
+    NullControl& canvas = control(number);
+    const Rect part = intersect(changed, canvas.shownArea);
+    for (std::int32_t y = part.y; y < part.y + part.height; ++y) {
+        const Colour* from = canvas.surface->row(y) + part.x;
+        std::copy(from, from + part.width,
+                  canvas.shown.begin() +
+                      static_cast<std::ptrdiff_t>(y - canvas.shownArea.y) * canvas.shownArea.width +
+                      (part.x - canvas.shownArea.x));
+    }
+}
+
+// A scroll area that moved shows its canvases anew.
+void NullWindowSystem::repaintShownCanvases(std::int32_t area) {
+    for (auto& [number, canvas] : controls_) {
+        if (canvas.kind != NullControlKind::Canvas || canvas.parent != area) continue;
+        const Rect whole{0, 0, canvas.surface->width, canvas.surface->height};
+        Rect visible = whole;
+        if (area != -1) {
+            const Rect view = viewportOf(control(area));
+            visible = intersect(whole, Rect{view.x - canvas.frame.x, view.y - canvas.frame.y,
+                                            view.width, view.height});
+        }
+        canvas.shownArea = visible;
+        canvas.shown.assign(static_cast<std::size_t>(visible.width) * visible.height, 0);
+        repaintCanvas(number, visible);
+    }
+}
+
+std::optional<Colour> NullWindowSystem::shownColour(std::int32_t number, std::int32_t x,
+                                                    std::int32_t y) {
+    NullControl& shown = control(number);
+    if (shown.kind == NullControlKind::Canvas) {
+        if (!contains(shown.shownArea, x, y)) return std::nullopt;
+        return shown.shown[static_cast<std::size_t>(y - shown.shownArea.y) * shown.shownArea.width +
+                           (x - shown.shownArea.x)];
+    }
+    if (shown.kind == NullControlKind::ImageDisplay && !shown.shownImages.empty()) {
+        const ImageCopy& image = shown.shownImages.back();
+        if (x < 0 || y < 0 || x >= image.width || y >= image.height) return std::nullopt;
+        return image.at(x, y);
+    }
+    return std::nullopt;
+}
+
+void NullWindowSystem::createLabel(std::int32_t number, const Rect& frame,
+                                   const std::string& text) {
+    add(number, NullControlKind::Label, frame).text = text;
+}
+
+void NullWindowSystem::setLabelText(std::int32_t number, const std::string& text) {
+    NullControl& label = control(number);
+    label.text = text;
+    ++label.textChanges;
+}
+
+void NullWindowSystem::createImageDisplay(std::int32_t number, const Rect& frame,
+                                          const Surface& image) {
+    add(number, NullControlKind::ImageDisplay, frame).shownImages.emplace_back(image);
+}
+
+void NullWindowSystem::setImage(std::int32_t number, const Surface& image) {
+    control(number).shownImages.emplace_back(image);
+}
+
+void NullWindowSystem::createDropDown(std::int32_t number, const Rect& frame) {
+    add(number, NullControlKind::DropDown, frame);
+}
+
+void NullWindowSystem::appendItem(std::int32_t number, const std::string& text,
+                                  const Surface* image) {
+    NullControl& list = control(number);
+    list.itemTexts.push_back(image != nullptr ? std::string() : text);
+    list.itemImages.push_back(image != nullptr ? std::optional<ImageCopy>(*image) : std::nullopt);
+}
+
+std::int32_t NullWindowSystem::selection(std::int32_t number) {
+    const auto found = controls_.find(number);
+    if (found == controls_.end() || found->second.kind != NullControlKind::DropDown) return -1;
+    return found->second.selected;
+}
+
+void NullWindowSystem::setSelection(std::int32_t number, std::int32_t index) {
+    NullControl& list = control(number);
+    const auto count = static_cast<std::int32_t>(list.itemTexts.size());
+    list.selected = index >= 0 && index < count ? index : -1;
+}
+
+Event NullWindowSystem::waitEvent() {
+    while (events_.empty() && !whileWaiting_.empty()) {
+        const std::function<void()> action = std::move(whileWaiting_.front());
+        whileWaiting_.pop_front();
+        action();
+    }
+    if (events_.empty()) return Event{.kind = EventKind::CloseRequest};
+    return events_.pop();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The user's input.
+
+bool NullWindowSystem::showsPoint(std::int32_t canvas, std::int32_t x, std::int32_t y) {
+    return contains(control(canvas).shownArea, x, y);
+}
+
+void NullWindowSystem::pointerTo(std::int32_t canvas, std::int32_t x, std::int32_t y) {
+    NullControl& target = control(canvas);
+    if (target.kind != NullControlKind::Canvas) throw std::invalid_argument("not a canvas");
+    if (pointerCanvas_ != -1 && pointerCanvas_ != canvas && pointerCanvas_ != holder_) {
+        control(pointerCanvas_).pointer->leave();
+    }
+    pointerCanvas_ = canvas;
+    pointerX_ = x;
+    pointerY_ = y;
+    if (holder_ == canvas) {
+        target.pointer->move(x, y, held_, true);
+    } else if (holder_ != -1) {
+        // Another canvas holds the pointer: this one sees nothing of it.
+    } else if (showsPoint(canvas, x, y)) {
+        target.pointer->move(x, y, held_, false);
+    } else {
+        target.pointer->leave();
+    }
+}
+
+void NullWindowSystem::pointerAway() {
+    if (pointerCanvas_ != -1 && pointerCanvas_ != holder_) control(pointerCanvas_).pointer->leave();
+    pointerCanvas_ = -1;
+}
+
+void NullWindowSystem::press(MouseButton button) {
+    // A button already held away from any canvas keeps the pointer where it was pressed.
+    const bool heldElsewhere = holder_ == -1 && held_ != 0;
+    held_ |= heldBit(button);
+    if (heldElsewhere || pointerCanvas_ == -1) return;
+    if (holder_ == -1 && !showsPoint(pointerCanvas_, pointerX_, pointerY_)) return;
+    if (holder_ != -1 && holder_ != pointerCanvas_) return;
+    holder_ = pointerCanvas_;
+    NullControl& canvas = control(holder_);
+    // A press on a canvas gives its scroll area the keyboard.
+    if (canvas.parent != -1) focus_ = canvas.parent;
+    canvas.pointer->press(button, pointerX_, pointerY_, held_);
+}
+
+void NullWindowSystem::release(MouseButton button) {
+    held_ &= ~heldBit(button);
+    if (holder_ == -1 || held_ != 0) return;
+    const std::int32_t canvas = holder_;
+    holder_ = -1;
+    control(canvas).pointer->release(
+        held_, pointerCanvas_ == canvas && showsPoint(canvas, pointerX_, pointerY_));
+}
+
+std::int32_t NullWindowSystem::lastScrollArea() const {
+    for (auto number = creationOrder_.rbegin(); number != creationOrder_.rend(); ++number) {
+        const auto found = controls_.find(*number);
+        if (found != controls_.end() && found->second.kind == NullControlKind::ScrollArea)
+            return *number;
+    }
+    return -1;
+}
+
+void NullWindowSystem::scrollTo(std::int32_t number, std::int32_t x, std::int32_t y) {
+    NullControl& area = control(number);
+    const Rect view = viewportOf(area);
+    area.scrollX = std::clamp(x, 0, std::max(0, area.innerWidth - view.width));
+    area.scrollY = std::clamp(y, 0, std::max(0, area.innerHeight - view.height));
+    repaintShownCanvases(number);
+}
+
+void NullWindowSystem::turnWheel(std::int32_t delta) {
+    std::int32_t number = lastScrollArea();
+    if (pointerCanvas_ != -1 && control(pointerCanvas_).parent != -1)
+        number = control(pointerCanvas_).parent;
+    if (number == -1) return;
+    NullControl& area = control(number);
+    scrollTo(number, area.scrollX, area.scrollY + area.wheel.pixelsFor(delta));
+}
+
+void NullWindowSystem::typeChord(const KeyChord& chord) {
+    for (const Menu& menu : window_.menus) {
+        for (const MenuEntry& entry : menu.entries) {
+            if (entry.number != -1 && entry.key.letter == chord.letter &&
+                entry.key.shift == chord.shift) {
+                events_.push(Event{.kind = EventKind::Menu, .number = entry.number});
+                return;
+            }
+        }
+    }
+    for (const Shortcut& shortcut : window_.shortcuts) {
+        if (shortcut.key.letter == chord.letter && shortcut.key.shift == chord.shift) {
+            events_.push(Event{.kind = EventKind::Shortcut, .number = shortcut.number});
+            return;
+        }
+    }
+}
+
+void NullWindowSystem::typeKey(ScrollKey key) {
+    const ScrollKeyBinding& binding = scrollKeyBinding(key);
+    const std::int32_t target = binding.anyFocus ? lastScrollArea() : focus_;
+    if (target == -1) return;
+    NullControl& control = this->control(target);
+    if (control.kind == NullControlKind::ScrollArea) {
+        const Rect view = viewportOf(control);
+        scrollTo(target, control.scrollX,
+                 scrolledTo(binding.action, control.scrollY, view.height,
+                            control.innerHeight - view.height));
+    } else if (control.kind == NullControlKind::DropDown &&
+               (key == ScrollKey::Up || key == ScrollKey::Down)) {
+        chooseItem(target, control.selected + (key == ScrollKey::Up ? -1 : 1));
+    }
+}
+
+void NullWindowSystem::giveFocus(std::int32_t number) {
+    control(number);  // a control that exists
+    focus_ = number;
+}
+
+void NullWindowSystem::chooseMenuEntry(std::int32_t number) {
+    for (const Menu& menu : window_.menus) {
+        for (const MenuEntry& entry : menu.entries) {
+            if (entry.number == number && number != -1) {
+                events_.push(Event{.kind = EventKind::Menu, .number = number});
+                return;
+            }
+        }
+    }
+}
+
+void NullWindowSystem::chooseItem(std::int32_t list, std::int32_t index) {
+    NullControl& control = this->control(list);
+    if (control.kind != NullControlKind::DropDown) return;
+    if (index < 0 || index >= static_cast<std::int32_t>(control.itemTexts.size())) return;
+    if (index == control.selected) return;
+    control.selected = index;
+    events_.push(
+        Event{.kind = EventKind::Control, .number = list, .type = ControlEventType::Changed});
+}
+
+}  // namespace telvar
