@@ -28,6 +28,7 @@ struct Event {
     std::int32_t x = 0;
     std::int32_t y = 0;
     std::uint32_t buttons = 0;
+    friend bool operator==(const Event&, const Event&) = default;
 };
 
 // Ctrl together with an upper-case letter, and Shift when asked; letter 0 is no key. Kept as data
@@ -63,7 +64,7 @@ struct FileRequest {
 
 // Requesters and message boxes: a seam of its own so that tests can answer them by script.
 class Requesters {
-public:
+  public:
     virtual ~Requesters() = default;
     // The full path chosen, or "" when cancelled. No extension is added, replacing an existing
     // file asks nothing, and "open" accepts a name that does not exist.
@@ -77,8 +78,10 @@ public:
                           const std::string& acceptText, const std::string& cancelText) = 0;
 };
 
+// Every backend keeps the rules of the contract suite (tests/platform/window_system_contract.cpp):
+// the program relies on each of them, whatever the toolkit.
 class WindowSystem {
-public:
+  public:
     virtual ~WindowSystem() = default;
 
     virtual std::int32_t desktopHeight() = 0;
@@ -106,8 +109,7 @@ public:
     virtual void setImage(std::int32_t number, const Surface& image) = 0;
     virtual void createDropDown(std::int32_t number, const Rect& frame) = 0;
     // Appends a text item, or an image item (with empty text) when image is not null.
-    virtual void appendItem(std::int32_t number, const std::string& text,
-                            const Surface* image) = 0;
+    virtual void appendItem(std::int32_t number, const std::string& text, const Surface* image) = 0;
     virtual std::int32_t selection(std::int32_t number) = 0;
     // The program's own change of a selection sends no event.
     virtual void setSelection(std::int32_t number, std::int32_t index) = 0;

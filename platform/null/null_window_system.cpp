@@ -133,6 +133,8 @@ void NullWindowSystem::repaintShownCanvases(std::int32_t area) {
     }
 }
 
+Rect NullWindowSystem::scrollAreaView(std::int32_t area) { return viewportOf(control(area)); }
+
 std::optional<Colour> NullWindowSystem::shownColour(std::int32_t number, std::int32_t x,
                                                     std::int32_t y) {
     NullControl& shown = control(number);

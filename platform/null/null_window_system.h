@@ -133,6 +133,8 @@ class NullWindowSystem final : public WindowSystem {
     bool hasPendingEvents() const { return !events_.empty(); }
     // The colour shown at (x, y) of a canvas or image display; none where nothing of it shows.
     std::optional<Colour> shownColour(std::int32_t number, std::int32_t x, std::int32_t y);
+    // The visible part of a scroll area's contents, in their coordinates.
+    Rect scrollAreaView(std::int32_t area);
     // The control that has the keyboard; -1 for the window itself.
     std::int32_t focus() const { return focus_; }
 

@@ -922,12 +922,31 @@ void Win32WindowSystem::setRequesters(Requesters* replacement) {
     requesters_ = replacement != nullptr ? replacement : &realRequesters_;
 }
 
+// Home, End, Page Up and Page Down scroll the canvas wherever the focus is in the window: they
+// go to the scroll area before the control with the keyboard sees them (a closed list would take
+// them as a choice). An open list keeps them.
+bool Win32WindowSystem::takeScrollKey(const MSG& message) {
+    if (message.message != WM_KEYDOWN || lastScrollArea_ == nullptr || window_ == nullptr)
+        return false;
+    const std::optional<ScrollKey> key = scrollKeyOf(message.wParam);
+    if (!key || !scrollKeyBinding(*key).anyFocus) return false;
+    if (message.hwnd != window_ && !IsChild(window_, message.hwnd)) return false;
+    wchar_t name[16] = {};
+    if (GetClassNameW(message.hwnd, name, 16) > 0 && lstrcmpiW(name, L"ComboBox") == 0 &&
+        SendMessageW(message.hwnd, CB_GETDROPPEDSTATE, 0, 0) != FALSE) {
+        return false;
+    }
+    forwardToScrollArea(message.message, message.wParam, message.lParam);
+    return true;
+}
+
 void Win32WindowSystem::dispatch(MSG& message) {
     // Menu keys and shortcuts work wherever the focus is in the window.
     if (accelerators_ != nullptr && window_ != nullptr &&
         TranslateAcceleratorW(window_, accelerators_, &message)) {
         return;
     }
+    if (takeScrollKey(message)) return;
     TranslateMessage(&message);
     DispatchMessageW(&message);
 }

@@ -109,6 +109,7 @@ class Win32WindowSystem : public WindowSystem {
     void place(std::int32_t number, HWND control);
     void rebuildAccelerators();
     int listItemHeight() const;
+    bool takeScrollKey(const MSG& message);
     void dispatch(MSG& message);
 
     std::optional<std::int32_t> desktopHeight_;

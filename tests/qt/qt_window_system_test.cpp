@@ -1,6 +1,8 @@
-// The Qt backend on the offscreen platform: the window of a 1080-pixel desktop with every
-// control, canvas mouse events through Qt's own routing, repaints, lists, menu, close box and
-// requesters.
+// What is Qt's own in the Qt backend, on the offscreen platform: the menu bar and the scroll
+// area as Qt shows them, exact repaints and opaque pixels, list items as small icons, the
+// status label drawn as a QLabel draws it, Alt with a menu's first letter, and the file
+// dialogs and message boxes. The rules every backend keeps are in the contract suite
+// (qt_contract.cpp).
 #include "platform/qt/qt_window_system.h"
 
 #include <gtest/gtest.h>
@@ -16,49 +18,26 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPaintEvent>
-#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QWheelEvent>
 #include <functional>
-#include <memory>
-#include <vector>
+
+#include "qt_application.h"
 
 namespace telvar {
-
-// Found by argument-dependent lookup, so it lives in the event's namespace.
-static bool operator==(const Event& a, const Event& b) {
-    return a.kind == b.kind && a.number == b.number && a.type == b.type && a.x == b.x &&
-           a.y == b.y && a.buttons == b.buttons;
-}
-
-static void PrintTo(const Event& e, std::ostream* out) {
-    *out << "{kind " << static_cast<int>(e.kind) << ", number " << e.number << ", type "
-         << static_cast<int>(e.type) << ", (" << e.x << ", " << e.y << "), buttons " << e.buttons
-         << "}";
-}
 
 namespace {
 
 constexpr std::int32_t kScrollArea = 2;
 constexpr std::int32_t kStatusLabel = 3;
 constexpr std::int32_t kCanvas = 4;
-constexpr std::int32_t kPreview = 11;
+constexpr std::int32_t kPreview = 12;
 constexpr std::int32_t kFirstPicker = 13;
 constexpr std::int32_t kModeSelector = 17;
-
-Event canvasEvent(ControlEventType type, std::int32_t x, std::int32_t y, std::uint32_t buttons) {
-    return Event{.kind = EventKind::Control,
-                 .number = kCanvas,
-                 .type = type,
-                 .x = x,
-                 .y = y,
-                 .buttons = buttons};
-}
 
 // Processes events until the condition holds or a second has passed.
 bool waitUntil(const std::function<bool()>& condition) {
@@ -100,30 +79,9 @@ void typeFileName(QWidget* dialog, const QString& name) {
     QTest::keyClick(edit, Qt::Key_Return);
 }
 
-class ScriptedRequesters : public Requesters {
-  public:
-    std::string openFile(const FileRequest&) override { return "scripted"; }
-    std::string saveFile(const FileRequest&) override { return "scripted"; }
-    void message(const std::string&, const std::string&) override {}
-    bool question(const std::string&, const std::string&, const std::string&,
-                  const std::string&) override {
-        return true;
-    }
-};
-
 class QtWindowSystemTest : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "qt_window_system_test";
-        static char* argv[] = {name, nullptr};
-        application_ = new QApplication(argc, argv);
-    }
-    static void TearDownTestSuite() {
-        delete application_;
-        application_ = nullptr;
-    }
+    QtWindowSystemTest() { testing_support::ensureQtApplication(); }
 
     // The main window as the Windows build lays it out.
     void SetUp() override {
@@ -151,30 +109,12 @@ class QtWindowSystemTest : public ::testing::Test {
         system_.appendItem(kModeSelector, "lighten", nullptr);
         system_.appendItem(kModeSelector, "darken", nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(system_.mainWindow()));
-        drain();
-    }
-
-    std::vector<Event> drain() {
-        std::vector<Event> events;
-        for (Event e = system_.pollEvent(); e.kind != EventKind::Nothing; e = system_.pollEvent()) {
-            events.push_back(e);
-        }
-        return events;
+        // The layout and the first paint that showing the window asked for.
+        QCoreApplication::processEvents();
     }
 
     QWidget* canvasWidget() { return system_.widget(kCanvas); }
-    QWindow* windowHandle() { return system_.mainWindow()->windowHandle(); }
-    // What the window shows on the screen, in window coordinates.
-    QImage screenShot() {
-        QMainWindow* window = system_.mainWindow();
-        return window->screen()->grabWindow(window->winId()).toImage();
-    }
-    // A canvas point in window coordinates, for input that goes through Qt's own routing.
-    QPoint inWindow(QPoint canvasPoint) {
-        return canvasWidget()->mapTo(system_.mainWindow(), canvasPoint);
-    }
 
-    static inline QApplication* application_ = nullptr;
     Surface canvas_ = makeSurface(640, 16000);
     Surface strip_ = makeSurface(96, 16);
     Surface swatch_ = makeSurface(32, 12);
@@ -182,28 +122,14 @@ class QtWindowSystemTest : public ::testing::Test {
     std::int32_t height_ = 0;
 };
 
-TEST_F(QtWindowSystemTest, WindowAndControlsSitWhereAskedAndStayOnResize) {
+// The menu bar lies inside the height asked for, and the scroll area is a sunken 2-pixel frame
+// whose bars step 10 pixels and page one visible height; 640 fits in 661 without a bottom bar.
+TEST_F(QtWindowSystemTest, MenuBarAndScrollAreaAsQtShowsThem) {
     QMainWindow* window = system_.mainWindow();
-    EXPECT_EQ(system_.windowInnerWidth(), 660);
     ASSERT_EQ(height_, 952);
     EXPECT_EQ(window->windowTitle(), "test window");
-    // The menu bar is part of the height asked for; the controls sit below it.
     EXPECT_EQ(window->menuBar()->height() + window->centralWidget()->height(), 952);
     EXPECT_EQ(window->centralWidget()->y(), window->menuBar()->height());
-
-    const std::vector<std::pair<std::int32_t, QRect>> expected = {
-        {kScrollArea, QRect(0, 0, 661, 888)},     {kCanvas, QRect(0, 0, 640, 16000)},
-        {kStatusLabel, QRect(0, 888, 32, 32)},    {kPreview, QRect(64, 888, 96, 16)},
-        {kFirstPicker, QRect(192, 888, 64, 24)},  {kFirstPicker + 3, QRect(384, 888, 64, 24)},
-        {kModeSelector, QRect(448, 888, 209, 24)}};
-    auto checkGeometry = [&] {
-        for (const auto& [number, rect] : expected) {
-            ASSERT_NE(system_.widget(number), nullptr) << number;
-            EXPECT_EQ(system_.widget(number)->geometry(), rect) << number;
-            EXPECT_TRUE(system_.widget(number)->isVisible()) << number;
-        }
-    };
-    checkGeometry();
 
     auto* area = qobject_cast<QScrollArea*>(system_.widget(kScrollArea));
     ASSERT_NE(area, nullptr);
@@ -214,15 +140,10 @@ TEST_F(QtWindowSystemTest, WindowAndControlsSitWhereAskedAndStayOnResize) {
     EXPECT_EQ(area->verticalScrollBar()->pageStep(), area->viewport()->height());
     EXPECT_EQ(area->verticalScrollBar()->maximum(), 16000 - area->viewport()->height());
     EXPECT_TRUE(area->verticalScrollBar()->isVisible());
-    // 640 + the border + the scroll bar fit in 661: no horizontal bar.
     EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
-
-    window->resize(900, 500);
-    ASSERT_TRUE(waitUntil([&] { return window->height() == 500; }));
-    checkGeometry();
 }
 
-TEST_F(QtWindowSystemTest, ListsReportUserChoicesOnlyAndShowImageItemsAsSmallIcons) {
+TEST_F(QtWindowSystemTest, ImageItemsShowAsSmallIconsWithoutText) {
     auto* picker = qobject_cast<QComboBox*>(system_.widget(kFirstPicker));
     ASSERT_NE(picker, nullptr);
     ASSERT_EQ(picker->count(), 16);
@@ -231,64 +152,6 @@ TEST_F(QtWindowSystemTest, ListsReportUserChoicesOnlyAndShowImageItemsAsSmallIco
     const int smallIcon = picker->style()->pixelMetric(QStyle::PM_SmallIconSize);
     EXPECT_EQ(picker->iconSize(), QSize(smallIcon, smallIcon));
     EXPECT_EQ(qobject_cast<QComboBox*>(system_.widget(kModeSelector))->itemText(1), "darken");
-
-    system_.setSelection(kFirstPicker + 1, 8);
-    EXPECT_EQ(system_.selection(kFirstPicker + 1), 8);
-    EXPECT_TRUE(drain().empty());
-
-    // The user steps the first picker down by one: one event, the new entry selected.
-    QTest::keyClick(picker, Qt::Key_Down);
-    const Event changed{
-        .kind = EventKind::Control, .number = kFirstPicker, .type = ControlEventType::Changed};
-    EXPECT_EQ(drain(), std::vector<Event>{changed});
-    EXPECT_EQ(system_.selection(kFirstPicker), 1);
-}
-
-TEST_F(QtWindowSystemTest, CanvasReportsEveryMouseEventInCanvasCoordinates) {
-    QWindow* window = windowHandle();
-    // From the status label onto the canvas: an enter, not a move.
-    const QWidget* label = system_.widget(kStatusLabel);
-    QTest::mouseMove(window, label->mapTo(system_.mainWindow(), QPoint(5, 5)));
-    QTest::mouseMove(window, inWindow(QPoint(50, 20)));
-    QTest::mousePress(window, Qt::LeftButton, {}, inWindow(QPoint(50, 20)));
-    QTest::mouseMove(window, inWindow(QPoint(60, 40)));
-    QTest::mouseMove(window, inWindow(QPoint(61, 40)));  // same kind and type: not merged
-    QTest::mousePress(window, Qt::RightButton, {}, inWindow(QPoint(61, 40)));
-    QTest::mouseRelease(window, Qt::RightButton, {}, inWindow(QPoint(61, 40)));
-    // Past the window's left edge the press still holds the pointer.
-    QTest::mouseMove(window, QPoint(-10, inWindow(QPoint(0, 40)).y()));
-    const int leftOfCanvas = -10 - inWindow(QPoint(0, 0)).x();
-    QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(-10, inWindow(QPoint(0, 40)).y()));
-
-    using enum ControlEventType;
-    ASSERT_LT(leftOfCanvas, 0);
-    EXPECT_EQ(
-        drain(),
-        (std::vector<Event>{
-            canvasEvent(Enter, 50, 20, 0), canvasEvent(LeftPress, 50, 20, kLeftButtonHeld),
-            canvasEvent(Move, 60, 40, kLeftButtonHeld), canvasEvent(Move, 61, 40, kLeftButtonHeld),
-            canvasEvent(RightPress, 61, 40, kLeftButtonHeld | kRightButtonHeld),
-            canvasEvent(Move, leftOfCanvas, 40, kLeftButtonHeld)}));
-
-    // A double click gives a second press.
-    QTest::mouseMove(window, inWindow(QPoint(100, 100)));
-    drain();
-    QTest::mouseDClick(window, Qt::RightButton, {}, inWindow(QPoint(100, 100)));
-    EXPECT_EQ(drain(), (std::vector<Event>{canvasEvent(RightPress, 100, 100, kRightButtonHeld),
-                                           canvasEvent(RightPress, 100, 100, kRightButtonHeld)}));
-
-    // Scrolled down, a press still reports where it lies on the canvas.
-    auto* area = qobject_cast<QScrollArea*>(system_.widget(kScrollArea));
-    area->verticalScrollBar()->setValue(1000);
-    QTest::mousePress(window, Qt::LeftButton, {}, inWindow(QPoint(30, 1050)));
-    QTest::mouseRelease(window, Qt::LeftButton, {}, inWindow(QPoint(30, 1050)));
-    std::vector<Event> presses;
-    for (const Event& e : drain()) {
-        if (e.type != Enter) presses.push_back(e);
-    }
-    // The press lands near the window's top although the canvas point is 1050 down.
-    EXPECT_LT(inWindow(QPoint(30, 1050)).y(), 100);
-    EXPECT_EQ(presses, std::vector<Event>{canvasEvent(LeftPress, 30, 1050, kLeftButtonHeld)});
 }
 
 // Records the areas the canvas paints.
@@ -303,7 +166,9 @@ class PaintRecorder : public QObject {
     }
 };
 
-TEST_F(QtWindowSystemTest, EndOfDrawingRepaintsJustThatPartWithExactOpaqueColours) {
+// A drawing that ends repaints exactly its rectangle, and the pixels are opaque even painted over
+// a transparent image: the zero fourth byte of every stored Colour is not taken for alpha.
+TEST_F(QtWindowSystemTest, EndOfDrawingRepaintsJustItsRectangleOpaque) {
     QWidget* canvas = canvasWidget();
     PaintRecorder recorder;
     canvas->installEventFilter(&recorder);
@@ -314,18 +179,8 @@ TEST_F(QtWindowSystemTest, EndOfDrawingRepaintsJustThatPartWithExactOpaqueColour
         drawing.writePixel(9, 17, 0x12AB34);             // red 0x34, green 0xAB, blue 0x12
     }
     ASSERT_TRUE(waitUntil([&] { return !recorder.painted.isEmpty(); }));
-    system_.pollEvent();
     EXPECT_EQ(recorder.painted, QRegion(cell));
 
-    const QImage shown = screenShot();
-    EXPECT_EQ(shown.pixel(inWindow(QPoint(8, 16))), qRgb(0xAB, 0, 0));
-    EXPECT_EQ(shown.pixel(inWindow(QPoint(15, 31))), qRgb(0xAB, 0, 0));
-    EXPECT_EQ(shown.pixel(inWindow(QPoint(9, 17))), qRgb(0x34, 0xAB, 0x12));
-    EXPECT_EQ(shown.pixel(inWindow(QPoint(7, 16))), qRgb(0, 0, 0));
-    EXPECT_EQ(shown.pixel(inWindow(QPoint(16, 16))), qRgb(0, 0, 0));
-
-    // Painted over a transparent image, the pixels are fully opaque: the zero fourth byte of
-    // every stored Colour is not taken for transparency.
     QImage overTransparent(cell.size(), QImage::Format_ARGB32);
     overTransparent.fill(Qt::transparent);
     canvas->render(&overTransparent, QPoint(), QRegion(cell));
@@ -333,74 +188,17 @@ TEST_F(QtWindowSystemTest, EndOfDrawingRepaintsJustThatPartWithExactOpaqueColour
     EXPECT_EQ(overTransparent.pixel(1, 1), qRgba(0x34, 0xAB, 0x12, 0xFF));
 }
 
-TEST_F(QtWindowSystemTest, ImageDisplayShowsTheImagesCurrentPixelsWhenSet) {
-    {
-        Drawing drawing(strip_);
-        drawing.fillRect(Rect{0, 0, 96, 16}, 0x00AB00);
-        drawing.writePixel(95, 15, 0x0000FF);
-    }
+TEST_F(QtWindowSystemTest, ImageDisplayPaintsOpaque) {
+    Drawing(strip_).fillRect(Rect{0, 0, 96, 16}, 0x00AB00);
     system_.setImage(kPreview, strip_);
     QWidget* preview = system_.widget(kPreview);
-    const QPoint corner = preview->mapTo(system_.mainWindow(), QPoint(95, 15));
-    ASSERT_TRUE(waitUntil([&] { return screenShot().pixel(corner) == qRgb(0xFF, 0, 0); }));
-    EXPECT_EQ(screenShot().pixel(preview->mapTo(system_.mainWindow(), QPoint(0, 0))),
-              qRgb(0, 0xAB, 0));
-
     QImage overTransparent(preview->size(), QImage::Format_ARGB32);
     overTransparent.fill(Qt::transparent);
     preview->render(&overTransparent);
     EXPECT_EQ(overTransparent.pixel(10, 5), qRgba(0, 0xAB, 0, 0xFF));
 }
 
-TEST_F(QtWindowSystemTest, MenuEntriesInOrderSendTheirNumbers) {
-    const QList<QAction*> menus = system_.mainWindow()->menuBar()->actions();
-    ASSERT_EQ(menus.size(), 1);
-    EXPECT_EQ(menus[0]->text(), "file");
-    QStringList entries;
-    for (QAction* action : menus[0]->menu()->actions()) {
-        entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
-    }
-    EXPECT_EQ(entries, QStringList({"open", "save", "-", "export", "-", "quit", "-", "about"}));
-
-    std::vector<std::int32_t> numbers;
-    for (QAction* action : menus[0]->menu()->actions()) {
-        if (action->isSeparator()) continue;
-        action->trigger();
-        for (const Event& e : drain()) {
-            EXPECT_EQ(e.kind, EventKind::Menu);
-            numbers.push_back(e.number);
-        }
-    }
-    EXPECT_EQ(numbers, (std::vector<std::int32_t>{0, 1, 3, 2, 4}));
-
-    // The usual keys reach the same entries.
-    ASSERT_TRUE(QTest::qWaitForWindowActive(system_.mainWindow()));
-    QTest::keyClick(system_.mainWindow(), Qt::Key_E, Qt::ControlModifier);
-    QTest::keySequence(system_.mainWindow(), QKeySequence::Save);
-    const std::vector<Event> fromKeys = drain();
-    ASSERT_EQ(fromKeys.size(), 2u);
-    EXPECT_EQ(fromKeys[0].number, 3);
-    EXPECT_EQ(fromKeys[1].number, 1);
-}
-
-TEST_F(QtWindowSystemTest, CloseBoxAsksAndTheWindowStays) {
-    QMainWindow* window = system_.mainWindow();
-    EXPECT_FALSE(window->close());
-    EXPECT_EQ(drain(), std::vector<Event>{Event{.kind = EventKind::CloseRequest}});
-    EXPECT_TRUE(window->isVisible());
-
-    // waitEvent sleeps until the close box is used.
-    QTimer::singleShot(20, window, [window] { window->close(); });
-    EXPECT_EQ(system_.waitEvent().kind, EventKind::CloseRequest);
-    EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(system_.pollEvent().kind, EventKind::Nothing);
-}
-
-TEST_F(QtWindowSystemTest, RequestersCanBeReplacedAndRestored) {
-    ScriptedRequesters scripted;
-    system_.setRequesters(&scripted);
-    EXPECT_EQ(system_.requesters().openFile(FileRequest{}), "scripted");
-    system_.setRequesters(nullptr);
+TEST_F(QtWindowSystemTest, TheOwnRequestersAreQtDialogs) {
     EXPECT_NE(dynamic_cast<QtRequesters*>(&system_.requesters()), nullptr);
 }
 
@@ -468,20 +266,6 @@ TEST_F(QtWindowSystemTest, FileDialogsTakeNamesAsTypedAndMessagesBreakLines) {
     EXPECT_FALSE(real.question("open file", "text", "open", "cancel"));
 }
 
-TEST_F(QtWindowSystemTest, ShortcutsBecomeEventsOfTheirNumbers) {
-    system_.setShortcuts({{7, {'Z'}}, {8, {'Z', true}}, {8, {'Y'}}});
-    ASSERT_TRUE(QTest::qWaitForWindowActive(system_.mainWindow()));
-    QTest::keyClick(system_.mainWindow(), Qt::Key_Z, Qt::ControlModifier);
-    QTest::keyClick(system_.mainWindow(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-    QTest::keyClick(system_.mainWindow(), Qt::Key_Y, Qt::ControlModifier);
-    std::vector<std::int32_t> numbers;
-    for (const Event& e : drain()) {
-        EXPECT_EQ(e.kind, EventKind::Shortcut);
-        numbers.push_back(e.number);
-    }
-    EXPECT_EQ(numbers, (std::vector<std::int32_t>{7, 8, 8}));
-}
-
 // The status label looks exactly like a word-wrapping QLabel of the same size and text, on one
 // line or two, and repaints only when its text changes.
 TEST_F(QtWindowSystemTest, StatusLabelLooksLikeALabelAndRepaintsOnlyOnChange) {
@@ -520,47 +304,6 @@ TEST_F(QtWindowSystemTest, StatusLabelLooksLikeALabelAndRepaintsOnlyOnChange) {
     system_.setLabelText(kStatusLabel, "1 2");
     EXPECT_TRUE(waitUntil([&] { return !recorder.painted.isEmpty(); }));
     status->removeEventFilter(&recorder);
-}
-
-// Home, End, Page Up and Page Down scroll the canvas wherever the focus is; a wheel notch moves
-// three rows, and the arrows keep their 10-pixel step.
-TEST_F(QtWindowSystemTest, KeysAndWheelScrollTheCanvas) {
-    auto* area = qobject_cast<QScrollArea*>(system_.widget(kScrollArea));
-    QScrollBar* bar = area->verticalScrollBar();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(system_.mainWindow()));
-    system_.widget(kModeSelector)->setFocus();
-    QWidget* window = system_.mainWindow();
-
-    QTest::keyClick(window, Qt::Key_End);
-    EXPECT_EQ(bar->value(), 16000 - area->viewport()->height());
-    QTest::keyClick(window, Qt::Key_Home);
-    EXPECT_EQ(bar->value(), 0);
-    QTest::keyClick(window, Qt::Key_PageDown);
-    QTest::keyClick(window, Qt::Key_PageDown);
-    EXPECT_EQ(bar->value(), 2 * area->viewport()->height());
-    QTest::keyClick(window, Qt::Key_PageUp);
-    EXPECT_EQ(bar->value(), area->viewport()->height());
-    EXPECT_EQ(qobject_cast<QComboBox*>(system_.widget(kModeSelector))->currentIndex(), 0);
-
-    auto wheel = [&](int eighths) {
-        const QPointF inside(50, 50);
-        QWheelEvent event(inside, area->viewport()->mapToGlobal(inside), QPoint(),
-                          QPoint(0, eighths), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
-                          false);
-        QCoreApplication::sendEvent(area->viewport(), &event);
-    };
-    bar->setValue(1000);
-    wheel(-120);  // one notch down
-    EXPECT_EQ(bar->value(), 1048);
-    wheel(120);
-    wheel(120);
-    EXPECT_EQ(bar->value(), 952);
-    wheel(-60);  // half notches add up
-    EXPECT_EQ(bar->value(), 976);
-    wheel(-60);
-    EXPECT_EQ(bar->value(), 1000);
-    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-    EXPECT_EQ(bar->value(), 1010);
 }
 
 // Alt+F opens the "file" menu; its title still reads "file".

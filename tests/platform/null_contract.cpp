@@ -1,0 +1,67 @@
+// The null backend keeps every rule of the window contract.
+#include "platform/null/null_window_system.h"
+#include "window_system_contract.h"
+
+namespace telvar {
+namespace {
+
+class NullDriver final : public BackendDriver {
+  public:
+    WindowSystem& system() override { return system_; }
+    void whenIdle(std::function<void()> action) override { system_.whenWaiting(std::move(action)); }
+
+    Rect frameOf(std::int32_t number) override { return system_.control(number).frame; }
+    bool windowShown() override { return system_.window().timesOpened > 0; }
+    std::vector<std::string> menuEntries(std::size_t menu) override {
+        std::vector<std::string> texts;
+        for (const MenuEntry& entry : system_.window().menus.at(menu).entries)
+            texts.push_back(entry.number == -1 ? "-" : entry.text);
+        return texts;
+    }
+    std::string labelText(std::int32_t number) override { return system_.control(number).text; }
+    std::optional<Colour> shownColour(std::int32_t number, std::int32_t x,
+                                      std::int32_t y) override {
+        return system_.shownColour(number, x, y);
+    }
+    std::int32_t scrollPosition(std::int32_t area) override {
+        return system_.control(area).scrollY;
+    }
+    std::int32_t pageHeight(std::int32_t area) override {
+        return system_.scrollAreaView(area).height;
+    }
+
+    void pointerTo(std::int32_t canvas, std::int32_t x, std::int32_t y) override {
+        system_.pointerTo(canvas, x, y);
+    }
+    void pointerOnto(std::int32_t) override { system_.pointerAway(); }
+    void press(MouseButton button) override { system_.press(button); }
+    void release(MouseButton button) override { system_.release(button); }
+    void doubleClick(MouseButton button) override {
+        for (int click = 0; click < 2; ++click) {
+            system_.press(button);
+            system_.release(button);
+        }
+    }
+    void turnWheel(std::int32_t delta) override { system_.turnWheel(delta); }
+    void typeChord(const KeyChord& chord) override { system_.typeChord(chord); }
+    void typeKey(ScrollKey key) override { system_.typeKey(key); }
+    void giveFocus(std::int32_t number) override { system_.giveFocus(number); }
+    void chooseMenuEntry(std::size_t menu, std::size_t position) override {
+        system_.chooseMenuEntry(system_.window().menus.at(menu).entries.at(position).number);
+    }
+    void useCloseBox() override { system_.useCloseBox(); }
+    void resizeWindow(std::int32_t width, std::int32_t height) override {
+        system_.resizeWindow(width, height);
+    }
+
+  private:
+    NullWindowSystem system_{1080};
+};
+
+INSTANTIATE_TEST_SUITE_P(Null, WindowSystemContract,
+                         ::testing::Values(ContractBackend{
+                             "null", [] { return std::make_unique<NullDriver>(); }}),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace telvar

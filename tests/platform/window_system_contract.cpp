@@ -1,0 +1,357 @@
+// The rules every window backend keeps, whatever its toolkit. The program relies on each.
+#include "window_system_contract.h"
+
+#include "support/events.h"
+
+namespace telvar {
+
+namespace {
+
+constexpr std::int32_t kScrollArea = 2;
+constexpr std::int32_t kStatusLabel = 3;
+constexpr std::int32_t kCanvas = 4;
+constexpr std::int32_t kPreview = 12;
+constexpr std::int32_t kFirstPicker = 13;
+constexpr std::int32_t kModeSelector = 17;
+
+// The second menu holds one entry that marks the end of the input given so far.
+constexpr std::int32_t kEndOfInput = 99;
+constexpr std::size_t kMarkerMenu = 1;
+
+constexpr std::int32_t kInnerHeight = 1080 - 128;
+constexpr std::int32_t kScrollAreaHeight = kInnerHeight - 64;
+constexpr std::int32_t kCanvasHeight = 16000;
+
+const Menu kFileMenu{"file",
+                     {{0, "open", {'O'}},
+                      {1, "save", {'S'}},
+                      {-1, "", {}},
+                      {3, "export", {'E'}},
+                      {-1, "", {}},
+                      {2, "quit", {'Q'}},
+                      {-1, "", {}},
+                      {4, "about", {}}}};
+
+Event canvasEvent(ControlEventType type, std::int32_t x, std::int32_t y, std::uint32_t held) {
+    return Event{.kind = EventKind::Control,
+                 .number = kCanvas,
+                 .type = type,
+                 .x = x,
+                 .y = y,
+                 .buttons = held};
+}
+
+Event changed(std::int32_t list) {
+    return Event{.kind = EventKind::Control, .number = list, .type = ControlEventType::Changed};
+}
+
+using Events = std::vector<Event>;
+using enum ControlEventType;
+constexpr std::uint32_t kLeft = kLeftButtonHeld;
+constexpr std::uint32_t kRight = kRightButtonHeld;
+
+}  // namespace
+
+void WindowSystemContract::SetUp() {
+    driver_ = GetParam().makeDriver();
+    WindowSystem& w = system();
+    ASSERT_EQ(w.desktopHeight(), 1080);
+    w.openWindow({0, 0, 660, w.desktopHeight() - 128}, "contract");
+    w.setMenu(kFileMenu);
+    w.setMenu(Menu{"test", {{kEndOfInput, "end of input", {}}}});
+    height_ = w.windowInnerHeight();
+    w.createScrollArea(kScrollArea, {0, 0, 661, height_ - 64}, 640, kCanvasHeight);
+    w.createCanvas(kCanvas, {0, 0, 640, kCanvasHeight}, canvas_);
+    w.endScrollArea();
+    w.createLabel(kStatusLabel, {0, height_ - 64, 32, 32}, "init");
+    Drawing(strip_).fillRect({0, 0, 96, 16}, 0x575757);
+    w.createImageDisplay(kPreview, {64, height_ - 64, 96, 16}, strip_);
+    Drawing(swatch_).fillRect({0, 0, 32, 12}, 0x0000AB);
+    for (std::int32_t i = 0; i < 4; ++i) {
+        w.createDropDown(kFirstPicker + i, {192 + 64 * i, height_ - 64, 64, 24});
+        for (int c = 0; c < 16; ++c) w.appendItem(kFirstPicker + i, "", &swatch_);
+        w.setSelection(kFirstPicker + i, 0);
+    }
+    w.createDropDown(kModeSelector, {448, height_ - 64, 209, 24});
+    w.appendItem(kModeSelector, "lighten", nullptr);
+    w.appendItem(kModeSelector, "darken", nullptr);
+    w.setSelection(kModeSelector, 0);
+    // Whatever opening the window brought (a toolkit may report the pointer coming in).
+    takeEvents();
+}
+
+void WindowSystemContract::TearDown() { driver_.reset(); }
+
+std::vector<Event> WindowSystemContract::takeEvents() {
+    driver().whenIdle([this] { driver().chooseMenuEntry(kMarkerMenu, 0); });
+    std::vector<Event> events;
+    // A backend that loses the marker would have the test wait for ever: it gives up instead.
+    for (int i = 0; i < 1000; ++i) {
+        const Event event = system().waitEvent();
+        if (event == Event{.kind = EventKind::Menu, .number = kEndOfInput}) return events;
+        events.push_back(event);
+    }
+    ADD_FAILURE() << "the end of the input never came";
+    return events;
+}
+
+std::int32_t WindowSystemContract::scrolledAfterInput() {
+    EXPECT_EQ(takeEvents(), std::vector<Event>{}) << "scrolling sends no event";
+    return driver().scrollPosition(kScrollArea);
+}
+
+// --- The window --------------------------------------------------------------------------------
+
+TEST_P(WindowSystemContract, TheWindowHasTheInnerSizeAskedForMenuBarIncluded) {
+    EXPECT_EQ(system().windowInnerWidth(), 660);
+    EXPECT_EQ(height_, kInnerHeight);
+    EXPECT_TRUE(driver().windowShown());
+}
+
+TEST_P(WindowSystemContract, ControlsSitWhereAskedAndStayWhenTheWindowIsResized) {
+    const std::vector<std::pair<std::int32_t, Rect>> frames = {
+        {kScrollArea, {0, 0, 661, kScrollAreaHeight}},
+        {kCanvas, {0, 0, 640, kCanvasHeight}},  // in the scroll area's contents
+        {kStatusLabel, {0, kScrollAreaHeight, 32, 32}},
+        {kPreview, {64, kScrollAreaHeight, 96, 16}},
+        {kFirstPicker, {192, kScrollAreaHeight, 64, 24}},
+        {kFirstPicker + 3, {384, kScrollAreaHeight, 64, 24}},
+        {kModeSelector, {448, kScrollAreaHeight, 209, 24}}};
+    for (const auto& [number, frame] : frames) EXPECT_EQ(driver().frameOf(number), frame) << number;
+
+    driver().resizeWindow(900, 500);
+    takeEvents();
+    for (const auto& [number, frame] : frames) EXPECT_EQ(driver().frameOf(number), frame) << number;
+}
+
+TEST_P(WindowSystemContract, ANumberGivenAgainReplacesItsControl) {
+    system().createLabel(kStatusLabel, {300, 10, 100, 20}, "again");
+    EXPECT_EQ(driver().frameOf(kStatusLabel), (Rect{300, 10, 100, 20}));
+    EXPECT_EQ(driver().labelText(kStatusLabel), "again");
+}
+
+TEST_P(WindowSystemContract, TheCloseBoxAsksAndTheWindowStays) {
+    driver().useCloseBox();
+    EXPECT_EQ(takeEvents(), Events{Event{.kind = EventKind::CloseRequest}});
+    EXPECT_TRUE(driver().windowShown());
+}
+
+TEST_P(WindowSystemContract, WaitingReturnsInputThatComesWhileWaiting) {
+    driver().whenIdle([this] { driver().useCloseBox(); });
+    EXPECT_EQ(system().waitEvent(), Event{.kind = EventKind::CloseRequest});
+}
+
+TEST_P(WindowSystemContract, TheRequestersCanBeReplacedAndRestored) {
+    class Scripted : public Requesters {
+      public:
+        std::string openFile(const FileRequest&) override { return "scripted"; }
+        std::string saveFile(const FileRequest&) override { return "scripted"; }
+        void message(const std::string&, const std::string&) override {}
+        bool question(const std::string&, const std::string&, const std::string&,
+                      const std::string&) override {
+            return true;
+        }
+    } scripted;
+    Requesters* own = &system().requesters();
+    system().setRequesters(&scripted);
+    EXPECT_EQ(&system().requesters(), &scripted);
+    EXPECT_EQ(system().requesters().openFile(FileRequest{}), "scripted");
+    system().setRequesters(nullptr);
+    EXPECT_EQ(&system().requesters(), own);
+}
+
+// --- The menu and the keys ---------------------------------------------------------------------
+
+TEST_P(WindowSystemContract, TheMenuShowsItsEntriesAndChoosingOneSendsItsNumber) {
+    EXPECT_EQ(driver().menuEntries(0),
+              (std::vector<std::string>{"open", "save", "-", "export", "-", "quit", "-", "about"}));
+    for (std::size_t position : {0, 1, 3, 5, 7}) driver().chooseMenuEntry(0, position);
+    std::vector<std::int32_t> numbers;
+    for (const Event& event : takeEvents()) {
+        EXPECT_EQ(event.kind, EventKind::Menu);
+        numbers.push_back(event.number);
+    }
+    EXPECT_EQ(numbers, (std::vector<std::int32_t>{0, 1, 3, 2, 4}));
+}
+
+TEST_P(WindowSystemContract, AnEntrysKeyChoosesItWhereverTheFocusIs) {
+    driver().giveFocus(kModeSelector);
+    driver().typeChord({'S'});
+    driver().typeChord({'E'});
+    EXPECT_EQ(takeEvents(), (Events{Event{.kind = EventKind::Menu, .number = 1},
+                                    Event{.kind = EventKind::Menu, .number = 3}}));
+}
+
+TEST_P(WindowSystemContract, ShortcutKeysSendTheirNumbersAndNewShortcutsReplaceThem) {
+    system().setShortcuts({{7, {'Z'}}, {8, {'Z', true}}, {8, {'Y'}}});
+    driver().giveFocus(kFirstPicker);
+    driver().typeChord({'Z'});
+    driver().typeChord({'Z', true});
+    driver().typeChord({'Y'});
+    EXPECT_EQ(takeEvents(), (Events{Event{.kind = EventKind::Shortcut, .number = 7},
+                                    Event{.kind = EventKind::Shortcut, .number = 8},
+                                    Event{.kind = EventKind::Shortcut, .number = 8}}));
+    system().setShortcuts({{9, {'Y'}}});
+    driver().typeChord({'Z'});
+    driver().typeChord({'Y'});
+    EXPECT_EQ(takeEvents(), (Events{Event{.kind = EventKind::Shortcut, .number = 9}}));
+}
+
+// --- The canvas and the mouse ------------------------------------------------------------------
+
+TEST_P(WindowSystemContract, ThePointerComingOntoTheCanvasIsAnEnter) {
+    driver().pointerOnto(kStatusLabel);
+    driver().pointerTo(kCanvas, 50, 20);
+    EXPECT_EQ(takeEvents(), Events{canvasEvent(Enter, 50, 20, 0)});
+}
+
+// Every press and move arrives, none merged, in canvas coordinates with the buttons then held.
+TEST_P(WindowSystemContract, PressesAndMovesArriveInCanvasCoordinatesWithTheButtonsHeld) {
+    driver().pointerTo(kCanvas, 50, 20);
+    takeEvents();
+    driver().press(MouseButton::Left);
+    driver().pointerTo(kCanvas, 60, 40);
+    driver().pointerTo(kCanvas, 61, 40);
+    driver().press(MouseButton::Right);
+    driver().pointerTo(kCanvas, 61, 41);
+    driver().release(MouseButton::Right);
+    driver().pointerTo(kCanvas, 62, 41);
+    driver().release(MouseButton::Left);
+    EXPECT_EQ(
+        takeEvents(),
+        (Events{canvasEvent(LeftPress, 50, 20, kLeft), canvasEvent(Move, 60, 40, kLeft),
+                canvasEvent(Move, 61, 40, kLeft), canvasEvent(RightPress, 61, 40, kLeft | kRight),
+                canvasEvent(Move, 61, 41, kLeft | kRight), canvasEvent(Move, 62, 41, kLeft)}));
+}
+
+// A press holds the pointer: moves beyond the canvas still come, in canvas coordinates, until
+// no button is held. Let go outside, coming back is an enter.
+TEST_P(WindowSystemContract, APressHoldsThePointerUntilNoButtonIsHeld) {
+    driver().pointerTo(kCanvas, 5, 5);
+    takeEvents();
+    driver().press(MouseButton::Left);
+    driver().pointerTo(kCanvas, -10, 40);
+    driver().pointerTo(kCanvas, 700, -3);
+    driver().release(MouseButton::Left);
+    driver().pointerTo(kCanvas, 6, 5);
+    EXPECT_EQ(takeEvents(),
+              (Events{canvasEvent(LeftPress, 5, 5, kLeft), canvasEvent(Move, -10, 40, kLeft),
+                      canvasEvent(Move, 700, -3, kLeft), canvasEvent(Enter, 6, 5, 0)}));
+}
+
+TEST_P(WindowSystemContract, TheSecondClickOfADoubleClickIsOneMorePress) {
+    driver().pointerTo(kCanvas, 100, 100);
+    takeEvents();
+    driver().doubleClick(MouseButton::Right);
+    EXPECT_EQ(takeEvents(), (Events{canvasEvent(RightPress, 100, 100, kRight),
+                                    canvasEvent(RightPress, 100, 100, kRight)}));
+}
+
+TEST_P(WindowSystemContract, CanvasPositionsDoNotDependOnScrolling) {
+    driver().typeKey(ScrollKey::PageDown);
+    const std::int32_t page = driver().pageHeight(kScrollArea);
+    ASSERT_EQ(scrolledAfterInput(), page);
+    driver().pointerTo(kCanvas, 30, page + 50);
+    takeEvents();
+    driver().press(MouseButton::Left);
+    driver().release(MouseButton::Left);
+    EXPECT_EQ(takeEvents(), Events{canvasEvent(LeftPress, 30, page + 50, kLeft)});
+}
+
+// --- Scrolling ---------------------------------------------------------------------------------
+
+// The list with the keyboard keeps its entry and says nothing.
+TEST_P(WindowSystemContract, ScrollKeysMoveTheCanvasWhereverTheFocusIs) {
+    driver().giveFocus(kModeSelector);
+    const std::int32_t page = driver().pageHeight(kScrollArea);
+    driver().typeKey(ScrollKey::End);
+    EXPECT_EQ(scrolledAfterInput(), kCanvasHeight - page);
+    driver().typeKey(ScrollKey::Home);
+    EXPECT_EQ(scrolledAfterInput(), 0);
+    driver().typeKey(ScrollKey::PageDown);
+    driver().typeKey(ScrollKey::PageDown);
+    EXPECT_EQ(scrolledAfterInput(), 2 * page);
+    driver().typeKey(ScrollKey::PageUp);
+    EXPECT_EQ(scrolledAfterInput(), page);
+    EXPECT_EQ(system().selection(kModeSelector), 0);
+}
+
+TEST_P(WindowSystemContract, AfterAPressOnTheCanvasTheArrowKeysScrollTenPixels) {
+    driver().pointerTo(kCanvas, 5, 5);
+    driver().press(MouseButton::Left);
+    driver().release(MouseButton::Left);
+    takeEvents();
+    driver().typeKey(ScrollKey::Down);
+    driver().typeKey(ScrollKey::Down);
+    EXPECT_EQ(scrolledAfterInput(), 2 * kScrollArrowStep);
+    driver().typeKey(ScrollKey::Up);
+    EXPECT_EQ(scrolledAfterInput(), kScrollArrowStep);
+}
+
+TEST_P(WindowSystemContract, AWheelNotchScrollsThreeRowsAndPartsOfANotchAddUp) {
+    driver().pointerTo(kCanvas, 50, 50);
+    takeEvents();
+    driver().turnWheel(-120);
+    EXPECT_EQ(scrolledAfterInput(), 48);
+    driver().turnWheel(-240);
+    EXPECT_EQ(scrolledAfterInput(), 144);
+    driver().turnWheel(120);
+    EXPECT_EQ(scrolledAfterInput(), 96);
+    driver().turnWheel(-60);
+    EXPECT_EQ(scrolledAfterInput(), 120);
+    driver().turnWheel(-60);
+    EXPECT_EQ(scrolledAfterInput(), 144);
+}
+
+// --- Lists -------------------------------------------------------------------------------------
+
+TEST_P(WindowSystemContract, AUsersChoiceIsReportedAndTheProgramsOwnIsNot) {
+    system().setSelection(kFirstPicker + 1, 8);
+    EXPECT_EQ(system().selection(kFirstPicker + 1), 8);
+    driver().giveFocus(kFirstPicker + 1);
+    driver().typeKey(ScrollKey::Down);
+    EXPECT_EQ(takeEvents(), Events{changed(kFirstPicker + 1)});
+    EXPECT_EQ(system().selection(kFirstPicker + 1), 9);
+    EXPECT_EQ(system().selection(kFirstPicker), 0);
+}
+
+// --- What the controls show --------------------------------------------------------------------
+
+TEST_P(WindowSystemContract, TheLabelShowsTheTextSet) {
+    EXPECT_EQ(driver().labelText(kStatusLabel), "init");
+    system().setLabelText(kStatusLabel, "12 345");
+    EXPECT_EQ(driver().labelText(kStatusLabel), "12 345");
+}
+
+// The canvas shows its surface's own pixels, with their colours as they are; a drawing that
+// ends repaints what it changed, and nothing else is painted again.
+TEST_P(WindowSystemContract, TheCanvasShowsWhatADrawingChangedAndOnlyThat) {
+    canvas_.row(100)[100] = 0xABABAB;  // behind the window system's back: not shown
+    {
+        Drawing drawing(canvas_);
+        drawing.fillRect({8, 16, 8, 16}, 0x0000AB);  // dark red
+        drawing.writePixel(9, 17, 0x12AB34);         // red 0x34, green 0xAB, blue 0x12
+    }
+    takeEvents();
+    EXPECT_EQ(driver().shownColour(kCanvas, 10, 20), 0x0000ABu);
+    EXPECT_EQ(driver().shownColour(kCanvas, 15, 31), 0x0000ABu);
+    EXPECT_EQ(driver().shownColour(kCanvas, 9, 17), 0x12AB34u);
+    EXPECT_EQ(driver().shownColour(kCanvas, 7, 16), 0u);
+    EXPECT_EQ(driver().shownColour(kCanvas, 100, 100), 0u);
+    Drawing(canvas_).markChanged({100, 100, 1, 1});
+    takeEvents();
+    EXPECT_EQ(driver().shownColour(kCanvas, 100, 100), 0xABABABu);
+    // Far down the canvas is out of sight.
+    EXPECT_EQ(driver().shownColour(kCanvas, 10, 15000), std::nullopt);
+}
+
+TEST_P(WindowSystemContract, AnImageDisplayShowsTheImagesPixelsEachTimeItIsSet) {
+    EXPECT_EQ(driver().shownColour(kPreview, 95, 15), 0x575757u);
+    Drawing(strip_).writePixel(95, 15, 0xFF5757);
+    system().setImage(kPreview, strip_);
+    takeEvents();
+    EXPECT_EQ(driver().shownColour(kPreview, 95, 15), 0xFF5757u);
+    EXPECT_EQ(driver().shownColour(kPreview, 0, 0), 0x575757u);
+}
+
+}  // namespace telvar

@@ -1,0 +1,177 @@
+// The Qt backend keeps every rule of the window contract, on the offscreen platform. Input goes
+// through Qt's own routing: mouse and keys as the window system would hand them to the window.
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include "platform/qt/qt_window_system.h"
+#include "qt_application.h"
+#include "window_system_contract.h"
+
+namespace telvar {
+namespace {
+
+constexpr std::array<Qt::MouseButton, kMouseButtonCount> kQtButtons{Qt::LeftButton,
+                                                                    Qt::RightButton};
+
+Qt::MouseButton qtButton(MouseButton button) { return kQtButtons[static_cast<int>(button)]; }
+
+Qt::Key qtKey(ScrollKey key) {
+    switch (key) {
+        case ScrollKey::Home:
+            return Qt::Key_Home;
+        case ScrollKey::End:
+            return Qt::Key_End;
+        case ScrollKey::PageUp:
+            return Qt::Key_PageUp;
+        case ScrollKey::PageDown:
+            return Qt::Key_PageDown;
+        case ScrollKey::Up:
+            return Qt::Key_Up;
+        case ScrollKey::Down:
+            return Qt::Key_Down;
+    }
+    return Qt::Key_unknown;
+}
+
+class QtDriver final : public BackendDriver {
+  public:
+    QtDriver() { testing_support::ensureQtApplication(); }
+    ~QtDriver() override {
+        // QTest remembers the buttons held from one call to the next: let go of them.
+        for (std::size_t i = 0; i < kMouseButtonCount; ++i) {
+            if (held_ & kHeldBits[i]) release(static_cast<MouseButton>(i));
+        }
+    }
+
+    WindowSystem& system() override { return system_; }
+    void whenIdle(std::function<void()> action) override {
+        QTimer::singleShot(0, qApp, std::move(action));
+    }
+
+    Rect frameOf(std::int32_t number) override {
+        const QRect r = system_.widget(number)->geometry();
+        return {r.x(), r.y(), r.width(), r.height()};
+    }
+    bool windowShown() override { return system_.mainWindow()->isVisible(); }
+    std::vector<std::string> menuEntries(std::size_t menu) override {
+        std::vector<std::string> texts;
+        const QMenu* shown = system_.mainWindow()->menuBar()->actions().at(menu)->menu();
+        for (const QAction* action : shown->actions()) {
+            QString text = action->text();
+            text.replace(QStringLiteral("&&"), QStringLiteral("&"));
+            texts.push_back(action->isSeparator() ? "-" : text.toStdString());
+        }
+        return texts;
+    }
+    std::string labelText(std::int32_t number) override { return system_.labelText(number); }
+    std::optional<Colour> shownColour(std::int32_t number, std::int32_t x,
+                                      std::int32_t y) override {
+        QWidget* control = system_.widget(number);
+        if (!control->visibleRegion().contains(QPoint(x, y))) return std::nullopt;
+        // The repaints asked for are done when Qt has handled what is pending.
+        QCoreApplication::processEvents();
+        QMainWindow* window = system_.mainWindow();
+        const QImage screen = window->screen()->grabWindow(window->winId()).toImage();
+        const QRgb shown = screen.pixel(control->mapTo(window, QPoint(x, y)));
+        return static_cast<Colour>(qRed(shown)) | static_cast<Colour>(qGreen(shown)) << 8 |
+               static_cast<Colour>(qBlue(shown)) << 16;
+    }
+    std::int32_t scrollPosition(std::int32_t area) override {
+        return scrollArea(area)->verticalScrollBar()->value();
+    }
+    std::int32_t pageHeight(std::int32_t area) override {
+        return scrollArea(area)->viewport()->height();
+    }
+
+    void pointerTo(std::int32_t canvas, std::int32_t x, std::int32_t y) override {
+        pointer_ = system_.widget(canvas)->mapTo(system_.mainWindow(), QPoint(x, y));
+        QTest::mouseMove(window(), pointer_);
+    }
+    void pointerOnto(std::int32_t control) override {
+        QWidget* onto = system_.widget(control);
+        pointer_ = onto->mapTo(system_.mainWindow(), onto->rect().center());
+        QTest::mouseMove(window(), pointer_);
+    }
+    void press(MouseButton button) override {
+        held_ |= heldBit(button);
+        QTest::mousePress(window(), qtButton(button), {}, pointer_);
+    }
+    void release(MouseButton button) override {
+        held_ &= ~heldBit(button);
+        QTest::mouseRelease(window(), qtButton(button), {}, pointer_);
+    }
+    void doubleClick(MouseButton button) override {
+        QTest::mouseDClick(window(), qtButton(button), {}, pointer_);
+    }
+    void turnWheel(std::int32_t delta) override {
+        // Qt hands a wheel turn to the widget under the pointer and on to its parents until one
+        // takes it; only the window system's own events travel so, so the walk is done here.
+        for (QWidget* widget = system_.mainWindow()->childAt(pointer_); widget != nullptr;
+             widget = widget->parentWidget()) {
+            const QPointF local = widget->mapFrom(system_.mainWindow(), QPointF(pointer_));
+            QWheelEvent wheel(local, widget->mapToGlobal(local), QPoint(), QPoint(0, delta),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(widget, &wheel);
+            if (wheel.isAccepted()) return;
+        }
+    }
+    void typeChord(const KeyChord& chord) override {
+        activate();
+        const Qt::KeyboardModifiers modifiers =
+            chord.shift ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier;
+        QTest::keyClick(window(), Qt::Key(Qt::Key_A + (chord.letter - 'A')), modifiers);
+    }
+    void typeKey(ScrollKey key) override {
+        activate();
+        QTest::keyClick(window(), qtKey(key));
+    }
+    void giveFocus(std::int32_t number) override {
+        activate();
+        system_.widget(number)->setFocus(Qt::TabFocusReason);
+    }
+    void chooseMenuEntry(std::size_t menu, std::size_t position) override {
+        system_.mainWindow()
+            ->menuBar()
+            ->actions()
+            .at(menu)
+            ->menu()
+            ->actions()
+            .at(position)
+            ->trigger();
+    }
+    void useCloseBox() override { system_.mainWindow()->close(); }
+    void resizeWindow(std::int32_t width, std::int32_t height) override {
+        system_.mainWindow()->resize(width, height);
+    }
+
+  private:
+    QWindow* window() { return system_.mainWindow()->windowHandle(); }
+    QScrollArea* scrollArea(std::int32_t number) {
+        return qobject_cast<QScrollArea*>(system_.widget(number));
+    }
+    // Keys go to the active window.
+    void activate() {
+        if (!active_) active_ = QTest::qWaitForWindowActive(system_.mainWindow());
+    }
+
+    QtWindowSystem system_{1080};
+    QPoint pointer_;
+    std::uint32_t held_ = 0;
+    bool active_ = false;
+};
+
+INSTANTIATE_TEST_SUITE_P(Qt, WindowSystemContract,
+                         ::testing::Values(ContractBackend{
+                             "offscreen", [] { return std::make_unique<QtDriver>(); }}),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace telvar
