@@ -59,12 +59,11 @@ WindowProgram& windowProgram() {
     return *program;
 }
 
-// Hands every pending event to the program, as its loop does.
-void pump(WindowProgram& program) {
-    for (Event event = program.windows->pollEvent(); event.kind != EventKind::Nothing;
-         event = program.windows->pollEvent()) {
-        handleEvent(program.state, *program.windows, event);
-    }
+// The program handles the event a mouse event brought, as its loop does, and Qt paints what
+// that changed.
+void handleNext(WindowProgram& program) {
+    handleEvent(program.state, *program.windows, program.windows->waitEvent());
+    QCoreApplication::processEvents();
 }
 
 void send(QWidget* canvas, QEvent::Type type, QPointF position, Qt::MouseButton button,
@@ -79,14 +78,15 @@ void BM_StrokeThroughWidget(benchmark::State& state) {
     std::int32_t row = 0;
     for (auto _ : state) {
         send(canvas, QEvent::MouseButtonPress, cellCentre(0, row), Qt::LeftButton, Qt::LeftButton);
-        pump(program);
+        handleNext(program);
         for (std::int32_t column = 1; column < kStrokeCells; ++column) {
             send(canvas, QEvent::MouseMove, cellCentre(column, row), Qt::NoButton, Qt::LeftButton);
-            pump(program);
+            handleNext(program);
         }
+        // A release brings no event.
         send(canvas, QEvent::MouseButtonRelease, cellCentre(kStrokeCells - 1, row), Qt::LeftButton,
              Qt::NoButton);
-        pump(program);
+        QCoreApplication::processEvents();
         row = (row + 1) % kVisibleRows;
     }
     state.SetItemsProcessed(state.iterations() * kStrokeCells);

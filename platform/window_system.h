@@ -120,8 +120,6 @@ class WindowSystem {
 
     // Waits for the next event; an idle window uses no processor.
     virtual Event waitEvent() = 0;
-    // Returns at once: the next pending event, or one of kind Nothing.
-    virtual Event pollEvent() = 0;
 };
 
 }  // namespace telvar

@@ -124,7 +124,6 @@ class NullWindowSystem final : public WindowSystem {
     // The next event. With none pending, the actions given to whenWaiting run, oldest first,
     // until one brings an event; when nothing is left that could, the window is asked to close.
     Event waitEvent() override;
-    Event pollEvent() override { return events_.pop(); }
 
     // What the program built and shows.
     const NullWindow& window() const { return window_; }

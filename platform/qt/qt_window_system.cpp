@@ -602,13 +602,6 @@ Event QtWindowSystem::waitEvent() {
     return events_.pop();
 }
 
-Event QtWindowSystem::pollEvent() {
-    // Events already waiting are handed out first; only an empty queue asks the toolkit, so
-    // that each pass of a polling loop costs one round of the toolkit at most.
-    if (events_.empty()) QCoreApplication::processEvents();
-    return events_.pop();
-}
-
 QWidget* QtWindowSystem::widget(std::int32_t number) const {
     const auto found = controls_.find(number);
     return found != controls_.end() ? found->second.data() : nullptr;

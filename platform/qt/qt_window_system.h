@@ -71,7 +71,6 @@ class QtWindowSystem : public WindowSystem {
     void setRequesters(Requesters* replacement) override;
 
     Event waitEvent() override;
-    Event pollEvent() override;
 
     // The Qt widgets behind the program's numbers, for tests and diagnostics; nullptr when
     // nothing has the number or no window is open.

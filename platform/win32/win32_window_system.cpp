@@ -962,15 +962,6 @@ Event Win32WindowSystem::waitEvent() {
     return events_.pop();
 }
 
-Event Win32WindowSystem::pollEvent() {
-    MSG message;
-    while (events_.empty() && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        if (message.message == WM_QUIT) return Event{.kind = EventKind::CloseRequest};
-        dispatch(message);
-    }
-    return events_.pop();
-}
-
 HWND Win32WindowSystem::control(std::int32_t number) const {
     const auto found = controls_.find(number);
     return found != controls_.end() && IsWindow(found->second) ? found->second : nullptr;

@@ -80,7 +80,6 @@ class Win32WindowSystem : public WindowSystem {
     void setRequesters(Requesters* replacement) override;
 
     Event waitEvent() override;
-    Event pollEvent() override;
 
     // The windows behind the program's numbers, for tests and diagnostics; nullptr when
     // nothing has the number or no window is open.

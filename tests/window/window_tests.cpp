@@ -11,6 +11,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,14 +82,20 @@ class WindowProgram : public ::testing::Test {
         QTest::mouseRelease(canvas(), Qt::RightButton);
     }
 
-    // Hands every pending event to the program, as its loop would; true when it must stop.
+    // Runs the program's own event loop until it has handled everything the test gave it; true
+    // when the program stopped before that ("quit", or the close box).
     bool pump() {
-        bool stop = false;
-        for (Event event = windows->pollEvent(); event.kind != EventKind::Nothing;
-             event = windows->pollEvent()) {
-            stop = handleEvent(state, *windows, event) || stop;
-        }
-        return stop;
+        auto waiting = std::make_shared<bool>(true);
+        bool handledAll = false;
+        // Queued behind all that is pending: once it runs, the loop waits for nothing more.
+        QTimer::singleShot(0, windows->mainWindow(), [this, waiting, &handledAll] {
+            if (!*waiting) return;
+            handledAll = true;
+            windows->mainWindow()->close();
+        });
+        runEventLoop(state, *windows);
+        *waiting = false;
+        return !handledAll;
     }
 
     QWidget* canvas() const { return windows->widget(kCanvas); }
