@@ -2,17 +2,13 @@
 #include "window_system_contract.h"
 
 #include "support/events.h"
+#include "support/window_controls.h"
 
 namespace telvar {
 
 namespace {
 
-constexpr std::int32_t kScrollArea = 2;
-constexpr std::int32_t kStatusLabel = 3;
-constexpr std::int32_t kCanvas = 4;
-constexpr std::int32_t kPreview = 12;
-constexpr std::int32_t kFirstPicker = 13;
-constexpr std::int32_t kModeSelector = 17;
+using namespace testing_controls;
 
 // The second menu holds one entry that marks the end of the input given so far.
 constexpr std::int32_t kEndOfInput = 99;

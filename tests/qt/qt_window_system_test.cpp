@@ -27,17 +27,13 @@
 #include <functional>
 
 #include "qt_application.h"
+#include "support/window_controls.h"
 
 namespace telvar {
 
 namespace {
 
-constexpr std::int32_t kScrollArea = 2;
-constexpr std::int32_t kStatusLabel = 3;
-constexpr std::int32_t kCanvas = 4;
-constexpr std::int32_t kPreview = 12;
-constexpr std::int32_t kFirstPicker = 13;
-constexpr std::int32_t kModeSelector = 17;
+using namespace testing_controls;
 
 // Processes events until the condition holds or a second has passed.
 bool waitUntil(const std::function<bool()>& condition) {

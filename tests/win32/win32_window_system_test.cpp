@@ -14,17 +14,13 @@
 #include <vector>
 
 #include "support/temp_folder.h"
+#include "support/window_controls.h"
 
 namespace telvar {
 
 namespace {
 
-constexpr std::int32_t kScrollArea = 2;
-constexpr std::int32_t kStatusLabel = 3;
-constexpr std::int32_t kCanvas = 4;
-constexpr std::int32_t kPreview = 12;
-constexpr std::int32_t kFirstPicker = 13;
-constexpr std::int32_t kModeSelector = 17;
+using namespace testing_controls;
 // The colour a window shows at a point, in Colour's packing (which COLORREF shares); -1 where
 // nothing of the window is visible.
 std::int64_t shownColour(HWND window, int x, int y) {
