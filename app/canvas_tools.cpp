@@ -71,7 +71,7 @@ void finishLine(AppState& state) {
         Cell& cell = state.grid->at(line.shown[i]);
         const Cell before = cell;
         cell = makeCell(levels[i], state.tiles.ramp);
-        recordChange(state.history, line.shown[i], before, cell);
+        noteCellChange(state, line.shown[i], before);
     }
     endStroke(state.history);
     redrawCells(*state.grid, state.canvas, line.shown);

@@ -22,8 +22,7 @@ std::uint32_t pressedButton(ControlEventType type) {
 void stepCell(AppState& state, CellPosition cell, StepDirection direction) {
     const Cell before = state.grid->at(cell);
     const ShadeLevel level = paintCell(*state.grid, cell, direction, state.tiles.ramp);
-    recordChange(state.history, cell, before, state.grid->at(cell));
-    if (!(before == state.grid->at(cell))) ++state.edits;
+    noteCellChange(state, cell, before);
     drawTile(state.canvas, state.images, state.tiles, cell, level);
 }
 
@@ -129,6 +128,12 @@ void handleControlEvent(AppState& state, WindowSystem& windows, const Event& eve
                kColourPickers.end()) {
         changeRamp(state, windows);
     }
+}
+
+void noteCellChange(AppState& state, CellPosition cell, const Cell& before) {
+    const Cell& after = state.grid->at(cell);
+    recordChange(state.history, cell, before, after);
+    if (!(before == after)) ++state.edits;
 }
 
 std::vector<Shortcut> historyShortcuts() {

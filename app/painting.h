@@ -22,6 +22,11 @@ std::optional<StepDirection> strokeDirection(StrokeButton button, std::int32_t m
 // fast drag leaves no holes. With no previous cell: the new cell alone.
 std::vector<CellPosition> cellsOfMove(std::optional<CellPosition> previous, CellPosition next);
 
+// A cell of the grid has been changed from `before`: the change goes into the history's open
+// step and, where the cell really differs, counts as an edit that a save or the recovery file
+// must cover.
+void noteCellChange(AppState& state, CellPosition cell, const Cell& before);
+
 // Reads the four pickers into a ramp, rebuilds the preview strip and the tiles, shows the strip.
 void changeRamp(AppState& state, WindowSystem& windows);
 

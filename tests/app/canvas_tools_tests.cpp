@@ -86,10 +86,13 @@ TEST_F(CanvasTools, ALineShowsWhileHeldAndPaintsAsOneStep) {
     EXPECT_EQ(canvasCell(1, 0), blankCell);
     EXPECT_TRUE(sameCells(*state.grid, *before));
 
+    EXPECT_EQ(state.edits, 0u);  // a line only shown is no change to keep
+
     selectMode(kModeDarken);  // the left button steps down: the line falls
     startLine(state, StrokeButton::Left, {0, 0});
     moveLine(state, {2, 0});
     finishLine(state);
+    EXPECT_GT(state.edits, 0u);  // the painted line is work the recovery file must keep
     EXPECT_EQ(cell(0, 0), makeCell(11, state.tiles.ramp));
     EXPECT_EQ(cell(1, 0), makeCell(5, state.tiles.ramp));
     EXPECT_EQ(cell(2, 0), makeCell(0, state.tiles.ramp));
