@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "model/palette.h"
@@ -218,12 +219,31 @@ class ArtReader {
     }
 
     AnsiImport finish() {
-        for (int row = 0; row < kShownRows; ++row) fillIfErased(static_cast<std::size_t>(row));
+        // Most art ends long before row 1000: the rows after it are still erased to black,
+        // which are new cells from edge to edge, and a run of them takes one fill.
+        std::size_t row = 0;
+        while (row < kShownRows) {
+            if (!rowErased_[row] || rowFill_[row] != 0) {
+                fillIfErased(row++);
+                continue;
+            }
+            const std::size_t first = row;
+            for (; row < kShownRows && rowErased_[row] && rowFill_[row] == 0; ++row) {
+                rowErased_[row] = false;
+            }
+            // A new cell is all zero bytes, and one memset is what a fill of them should be
+            // (std::fill_n stores them one by one).
+            static_assert(std::is_trivially_copyable_v<Cell>);
+            std::memset(static_cast<void*>(&grid_.cells[first * kGridColumns]), 0,
+                        (row - first) * kGridColumns * sizeof(Cell));
+            std::fill_n(&kinds_[first * kShownColumns], (row - first) * kShownColumns, kShown);
+        }
         AnsiImport result;
-        if (wroteOther_) {
-            for (const std::uint8_t kind : kinds_) {
-                result.otherCells += kind != kShown;
-                result.halfBlockCells += kind == kHalfBlock;
+        for (std::size_t row = 0; row < kShownRows; ++row) {
+            if (!rowWroteOther_[row]) continue;
+            for (std::size_t at = row * kShownColumns; at < (row + 1) * kShownColumns; ++at) {
+                result.otherCells += kinds_[at] != kShown;
+                result.halfBlockCells += kinds_[at] == kHalfBlock;
             }
         }
         result.lastColumn = lastColumn_;
@@ -245,7 +265,7 @@ class ArtReader {
         std::int64_t row = row_;
         std::int64_t lastColumn = lastColumn_;
         const std::int64_t width = width_;
-        std::uint8_t wroteOther = 0;
+        std::uint8_t wroteOther = 0;  // in the row so far
         // An erased row is filled only around the records written into it: before the first
         // now, after the last when the records stop within the row.
         bool rowPending = false;  // the row was erased: its cells after the records still are
@@ -293,6 +313,8 @@ class ArtReader {
                 if (rowPending)
                     fillCells(static_cast<std::size_t>(row), column, kShownColumns, rowFill);
                 rowPending = false;
+                noteOther(row, wroteOther);
+                wroteOther = 0;
                 column = 0;
                 ++row;
                 if (row == kShownRows) break;
@@ -310,7 +332,7 @@ class ArtReader {
             lastColumn_ = lastColumn;
             column_ = column;
             row_ = row;
-            wroteOther_ = wroteOther_ || wroteOther != 0;
+            if (row < kShownRows) noteOther(row, wroteOther);
             pen_ = withCode(withCode(Pen{}, kParameterCodes[last[4] & 0x1F]),
                             kParameterCodes[last[6] & 0x1F]);
             pen_.background = last[9] - '0';
@@ -444,7 +466,7 @@ class ArtReader {
         grid_.cells[row * kGridColumns + column] = {reading.level, background, foreground,
                                                     foreground, foreground};
         kinds_[row * kShownColumns + column] = reading.kind;
-        wroteOther_ = wroteOther_ || reading.kind != kShown;
+        noteOther(row_, reading.kind);
         lastColumn_ = std::max(lastColumn_, column_);
         lastRow_ = std::max(lastRow_, row_);
         advance();
@@ -482,6 +504,10 @@ class ArtReader {
             grid_.cells[static_cast<std::size_t>(row * kGridColumns + column)] = erased;
             kinds_[static_cast<std::size_t>(row * kShownColumns + column)] = kShown;
         }
+    }
+
+    void noteOther(std::int64_t row, std::uint8_t kind) {
+        rowWroteOther_[static_cast<std::size_t>(row)] |= kind != kShown;
     }
 
     void fillIfErased(std::size_t row) {
@@ -537,7 +563,8 @@ class ArtReader {
     std::int64_t lastColumn_ = -1;
     std::int64_t lastRow_ = -1;
     std::vector<std::uint8_t> kinds_;  // a CharacterKind per shown cell
-    bool wroteOther_ = false;          // some cell got a character of another kind
+    // Rows where some cell got a character of another kind: the only ones counted at the end.
+    std::array<bool, kShownRows> rowWroteOther_{};
     RecordColourTable recordColours_;
     std::array<bool, kShownRows> rowErased_{};
     std::array<std::int32_t, kShownRows> rowFill_{};

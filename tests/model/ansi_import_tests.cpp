@@ -173,6 +173,13 @@ struct ArtCase {
 
 const std::string kEsc = "\x1B";
 
+// The characters as the export writes cells, each in a record of its own.
+std::string whiteOnBlackRecords(const std::string& characters) {
+    std::string records;
+    for (const char character : characters) records += kEsc + "[0; ;0;40;37m" + character;
+    return records;
+}
+
 std::vector<ArtCase> artCases() {
     const std::string block = "\xDB", light = "\xB0", medium = "\xB1", dark = "\xB2";
     return {
@@ -258,6 +265,13 @@ std::vector<ArtCase> artCases() {
          bytesOf("A\xDC" + kEsc + "[D" + light + kEsc + "[1;1H\xDC"),
          {{{0, 0}, importedCell(2, 0, 7)}, {{1, 0}, importedCell(1, 0, 7)}},
          "art.ans: 1 cell held other characters: half blocks became medium shades\n"},
+        {"other characters are counted in every row they reach, in the export's records too",
+         bytesOf(whiteOnBlackRecords("A" + std::string(79, '\xB0') + "\xDC") + "\n\n\n\nz"),
+         {{{0, 0}, importedCell(0, 0, 7)},
+          {{0, 1}, importedCell(2, 0, 7)},
+          {{0, 5}, importedCell(0, 0, 7)}},
+         "art.ans: 3 cells held other characters: half blocks became medium shades, the rest "
+         "blanks\n"},
         {"rows past 1000 are left out",
          bytesOf(std::string(999, '\n') + dark + "\n\nA\nB"),
          {{{0, 999}, importedCell(3, 0, 7)}},
