@@ -13,8 +13,10 @@ build=build-fuzz
 
 # The largest input each target is given (a whole project file and one byte more, so that the
 # path for files past a project's size is fuzzed too), and whether it has a seeds program.
-targets=(project)
-declare -A max_len=([project]=1621621)
+# ANSI art is read a character at a time, so inputs of a few KiB reach every state of the reader
+# while the target keeps its thousands of inputs a second.
+targets=(project ansi)
+declare -A max_len=([project]=1621621 [ansi]=8192)
 declare -A makes_seeds=([project]=yes)
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTELVAR_FUZZ=ON \
@@ -38,6 +40,7 @@ for name in "${targets[@]}"; do
   if [ "${makes_seeds[$name]:-no}" = yes ]; then
     "$build/tests/fuzz/telvar-fuzz-$name-seeds" "$corpus"
   fi
+  echo "fuzz target: $name"
   # -len_control=0: inputs up to the largest size from the start, not grown to it slowly.
   "$build/tests/fuzz/telvar-fuzz-$name" -max_total_time=$((seconds / ${#targets[@]})) \
     -max_len="${max_len[$name]}" -len_control=0 -timeout=10 -artifact_prefix="$build/" \

@@ -35,7 +35,8 @@ phase "Linux tests"
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
 phase_done
 
-# Arbitrary project files through load, export and render; a finding fails the run.
+# Arbitrary project files through load, export and render, and arbitrary ANSI art through the
+# import; a finding fails the run.
 phase fuzz
 fuzz_log=build-logs/fuzz.log
 if ! bash scripts/fuzz.sh >"$fuzz_log" 2>&1; then
@@ -43,10 +44,12 @@ if ! bash scripts/fuzz.sh >"$fuzz_log" 2>&1; then
   echo "fuzz: failed; its whole output is in $fuzz_log" >&2
   exit 1
 fi
-# Each target prints its count; the run tried their sum.
-inputs=$(awk '/^stat::number_of_executed_units:/ { n += $2; seen = 1 } END { if (seen) print n }' \
+# Each target prints its name, then its count and rate: one "NAME N inputs (R a second)" each.
+tried=$(awk '/^fuzz target: / { name = $3 }
+  /^stat::number_of_executed_units:/ { n = $2 }
+  /^stat::average_exec_per_sec:/ { printf "%s%s %d inputs (%d a second)", sep, name, n, $2; sep = ", " }' \
   "$fuzz_log")
-echo "fuzz: ${inputs:-its} inputs tried, no finding (its output is in $fuzz_log)"
+echo "fuzz: ${tried:-its inputs} tried, no finding (its output is in $fuzz_log)"
 phase_done
 
 # The same core on Windows, under wine: the phases "Windows build" and "Windows tests". Its

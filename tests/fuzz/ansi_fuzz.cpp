@@ -1,16 +1,20 @@
-// Arbitrary bytes as ANSI art: imported as the converter and the window import it, then
-// exported. The grid may hold only what the import makes (levels 0-4, palette colours, a new
-// grid's cells beyond the shown area), and the export must be 80 x 1000 well-formed records.
-// Any difference, crash or sanitizer report is a finding.
+// Arbitrary bytes as ANSI art, imported as the converter and the window import them. The grid
+// may hold only what the import makes (levels 0-4, palette colours, a new grid's cells beyond the
+// shown area). Any difference, crash or sanitizer report is a finding.
+//
+// The export is left out on purpose: it writes 1.2 MB per input, which held the target to a few
+// dozen inputs a second. Every grid the import can make is one the project target's arbitrary
+// grids already cover on their way through the export.
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <span>
-#include <vector>
 
-#include "model/ansi_export.h"
 #include "model/ansi_import.h"
-#include "model/ansi_index_table.h"
+#include "model/palette.h"
 
 namespace {
 
@@ -21,21 +25,38 @@ using namespace telvar;
     std::abort();
 }
 
-// The checks are left out of the coverage the fuzzer steers by: they look at every cell of
-// every input, and their compares would drown the reader's.
+// The checks are left out of the coverage the fuzzer steers by and call nothing that is in it:
+// they look at every cell of every input, and their compares would drown the reader's.
 #define TELVAR_UNGUIDED __attribute__((no_sanitize("coverage")))
 
 TELVAR_UNGUIDED bool inPalette(std::int32_t colour) {
-    static const AnsiIndexTable indexOf(buildAnsiPalette(buildPalette()));
-    return indexOf.find(static_cast<Colour>(colour)) >= 0;
+    static const AnsiPalette palette = buildAnsiPalette(buildPalette());
+    // Neighbouring cells mostly share their colours: the last one found is tried first.
+    static std::int32_t lastFound = static_cast<std::int32_t>(palette[0]);
+    if (colour == lastFound) return true;
+    for (const Colour entry : palette) {
+        if (colour == static_cast<std::int32_t>(entry)) {
+            lastFound = colour;
+            return true;
+        }
+    }
+    return false;
 }
 
 TELVAR_UNGUIDED void checkGrid(const CellGrid& grid) {
+    // A row of new cells (all bytes zero) holds nothing to check: most rows of most inputs, and
+    // one compare of the whole row instead of five per cell keeps the target fast.
+    static const std::array<Cell, kGridColumns> newRow{};
     for (int row = 0; row < kGridRows; ++row) {
+        const Cell* rowCells = &grid.cells[static_cast<std::size_t>(row) * kGridColumns];
+        if (std::memcmp(rowCells, newRow.data(), sizeof newRow) == 0) continue;
         for (int column = 0; column < kGridColumns; ++column) {
-            const Cell& cell = grid.at({column, row});
+            const Cell& cell = rowCells[column];
             if (column == kShownColumns || row == kShownRows) {
-                if (cell != Cell{}) finding("a cell beyond the shown grid is not a new one");
+                if (cell.level != 0 || cell.c1 != 0 || cell.c2 != 0 || cell.c3 != 0 ||
+                    cell.c4 != 0) {
+                    finding("a cell beyond the shown grid is not a new one");
+                }
                 continue;
             }
             if (cell.level < 0 || cell.level > 4) finding("a level the import never makes");
@@ -45,26 +66,10 @@ TELVAR_UNGUIDED void checkGrid(const CellGrid& grid) {
     }
 }
 
-// ESC [ 0 ; P2 ; P3 ; 4 b ; 3 f m and a shade, with P2 P3 one of the four pairs the export uses.
-TELVAR_UNGUIDED void checkExport(const std::vector<std::uint8_t>& bytes) {
-    for (std::size_t at = 0; at < kAnsiFileSize; at += kAnsiRecordSize) {
-        const std::uint8_t* r = &bytes[at];
-        const bool frame = r[0] == 0x1B && r[1] == '[' && r[2] == '0' && r[3] == ';' &&
-                           r[5] == ';' && r[7] == ';' && r[8] == '4' && r[10] == ';' &&
-                           r[11] == '3' && r[13] == 'm';
-        const bool brightness = (r[4] == ' ' && (r[6] == '0' || r[6] == '1')) ||
-                                (r[4] == '0' && r[6] == '5') || (r[4] == '5' && r[6] == '1');
-        const bool digits = r[9] >= '0' && r[9] <= '7' && r[12] >= '0' && r[12] <= '7';
-        const bool shade = r[14] == 0x00 || (r[14] >= 0xB0 && r[14] <= 0xB2);
-        if (!frame || !brightness || !digits || !shade) finding("a malformed export record");
-    }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::unique_ptr<CellGrid> grid = makeCellGrid();
-    static std::vector<std::uint8_t> exported(kAnsiFileSize);
     const AnsiImport read = importAnsi(std::span(data, size), "fuzz.ans", *grid);
     if (read.halfBlockCells > read.otherCells || read.otherCells > kShownColumns * kShownRows) {
         finding("impossible counts of other characters");
@@ -74,7 +79,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         finding("warnings that do not match the counts");
     }
     checkGrid(*grid);
-    encodeAnsiInto(*grid, std::span<std::uint8_t, kAnsiFileSize>(exported));
-    checkExport(exported);
     return 0;
 }
