@@ -1,10 +1,7 @@
 // Arbitrary bytes as ANSI art, imported as the converter and the window import them. The grid
 // may hold only what the import makes (levels 0-4, palette colours, a new grid's cells beyond the
-// shown area). Any difference, crash or sanitizer report is a finding.
-//
-// The export is left out on purpose: it writes 1.2 MB per input, which held the target to a few
-// dozen inputs a second. Every grid the import can make is one the project target's arbitrary
-// grids already cover on their way through the export.
+// shown area), and its export must be 80 x 1000 well-formed records. Any difference, crash or
+// sanitizer report is a finding.
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -12,7 +9,9 @@
 #include <cstring>
 #include <memory>
 #include <span>
+#include <vector>
 
+#include "model/ansi_export.h"
 #include "model/ansi_import.h"
 #include "model/palette.h"
 
@@ -31,14 +30,8 @@ using namespace telvar;
 
 TELVAR_UNGUIDED bool inPalette(std::int32_t colour) {
     static const AnsiPalette palette = buildAnsiPalette(buildPalette());
-    // Neighbouring cells mostly share their colours: the last one found is tried first.
-    static std::int32_t lastFound = static_cast<std::int32_t>(palette[0]);
-    if (colour == lastFound) return true;
     for (const Colour entry : palette) {
-        if (colour == static_cast<std::int32_t>(entry)) {
-            lastFound = colour;
-            return true;
-        }
+        if (colour == static_cast<std::int32_t>(entry)) return true;
     }
     return false;
 }
@@ -47,6 +40,9 @@ TELVAR_UNGUIDED void checkGrid(const CellGrid& grid) {
     // A row of new cells (all bytes zero) holds nothing to check: most rows of most inputs, and
     // one compare of the whole row instead of five per cell keeps the target fast.
     static const std::array<Cell, kGridColumns> newRow{};
+    // Neighbouring cells mostly share their colours: a pair already found in the palette is not
+    // looked up again.
+    std::int32_t checkedC1 = 0, checkedC2 = 0;
     for (int row = 0; row < kGridRows; ++row) {
         const Cell* rowCells = &grid.cells[static_cast<std::size_t>(row) * kGridColumns];
         if (std::memcmp(rowCells, newRow.data(), sizeof newRow) == 0) continue;
@@ -60,9 +56,30 @@ TELVAR_UNGUIDED void checkGrid(const CellGrid& grid) {
                 continue;
             }
             if (cell.level < 0 || cell.level > 4) finding("a level the import never makes");
-            if (!inPalette(cell.c1) || !inPalette(cell.c2)) finding("a colour outside the palette");
+            if (cell.c1 != checkedC1 || cell.c2 != checkedC2) {
+                if (!inPalette(cell.c1) || !inPalette(cell.c2)) {
+                    finding("a colour outside the palette");
+                }
+                checkedC1 = cell.c1;
+                checkedC2 = cell.c2;
+            }
             if (cell.c3 != cell.c2 || cell.c4 != cell.c2) finding("c3 or c4 differ from c2");
         }
+    }
+}
+
+// ESC [ 0 ; P2 ; P3 ; 4 b ; 3 f m and a shade, with P2 P3 one of the four pairs the export uses.
+TELVAR_UNGUIDED void checkExport(const std::vector<std::uint8_t>& bytes) {
+    for (std::size_t at = 0; at < kAnsiFileSize; at += kAnsiRecordSize) {
+        const std::uint8_t* r = &bytes[at];
+        const bool frame = r[0] == 0x1B && r[1] == '[' && r[2] == '0' && r[3] == ';' &&
+                           r[5] == ';' && r[7] == ';' && r[8] == '4' && r[10] == ';' &&
+                           r[11] == '3' && r[13] == 'm';
+        const bool brightness = (r[4] == ' ' && (r[6] == '0' || r[6] == '1')) ||
+                                (r[4] == '0' && r[6] == '5') || (r[4] == '5' && r[6] == '1');
+        const bool digits = r[9] >= '0' && r[9] <= '7' && r[12] >= '0' && r[12] <= '7';
+        const bool shade = r[14] == 0x00 || (r[14] >= 0xB0 && r[14] <= 0xB2);
+        if (!frame || !brightness || !digits || !shade) finding("a malformed export record");
     }
 }
 
@@ -79,5 +96,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         finding("warnings that do not match the counts");
     }
     checkGrid(*grid);
+    // The export of what was read must be 1,200,000 well-formed bytes. It writes the whole
+    // grid, so it runs for the first input and every 256th after it: a finding is the first
+    // input when the fuzzer is given it alone, and so shows again.
+    static std::vector<std::uint8_t> exported(kAnsiFileSize);
+    static std::uint64_t inputs = 0;
+    if (inputs++ % 256 == 0) {
+        encodeAnsiInto(*grid, std::span<std::uint8_t, kAnsiFileSize>(exported));
+        checkExport(exported);
+    }
     return 0;
 }
