@@ -13,11 +13,24 @@ namespace telvar {
 // Shortcut: a key of setShortcuts was pressed; `number` is its number.
 enum class EventKind { Nothing, CloseRequest, Menu, Control, Shortcut, Other };
 
-// Canvas event types; controls other than the canvas report Changed.
-enum class ControlEventType { LeftPress, RightPress, Move, Enter, Changed, Other };
+// Canvas event types; controls other than the canvas report Changed. A button pressed on the
+// canvas brings its release there too, wherever the pointer is then (the middle button's
+// release brings nothing).
+enum class ControlEventType {
+    LeftPress,
+    RightPress,
+    MiddlePress,
+    LeftRelease,
+    RightRelease,
+    Move,
+    Enter,
+    Changed,
+    Other
+};
 
 inline constexpr std::uint32_t kLeftButtonHeld = 1u << 0;
 inline constexpr std::uint32_t kRightButtonHeld = 1u << 1;
+inline constexpr std::uint32_t kMiddleButtonHeld = 1u << 2;
 
 struct Event {
     EventKind kind = EventKind::Nothing;
@@ -27,12 +40,16 @@ struct Event {
     // (negative or beyond the canvas while a press holds the pointer), and the buttons held.
     std::int32_t x = 0;
     std::int32_t y = 0;
-    std::uint32_t buttons = 0;
+    std::uint32_t buttons = 0;  // after a release, without the button let go
+    bool shift = false;         // presses only: Shift was held
     friend bool operator==(const Event&, const Event&) = default;
 };
 
-// Ctrl together with an upper-case letter, and Shift when asked; letter 0 is no key. Kept as data
-// so that every backend shows and answers the same keys.
+// Ctrl together with an upper-case letter, and Shift when asked; letter 0 is no key, and
+// kEscapeKey is Escape alone, without Ctrl or Shift. Kept as data so that every backend shows and
+// answers the same keys.
+inline constexpr char kEscapeKey = '\x1b';
+
 struct KeyChord {
     char letter = 0;
     bool shift = false;
@@ -44,7 +61,8 @@ struct MenuEntry {
     KeyChord key;  // shown beside the item; pressing it chooses the item
 };
 
-// A key that is not a menu item (undo, redo): pressing it is an event of kind Shortcut.
+// A key that is not a menu item (undo, redo, Escape): pressing it is an event of kind Shortcut,
+// also while a button is held on the canvas.
 struct Shortcut {
     std::int32_t number = 0;
     KeyChord key;

@@ -3,17 +3,38 @@
 namespace telvar {
 
 ControlEventType pressType(MouseButton button) {
-    return button == MouseButton::Left ? ControlEventType::LeftPress : ControlEventType::RightPress;
+    switch (button) {
+        case MouseButton::Left:
+            return ControlEventType::LeftPress;
+        case MouseButton::Right:
+            return ControlEventType::RightPress;
+        case MouseButton::Middle:
+            return ControlEventType::MiddlePress;
+    }
+    return ControlEventType::Other;
+}
+
+std::optional<ControlEventType> releaseType(MouseButton button) {
+    switch (button) {
+        case MouseButton::Left:
+            return ControlEventType::LeftRelease;
+        case MouseButton::Right:
+            return ControlEventType::RightRelease;
+        case MouseButton::Middle:
+            return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 Event canvasEvent(std::int32_t canvas, ControlEventType type, std::int32_t x, std::int32_t y,
-                  std::uint32_t held) {
+                  std::uint32_t held, bool shift) {
     return Event{.kind = EventKind::Control,
                  .number = canvas,
                  .type = type,
                  .x = x,
                  .y = y,
-                 .buttons = held};
+                 .buttons = held,
+                 .shift = shift};
 }
 
 bool CanvasPointer::move(std::int32_t x, std::int32_t y, std::uint32_t held, bool holding) {
@@ -24,12 +45,17 @@ bool CanvasPointer::move(std::int32_t x, std::int32_t y, std::uint32_t held, boo
     return cameIn;
 }
 
-void CanvasPointer::press(MouseButton button, std::int32_t x, std::int32_t y, std::uint32_t held) {
+void CanvasPointer::press(MouseButton button, std::int32_t x, std::int32_t y, std::uint32_t held,
+                          bool shift) {
     inside_ = true;
-    events_.push(canvasEvent(canvas_, pressType(button), x, y, held));
+    events_.push(canvasEvent(canvas_, pressType(button), x, y, held, shift));
 }
 
-bool CanvasPointer::release(std::uint32_t held, bool overCanvas) {
+bool CanvasPointer::release(MouseButton button, std::int32_t x, std::int32_t y, std::uint32_t held,
+                            bool overCanvas) {
+    if (const std::optional<ControlEventType> type = releaseType(button)) {
+        events_.push(canvasEvent(canvas_, *type, x, y, held));
+    }
     if (held == 0) inside_ = overCanvas;
     return inside_;
 }

@@ -12,12 +12,12 @@
 
 namespace telvar {
 
-enum class MouseButton { Left, Right };
-inline constexpr std::size_t kMouseButtonCount = 2;
+enum class MouseButton { Left, Right, Middle };
+inline constexpr std::size_t kMouseButtonCount = 3;
 
 // Event::buttons bit of each button, in MouseButton order.
-inline constexpr std::array<std::uint32_t, kMouseButtonCount> kHeldBits{kLeftButtonHeld,
-                                                                        kRightButtonHeld};
+inline constexpr std::array<std::uint32_t, kMouseButtonCount> kHeldBits{
+    kLeftButtonHeld, kRightButtonHeld, kMiddleButtonHeld};
 
 inline std::uint32_t heldBit(MouseButton button) {
     return kHeldBits[static_cast<std::size_t>(button)];
@@ -45,10 +45,13 @@ std::optional<MouseButton> mouseButton(Flag flag,
 }
 
 ControlEventType pressType(MouseButton button);
+// None for the middle button, whose release the program does not hear of.
+std::optional<ControlEventType> releaseType(MouseButton button);
 
-// A canvas event at (x, y) in canvas coordinates, with the buttons held.
+// A canvas event at (x, y) in canvas coordinates, with the buttons held; `shift` for a press with
+// Shift held.
 Event canvasEvent(std::int32_t canvas, ControlEventType type, std::int32_t x, std::int32_t y,
-                  std::uint32_t held);
+                  std::uint32_t held, bool shift = false);
 
 // The pointer over one canvas, for toolkits that report bare moves: the first move of a pointer
 // that comes in is an Enter, every later one a Move, until the pointer leaves. While the canvas
@@ -62,10 +65,12 @@ class CanvasPointer {
     bool move(std::int32_t x, std::int32_t y, std::uint32_t held, bool holding);
     void leave() { inside_ = false; }
     // A press on the canvas; `held` includes the pressed button.
-    void press(MouseButton button, std::int32_t x, std::int32_t y, std::uint32_t held);
-    // A button let go; `held` no longer has it. When none is held the canvas lets go of the
-    // pointer, which is then in only when `overCanvas`. True when it is in after this.
-    bool release(std::uint32_t held, bool overCanvas);
+    void press(MouseButton button, std::int32_t x, std::int32_t y, std::uint32_t held, bool shift);
+    // A button pressed on the canvas let go at (x, y); `held` no longer has it. When none is held
+    // the canvas lets go of the pointer, which is then in only when `overCanvas`. True when it is
+    // in after this.
+    bool release(MouseButton button, std::int32_t x, std::int32_t y, std::uint32_t held,
+                 bool overCanvas);
     bool inside() const { return inside_; }
 
   private:

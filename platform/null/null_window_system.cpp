@@ -236,7 +236,7 @@ void NullWindowSystem::pointerAway() {
     pointerCanvas_ = -1;
 }
 
-void NullWindowSystem::press(MouseButton button) {
+void NullWindowSystem::press(MouseButton button, bool shift) {
     // A button already held away from any canvas keeps the pointer where it was pressed.
     const bool heldElsewhere = holder_ == -1 && held_ != 0;
     held_ |= heldBit(button);
@@ -247,16 +247,18 @@ void NullWindowSystem::press(MouseButton button) {
     NullControl& canvas = control(holder_);
     // A press on a canvas gives its scroll area the keyboard.
     if (canvas.parent != -1) focus_ = canvas.parent;
-    canvas.pointer->press(button, pointerX_, pointerY_, held_);
+    canvas.pointer->press(button, pointerX_, pointerY_, held_, shift);
 }
 
 void NullWindowSystem::release(MouseButton button) {
+    if ((held_ & heldBit(button)) == 0) return;
     held_ &= ~heldBit(button);
-    if (holder_ == -1 || held_ != 0) return;
+    if (holder_ == -1) return;
     const std::int32_t canvas = holder_;
-    holder_ = -1;
+    if (held_ == 0) holder_ = -1;
     control(canvas).pointer->release(
-        held_, pointerCanvas_ == canvas && showsPoint(canvas, pointerX_, pointerY_));
+        button, pointerX_, pointerY_, held_,
+        pointerCanvas_ == canvas && showsPoint(canvas, pointerX_, pointerY_));
 }
 
 std::int32_t NullWindowSystem::lastScrollArea() const {

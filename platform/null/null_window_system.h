@@ -143,13 +143,14 @@ class NullWindowSystem final : public WindowSystem {
     void pointerTo(std::int32_t canvas, std::int32_t x, std::int32_t y);
     // The pointer to a part of the window that is no canvas.
     void pointerAway();
-    void press(MouseButton button);
+    // `shift` when Shift is held at the press.
+    void press(MouseButton button, bool shift = false);
     void release(MouseButton button);
     // The wheel under the pointer (the scroll area of the canvas under it, else the last scroll
     // area), `delta` in Win32 and Qt units (120 a notch), positive away from the user.
     void turnWheel(std::int32_t delta);
-    // Ctrl (and Shift) with a letter: a menu entry's key chooses the entry, else a shortcut's
-    // key sends the shortcut.
+    // Ctrl (and Shift) with a letter, or Escape (kEscapeKey): a menu entry's key chooses the
+    // entry, else a shortcut's key sends the shortcut.
     void typeChord(const KeyChord& chord);
     // A scroll key: the keys that work wherever the focus is scroll the last scroll area; the
     // others go to the control with the keyboard (the arrows step a list, or scroll a scroll

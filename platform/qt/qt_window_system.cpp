@@ -45,8 +45,8 @@ namespace {
 constexpr int kScrollFrameWidth = 2;
 
 // Qt's flag of each MouseButton.
-constexpr std::array<Qt::MouseButton, kMouseButtonCount> kQtButtons{Qt::LeftButton,
-                                                                    Qt::RightButton};
+constexpr std::array<Qt::MouseButton, kMouseButtonCount> kQtButtons{Qt::LeftButton, Qt::RightButton,
+                                                                    Qt::MiddleButton};
 
 QRect toQRect(const Rect& r) { return QRect(r.x, r.y, r.width, r.height); }
 
@@ -109,6 +109,14 @@ class Canvas final : public QWidget {
     void mousePressEvent(QMouseEvent* event) override { press(event); }
     // The second click of a double click is one more press.
     void mouseDoubleClickEvent(QMouseEvent* event) override { press(event); }
+    // Qt hands the release to the widget the button was pressed on, wherever the pointer is.
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (const std::optional<MouseButton> button = mouseButton(event->button(), kQtButtons)) {
+            if (const std::optional<ControlEventType> type = releaseType(*button)) {
+                push(*type, event->position(), event->buttons());
+            }
+        }
+    }
     void mouseMoveEvent(QMouseEvent* event) override {
         push(ControlEventType::Move, event->position(), event->buttons());
     }
@@ -119,14 +127,16 @@ class Canvas final : public QWidget {
   private:
     void press(QMouseEvent* event) {
         if (const std::optional<MouseButton> button = mouseButton(event->button(), kQtButtons)) {
-            push(pressType(*button), event->position(), event->buttons());
+            push(pressType(*button), event->position(), event->buttons(),
+                 event->modifiers().testFlag(Qt::ShiftModifier));
         }
     }
 
-    void push(ControlEventType type, QPointF position, Qt::MouseButtons buttons) {
+    void push(ControlEventType type, QPointF position, Qt::MouseButtons buttons,
+              bool shift = false) {
         events_.push(canvasEvent(number_, type, static_cast<std::int32_t>(std::floor(position.x())),
                                  static_cast<std::int32_t>(std::floor(position.y())),
-                                 heldButtons(buttons, kQtButtons)));
+                                 heldButtons(buttons, kQtButtons), shift));
     }
 
     // The part of the surface as opaque RGB32, in a buffer kept from one paint to the next: a
@@ -342,6 +352,7 @@ class ImageDisplay final : public QWidget {
 };
 
 QKeySequence keySequence(const KeyChord& key) {
+    if (key.letter == kEscapeKey) return QKeySequence(Qt::Key_Escape);
     if (key.letter < 'A' || key.letter > 'Z') return QKeySequence();
     QKeyCombination combination(Qt::ControlModifier, Qt::Key(Qt::Key_A + (key.letter - 'A')));
     if (key.shift)

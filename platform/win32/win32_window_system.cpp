@@ -94,9 +94,37 @@ std::optional<ScrollKey> scrollKeyOf(WPARAM key) {
 }
 
 // The mouse message flag of each MouseButton.
-constexpr std::array<WPARAM, kMouseButtonCount> kButtonFlags{MK_LBUTTON, MK_RBUTTON};
+constexpr std::array<WPARAM, kMouseButtonCount> kButtonFlags{MK_LBUTTON, MK_RBUTTON, MK_MBUTTON};
 
 std::uint32_t heldButtonsOf(WPARAM keys) { return heldButtons(keys, kButtonFlags); }
+
+// The accelerator entry of a key: Ctrl (and Shift) with a letter, or Escape alone.
+ACCEL acceleratorOf(const KeyChord& key, WORD command) {
+    if (key.letter == kEscapeKey) return ACCEL{FVIRTKEY, VK_ESCAPE, command};
+    const BYTE modifiers = FVIRTKEY | FCONTROL | (key.shift ? FSHIFT : 0);
+    return ACCEL{modifiers, static_cast<WORD>(key.letter), command};
+}
+
+// True for a drop-down list whose list is open: it keeps the keys that close or move it.
+bool isDroppedList(HWND window) {
+    wchar_t name[16] = {};
+    return GetClassNameW(window, name, 16) > 0 && lstrcmpiW(name, L"ComboBox") == 0 &&
+           SendMessageW(window, CB_GETDROPPEDSTATE, 0, 0) != FALSE;
+}
+
+// The button of a press or release message.
+MouseButton buttonOf(UINT message) {
+    switch (message) {
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONUP:
+            return MouseButton::Right;
+        case WM_MBUTTONDOWN:
+        case WM_MBUTTONUP:
+            return MouseButton::Middle;
+        default:
+            return MouseButton::Left;
+    }
+}
 
 // ---------------------------------------------------------------------------------------------
 // The top-level window and the scroll area's contents: they pass menu choices, list changes and
@@ -374,21 +402,26 @@ LRESULT CALLBACK canvasProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
             return 0;
         case WM_LBUTTONDOWN:
         case WM_RBUTTONDOWN:
+        case WM_MBUTTONDOWN:
             // The press holds the pointer until no button is held.
             SetCapture(window);
             focusScrollArea(window);
-            canvas->pointer.press(
-                message == WM_LBUTTONDOWN ? MouseButton::Left : MouseButton::Right,
-                GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), heldButtonsOf(wParam));
+            canvas->pointer.press(buttonOf(message), GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam),
+                                  heldButtonsOf(wParam), (wParam & MK_SHIFT) != 0);
             return 0;
         case WM_LBUTTONUP:
         case WM_RBUTTONUP:
-            if (heldButtonsOf(wParam) == 0 && GetCapture() == window) {
-                ReleaseCapture();
+        case WM_MBUTTONUP:
+            // Only a button pressed here: the canvas holds the pointer since.
+            if (GetCapture() == window) {
+                const std::uint32_t held = heldButtonsOf(wParam);
+                if (held == 0) ReleaseCapture();
                 RECT client{};
                 GetClientRect(window, &client);
                 const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-                if (canvas->pointer.release(0, PtInRect(&client, at) != FALSE)) {
+                if (canvas->pointer.release(buttonOf(message), at.x, at.y, held,
+                                            PtInRect(&client, at) != FALSE) &&
+                    held == 0) {
                     watchForLeave(window);
                 }
             }
@@ -663,10 +696,7 @@ void Win32WindowSystem::setMenu(const Menu& menu) {
         const auto command = static_cast<WORD>(kFirstMenuCommand + menuCommands_.size());
         menuCommands_[command] = entry.number;
         AppendMenuW(items, MF_STRING, command, menuItemText(entry).c_str());
-        if (entry.key.letter != 0) {
-            const BYTE modifiers = FVIRTKEY | FCONTROL | (entry.key.shift ? FSHIFT : 0);
-            menuKeys_.push_back(ACCEL{modifiers, static_cast<WORD>(entry.key.letter), command});
-        }
+        if (entry.key.letter != 0) menuKeys_.push_back(acceleratorOf(entry.key, command));
     }
     // Alt with the title's first letter opens the menu (Alt+F for "file"); the mark shows only
     // as an underline while Alt is held.
@@ -686,9 +716,7 @@ void Win32WindowSystem::rebuildAccelerators() {
     for (std::size_t i = 0; i < shortcuts_.size(); ++i) {
         const KeyChord& key = shortcuts_[i].key;
         if (key.letter == 0) continue;
-        const BYTE modifiers = FVIRTKEY | FCONTROL | (key.shift ? FSHIFT : 0);
-        keys.push_back(ACCEL{modifiers, static_cast<WORD>(key.letter),
-                             static_cast<WORD>(kFirstShortcutCommand + i)});
+        keys.push_back(acceleratorOf(key, static_cast<WORD>(kFirstShortcutCommand + i)));
     }
     if (accelerators_ != nullptr) DestroyAcceleratorTable(accelerators_);
     accelerators_ = keys.empty()
@@ -931,18 +959,17 @@ bool Win32WindowSystem::takeScrollKey(const MSG& message) {
     const std::optional<ScrollKey> key = scrollKeyOf(message.wParam);
     if (!key || !scrollKeyBinding(*key).anyFocus) return false;
     if (message.hwnd != window_ && !IsChild(window_, message.hwnd)) return false;
-    wchar_t name[16] = {};
-    if (GetClassNameW(message.hwnd, name, 16) > 0 && lstrcmpiW(name, L"ComboBox") == 0 &&
-        SendMessageW(message.hwnd, CB_GETDROPPEDSTATE, 0, 0) != FALSE) {
-        return false;
-    }
+    if (isDroppedList(message.hwnd)) return false;
     forwardToScrollArea(message.message, message.wParam, message.lParam);
     return true;
 }
 
 void Win32WindowSystem::dispatch(MSG& message) {
-    // Menu keys and shortcuts work wherever the focus is in the window.
-    if (accelerators_ != nullptr && window_ != nullptr &&
+    // Menu keys and shortcuts work wherever the focus is in the window; Escape closes an open
+    // list first.
+    const bool listKeepsKey =
+        message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE && isDroppedList(message.hwnd);
+    if (accelerators_ != nullptr && window_ != nullptr && !listKeepsKey &&
         TranslateAcceleratorW(window_, accelerators_, &message)) {
         return;
     }

@@ -30,35 +30,42 @@ TEST(EventQueue, HandsOutEventsOldestFirstThenNothing) {
 }
 
 TEST(Mouse, ToolkitFlagsBecomeHeldBitsAndButtons) {
-    // A toolkit whose flags are 4 (left) and 1 (right), with 2 for a button the program ignores.
-    constexpr std::array<unsigned, kMouseButtonCount> flags{4u, 1u};
+    // A toolkit whose flags are 4 (left), 1 (right) and 8 (middle), with 2 for a button the
+    // program ignores.
+    constexpr std::array<unsigned, kMouseButtonCount> flags{4u, 1u, 8u};
     EXPECT_EQ(heldButtons(4u | 2u, flags), kLeftButtonHeld);
     EXPECT_EQ(heldButtons(5u, flags), kLeftButtonHeld | kRightButtonHeld);
+    EXPECT_EQ(heldButtons(8u | 1u, flags), kMiddleButtonHeld | kRightButtonHeld);
     EXPECT_EQ(heldButtons(2u, flags), 0u);
     EXPECT_EQ(mouseButton(1u, flags), MouseButton::Right);
+    EXPECT_EQ(mouseButton(8u, flags), MouseButton::Middle);
     EXPECT_EQ(mouseButton(2u, flags), std::nullopt);
 }
 
 // The first move of a pointer coming in is an enter; a press holds the pointer, so moves away
-// from the canvas are moves; let go outside, coming back is an enter again.
+// from the canvas are moves; let go outside, coming back is an enter again. Left and right
+// releases are events, the middle one's is not.
 TEST(Mouse, CanvasPointerEntersMovesAndHoldsWhilePressed) {
     EventQueue queue;
     CanvasPointer pointer(queue, 4);
     using enum ControlEventType;
     EXPECT_TRUE(pointer.move(5, 5, 0, false));
     EXPECT_FALSE(pointer.move(6, 5, 0, false));
-    pointer.press(MouseButton::Left, 6, 5, kLeftButtonHeld);
+    pointer.press(MouseButton::Left, 6, 5, kLeftButtonHeld, false);
     pointer.leave();  // the toolkit says the pointer left while the button is down
     EXPECT_FALSE(pointer.move(-10, 5, kLeftButtonHeld, true));
-    EXPECT_FALSE(pointer.release(0, false));
+    EXPECT_FALSE(pointer.release(MouseButton::Left, -10, 5, 0, false));
     EXPECT_TRUE(pointer.move(3, 3, 0, false));
-    EXPECT_EQ(takeTypes(queue), (std::vector{Enter, Move, LeftPress, Move, Enter}));
+    EXPECT_EQ(takeTypes(queue), (std::vector{Enter, Move, LeftPress, Move, LeftRelease, Enter}));
 
     // Let go over the canvas, the pointer is still in.
-    pointer.press(MouseButton::Right, 3, 3, kRightButtonHeld);
-    EXPECT_TRUE(pointer.release(0, true));
+    pointer.press(MouseButton::Right, 3, 3, kRightButtonHeld, true);
+    EXPECT_TRUE(queue.pop().shift);
+    EXPECT_TRUE(pointer.release(MouseButton::Right, 3, 3, 0, true));
+    pointer.press(MouseButton::Middle, 3, 3, kMiddleButtonHeld, false);
+    EXPECT_TRUE(pointer.release(MouseButton::Middle, 3, 3, 0, true));
     EXPECT_FALSE(pointer.move(4, 3, 0, false));
-    EXPECT_EQ(takeTypes(queue), (std::vector{RightPress, Move}));
+    EXPECT_EQ(takeTypes(queue), (std::vector{RightRelease, MiddlePress, Move}));
 }
 
 TEST(Scrolling, EveryActionStaysWithinTheRange) {

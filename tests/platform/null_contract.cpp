@@ -35,6 +35,7 @@ class NullDriver final : public BackendDriver {
     }
     void pointerOnto(std::int32_t) override { system_.pointerAway(); }
     void press(MouseButton button) override { system_.press(button); }
+    void shiftPress(MouseButton button) override { system_.press(button, true); }
     void release(MouseButton button) override { system_.release(button); }
     void doubleClick(MouseButton button) override {
         for (int click = 0; click < 2; ++click) {

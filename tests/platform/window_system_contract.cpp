@@ -28,13 +28,15 @@ const Menu kFileMenu{"file",
                       {-1, "", {}},
                       {4, "about", {}}}};
 
-Event canvasEvent(ControlEventType type, std::int32_t x, std::int32_t y, std::uint32_t held) {
+Event canvasEvent(ControlEventType type, std::int32_t x, std::int32_t y, std::uint32_t held,
+                  bool shift = false) {
     return Event{.kind = EventKind::Control,
                  .number = kCanvas,
                  .type = type,
                  .x = x,
                  .y = y,
-                 .buttons = held};
+                 .buttons = held,
+                 .shift = shift};
 }
 
 Event changed(std::int32_t list) {
@@ -45,6 +47,8 @@ using Events = std::vector<Event>;
 using enum ControlEventType;
 constexpr std::uint32_t kLeft = kLeftButtonHeld;
 constexpr std::uint32_t kRight = kRightButtonHeld;
+constexpr std::uint32_t kMiddle = kMiddleButtonHeld;
+constexpr std::int32_t kEscapeShortcut = 5;
 
 }  // namespace
 
@@ -201,7 +205,8 @@ TEST_P(WindowSystemContract, ThePointerComingOntoTheCanvasIsAnEnter) {
     EXPECT_EQ(takeEvents(), Events{canvasEvent(Enter, 50, 20, 0)});
 }
 
-// Every press and move arrives, none merged, in canvas coordinates with the buttons then held.
+// Every press, release and move arrives, none merged, in canvas coordinates with the buttons
+// then held.
 TEST_P(WindowSystemContract, PressesAndMovesArriveInCanvasCoordinatesWithTheButtonsHeld) {
     driver().pointerTo(kCanvas, 50, 20);
     takeEvents();
@@ -217,11 +222,59 @@ TEST_P(WindowSystemContract, PressesAndMovesArriveInCanvasCoordinatesWithTheButt
         takeEvents(),
         (Events{canvasEvent(LeftPress, 50, 20, kLeft), canvasEvent(Move, 60, 40, kLeft),
                 canvasEvent(Move, 61, 40, kLeft), canvasEvent(RightPress, 61, 40, kLeft | kRight),
-                canvasEvent(Move, 61, 41, kLeft | kRight), canvasEvent(Move, 62, 41, kLeft)}));
+                canvasEvent(Move, 61, 41, kLeft | kRight), canvasEvent(RightRelease, 61, 41, kLeft),
+                canvasEvent(Move, 62, 41, kLeft), canvasEvent(LeftRelease, 62, 41, 0)}));
 }
 
-// A press holds the pointer: moves beyond the canvas still come, in canvas coordinates, until
-// no button is held. Let go outside, coming back is an enter.
+// A press tells whether Shift was held; nothing else carries Shift.
+TEST_P(WindowSystemContract, APressSaysWhetherShiftWasHeld) {
+    driver().pointerTo(kCanvas, 50, 20);
+    takeEvents();
+    driver().shiftPress(MouseButton::Left);
+    driver().pointerTo(kCanvas, 60, 20);
+    driver().release(MouseButton::Left);
+    driver().shiftPress(MouseButton::Right);
+    driver().release(MouseButton::Right);
+    driver().press(MouseButton::Left);
+    driver().release(MouseButton::Left);
+    EXPECT_EQ(
+        takeEvents(),
+        (Events{canvasEvent(LeftPress, 50, 20, kLeft, true), canvasEvent(Move, 60, 20, kLeft),
+                canvasEvent(LeftRelease, 60, 20, 0), canvasEvent(RightPress, 60, 20, kRight, true),
+                canvasEvent(RightRelease, 60, 20, 0), canvasEvent(LeftPress, 60, 20, kLeft),
+                canvasEvent(LeftRelease, 60, 20, 0)}));
+}
+
+// The middle button is a press, held like the others; its release brings no event.
+TEST_P(WindowSystemContract, TheMiddleButtonPressesAndHoldsThePointer) {
+    driver().pointerTo(kCanvas, 30, 40);
+    takeEvents();
+    driver().press(MouseButton::Middle);
+    driver().pointerTo(kCanvas, -5, 40);
+    driver().release(MouseButton::Middle);
+    driver().pointerTo(kCanvas, 31, 40);
+    EXPECT_EQ(takeEvents(),
+              (Events{canvasEvent(MiddlePress, 30, 40, kMiddle), canvasEvent(Move, -5, 40, kMiddle),
+                      canvasEvent(Enter, 31, 40, 0)}));
+}
+
+// Escape reaches the program while a button is held on the canvas, as a shortcut of its own.
+TEST_P(WindowSystemContract, EscapeIsAShortcutAlsoWhileAButtonIsHeld) {
+    system().setShortcuts({{kEscapeShortcut, {kEscapeKey}}});
+    driver().pointerTo(kCanvas, 20, 20);
+    takeEvents();
+    driver().press(MouseButton::Left);
+    driver().pointerTo(kCanvas, 40, 20);
+    driver().typeChord({kEscapeKey});
+    EXPECT_EQ(takeEvents(),
+              (Events{canvasEvent(LeftPress, 20, 20, kLeft), canvasEvent(Move, 40, 20, kLeft),
+                      Event{.kind = EventKind::Shortcut, .number = kEscapeShortcut}}));
+    driver().release(MouseButton::Left);
+    EXPECT_EQ(takeEvents(), Events{canvasEvent(LeftRelease, 40, 20, 0)});
+}
+
+// A press holds the pointer: moves beyond the canvas and the release still come, in canvas
+// coordinates, until no button is held. Let go outside, coming back is an enter.
 TEST_P(WindowSystemContract, APressHoldsThePointerUntilNoButtonIsHeld) {
     driver().pointerTo(kCanvas, 5, 5);
     takeEvents();
@@ -232,7 +285,8 @@ TEST_P(WindowSystemContract, APressHoldsThePointerUntilNoButtonIsHeld) {
     driver().pointerTo(kCanvas, 6, 5);
     EXPECT_EQ(takeEvents(),
               (Events{canvasEvent(LeftPress, 5, 5, kLeft), canvasEvent(Move, -10, 40, kLeft),
-                      canvasEvent(Move, 700, -3, kLeft), canvasEvent(Enter, 6, 5, 0)}));
+                      canvasEvent(Move, 700, -3, kLeft), canvasEvent(LeftRelease, 700, -3, 0),
+                      canvasEvent(Enter, 6, 5, 0)}));
 }
 
 TEST_P(WindowSystemContract, TheSecondClickOfADoubleClickIsOneMorePress) {
@@ -240,7 +294,9 @@ TEST_P(WindowSystemContract, TheSecondClickOfADoubleClickIsOneMorePress) {
     takeEvents();
     driver().doubleClick(MouseButton::Right);
     EXPECT_EQ(takeEvents(), (Events{canvasEvent(RightPress, 100, 100, kRight),
-                                    canvasEvent(RightPress, 100, 100, kRight)}));
+                                    canvasEvent(RightRelease, 100, 100, 0),
+                                    canvasEvent(RightPress, 100, 100, kRight),
+                                    canvasEvent(RightRelease, 100, 100, 0)}));
 }
 
 TEST_P(WindowSystemContract, CanvasPositionsDoNotDependOnScrolling) {
@@ -251,7 +307,8 @@ TEST_P(WindowSystemContract, CanvasPositionsDoNotDependOnScrolling) {
     takeEvents();
     driver().press(MouseButton::Left);
     driver().release(MouseButton::Left);
-    EXPECT_EQ(takeEvents(), Events{canvasEvent(LeftPress, 30, page + 50, kLeft)});
+    EXPECT_EQ(takeEvents(), (Events{canvasEvent(LeftPress, 30, page + 50, kLeft),
+                                    canvasEvent(LeftRelease, 30, page + 50, 0)}));
 }
 
 // --- Scrolling ---------------------------------------------------------------------------------

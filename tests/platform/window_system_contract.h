@@ -55,11 +55,14 @@ class BackendDriver {
     // Moves the pointer onto a control that is no canvas.
     virtual void pointerOnto(std::int32_t control) = 0;
     virtual void press(MouseButton button) = 0;
+    // A press with Shift held.
+    virtual void shiftPress(MouseButton button) = 0;
     virtual void release(MouseButton button) = 0;
     // Two quick clicks of one button where the pointer is.
     virtual void doubleClick(MouseButton button) = 0;
     // Turns the wheel where the pointer is; 120 a notch, positive away from the user.
     virtual void turnWheel(std::int32_t delta) = 0;
+    // Ctrl (and Shift) with a letter, or Escape alone (kEscapeKey).
     virtual void typeChord(const KeyChord& chord) = 0;
     virtual void typeKey(ScrollKey key) = 0;
     virtual void giveFocus(std::int32_t number) = 0;

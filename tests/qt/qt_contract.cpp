@@ -18,8 +18,8 @@
 namespace telvar {
 namespace {
 
-constexpr std::array<Qt::MouseButton, kMouseButtonCount> kQtButtons{Qt::LeftButton,
-                                                                    Qt::RightButton};
+constexpr std::array<Qt::MouseButton, kMouseButtonCount> kQtButtons{Qt::LeftButton, Qt::RightButton,
+                                                                    Qt::MiddleButton};
 
 Qt::MouseButton qtButton(MouseButton button) { return kQtButtons[static_cast<int>(button)]; }
 
@@ -104,6 +104,10 @@ class QtDriver final : public BackendDriver {
         held_ |= heldBit(button);
         QTest::mousePress(window(), qtButton(button), {}, pointer_);
     }
+    void shiftPress(MouseButton button) override {
+        held_ |= heldBit(button);
+        QTest::mousePress(window(), qtButton(button), Qt::ShiftModifier, pointer_);
+    }
     void release(MouseButton button) override {
         held_ &= ~heldBit(button);
         QTest::mouseRelease(window(), qtButton(button), {}, pointer_);
@@ -125,6 +129,10 @@ class QtDriver final : public BackendDriver {
     }
     void typeChord(const KeyChord& chord) override {
         activate();
+        if (chord.letter == kEscapeKey) {
+            QTest::keyClick(window(), Qt::Key_Escape);
+            return;
+        }
         const Qt::KeyboardModifiers modifiers =
             chord.shift ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier;
         QTest::keyClick(window(), Qt::Key(Qt::Key_A + (chord.letter - 'A')), modifiers);

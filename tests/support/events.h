@@ -31,6 +31,12 @@ inline const char* nameOf(ControlEventType type) {
             return "LeftPress";
         case ControlEventType::RightPress:
             return "RightPress";
+        case ControlEventType::MiddlePress:
+            return "MiddlePress";
+        case ControlEventType::LeftRelease:
+            return "LeftRelease";
+        case ControlEventType::RightRelease:
+            return "RightRelease";
         case ControlEventType::Move:
             return "Move";
         case ControlEventType::Enter:
@@ -49,6 +55,7 @@ inline void PrintTo(const Event& event, std::ostream* out) {
     if (event.kind == EventKind::Control) {
         *out << " " << nameOf(event.type) << " (" << event.x << ", " << event.y << ") buttons "
              << event.buttons;
+        if (event.shift) *out << " shift";
     }
     *out << "}";
 }

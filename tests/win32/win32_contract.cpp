@@ -23,6 +23,8 @@ ButtonMessages messagesOf(MouseButton button) {
             return {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, MK_LBUTTON};
         case MouseButton::Right:
             return {WM_RBUTTONDOWN, WM_RBUTTONUP, WM_RBUTTONDBLCLK, MK_RBUTTON};
+        case MouseButton::Middle:
+            return {WM_MBUTTONDOWN, WM_MBUTTONUP, WM_MBUTTONDBLCLK, MK_MBUTTON};
     }
     return {};
 }
@@ -152,6 +154,11 @@ class Win32Driver final : public BackendDriver {
         held_ |= messagesOf(button).flag;
         sendMouse(messagesOf(button).down);
     }
+    // Mouse messages carry Shift among their flags.
+    void shiftPress(MouseButton button) override {
+        held_ |= messagesOf(button).flag;
+        sendMouse(messagesOf(button).down, MK_SHIFT);
+    }
     void release(MouseButton button) override {
         held_ &= ~messagesOf(button).flag;
         sendMouse(messagesOf(button).up);
@@ -177,6 +184,11 @@ class Win32Driver final : public BackendDriver {
     }
     void typeChord(const KeyChord& chord) override {
         activate();
+        if (chord.letter == kEscapeKey) {
+            INPUT keys[] = {keyInput(VK_ESCAPE, false), keyInput(VK_ESCAPE, true)};
+            SendInput(2, keys, sizeof(INPUT));
+            return;
+        }
         std::vector<INPUT> keys{keyInput(VK_CONTROL, false)};
         if (chord.shift) keys.push_back(keyInput(VK_SHIFT, false));
         keys.push_back(keyInput(static_cast<WORD>(chord.letter), false));
@@ -221,12 +233,12 @@ class Win32Driver final : public BackendDriver {
         if (HWND holder = GetCapture()) return holder;
         return ours(WindowFromPoint(pointer_));
     }
-    void sendMouse(UINT message) {
+    void sendMouse(UINT message, WPARAM keys = 0) {
         HWND to = target();
         if (to == nullptr) return;
         POINT local = pointer_;
         ScreenToClient(to, &local);
-        SendMessageW(to, message, held_, pointParam(local));
+        SendMessageW(to, message, held_ | keys, pointParam(local));
     }
     // Moves the pointer to a screen point: a window that asked to hear of the pointer leaving
     // hears of it, and the window under the pointer (or holding it) gets the move.
