@@ -1,8 +1,11 @@
 #include "app/file_commands.h"
 
+#include <algorithm>
+#include <memory>
 #include <string>
 
 #include "model/ansi_export.h"
+#include "model/ansi_import.h"
 #include "model/project_file.h"
 #include "model/utf8_path.h"
 #include "render/canvas_redraw.h"
@@ -20,32 +23,86 @@ std::string aboutText(const BuildConstants& constants, const RecoveryKeeper* rec
            (recovery ? "\rUnsaved work is kept in " + utf8Of(recovery->file()) + "." : "");
 }
 
+namespace {
+
+// The painting gives way to a grid read from a file: the canvas shows it and a new history
+// starts, since no step of the old one applies to it.
+void replacePainting(AppState& state, std::unique_ptr<CellGrid> grid) {
+    state.grid = std::move(grid);
+    state.stroke = {};
+    clearHistory(state.history);
+    ++state.edits;
+    redrawCanvas(*state.grid, state.canvas);
+}
+
+void reportOpenFailure(WindowSystem& windows, const std::string& name, const FileStatus& status) {
+    windows.requesters().message("open", "Cannot open " + name + ": " + status.reason);
+}
+
+// ANSI art is not a project, but the user may take it in as the painting. `read` holds the
+// file's start; art longer than that is read again, whole up to the largest art read.
+void importArtFile(AppState& state, WindowSystem& windows, const std::filesystem::path& path,
+                   FileRead read) {
+    const std::string name = utf8Of(path);
+    if (!windows.requesters().question(
+            "open file",
+            name + " is ANSI art, not a project.\rImport it? The painting will be replaced.",
+            "import", "cancel")) {
+        return;
+    }
+    if (read.fileSize > read.bytes.size()) {
+        read = readFileStart(path, kLargestAnsiArt);
+        if (!read.status.ok) {
+            reportOpenFailure(windows, name, read.status);
+            return;
+        }
+    }
+    std::unique_ptr<CellGrid> grid = makeCellGrid();
+    const AnsiImport art = importAnsi(read.bytes, name, *grid);
+    std::string warnings = art.warnings;
+    if (read.fileSize > kLargestAnsiArt) {
+        warnings.insert(0, name + ": more than 64 MiB; only the first 64 MiB were read\n");
+    }
+    // The imported painting is no project file yet: like a stroke, it is a change that only a
+    // save covers, and the recovery file keeps it until then.
+    replacePainting(state, std::move(grid));
+    if (warnings.empty()) return;
+    warnings.pop_back();  // the last line's end
+    std::replace(warnings.begin(), warnings.end(), '\n', '\r');
+    windows.requesters().message("import", warnings);
+}
+
+}  // namespace
+
 void openProjectFile(AppState& state, WindowSystem& windows, const std::filesystem::path& path) {
-    // Read into a grid of its own: a file that fails part way, or that the user decides not to
-    // open after all, leaves the work in hand untouched.
-    std::unique_ptr<CellGrid> loaded = makeCellGrid();
-    const ProjectLoad load = loadProject(path, *loaded);
-    if (!load.status.ok) {
-        windows.requesters().message("open",
-                                     "Cannot open " + utf8Of(path) + ": " + load.status.reason);
+    const std::string name = utf8Of(path);
+    // A project's worth of the file's start: all of a project, enough to tell ANSI art.
+    FileRead read = readFileStart(path, kProjectFileSize);
+    if (!read.status.ok) {
+        reportOpenFailure(windows, name, read.status);
+        return;
+    }
+    if (looksLikeAnsiArt(read.bytes, read.fileSize)) {
+        importArtFile(state, windows, path, std::move(read));
         return;
     }
     // Any file can be read as a project, but one of another size is most likely the wrong file.
+    // It is read into a grid of its own: if the user decides not to open it after all, the work
+    // in hand stays untouched.
     const std::string projectSize = projectSizeText(kProjectFileSize);  // "1,621,620 bytes"
-    if (!load.complete() &&
+    if (read.fileSize != kProjectFileSize &&
         !windows.requesters().question("open file",
-                                       utf8Of(path) + " has " + projectSizeText(load.fileSize) +
+                                       name + " has " + projectSizeText(read.fileSize) +
                                            "; a project file has " +
                                            projectSize.substr(0, projectSize.find(' ')) +
                                            ".\rOpen it anyway? The painting will be replaced.",
                                        "open", "cancel")) {
         return;
     }
-    state.grid = std::move(loaded);
-    state.stroke = {};
-    clearHistory(state.history);
-    state.coveredEdits = ++state.edits;
-    redrawCanvas(*state.grid, state.canvas);
+    std::unique_ptr<CellGrid> loaded = makeCellGrid();
+    decodeProject(read.bytes, *loaded);
+    replacePainting(state, std::move(loaded));
+    state.coveredEdits = state.edits;  // the file holds the painting as it now is
 }
 
 std::string writeFailureMessage(const std::string& command, const std::string& name,

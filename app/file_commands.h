@@ -20,7 +20,9 @@ std::string aboutText(const BuildConstants& constants, const RecoveryKeeper* rec
 // Loads a project into the grid, redraws the canvas and clears the undo history. A file that
 // cannot be read, or is not a regular file, leaves everything as it was and says why. A file of
 // another size than a project file's is loaded by the reader's rules (missing values read as 0,
-// extra bytes are ignored) only when the user says so in a question box.
+// extra bytes are ignored) only when the user says so in a question box. ANSI art (as
+// looksLikeAnsiArt tells it) is imported in place of the painting when the user says so; what
+// the grid could not hold of it is shown in a message box afterwards.
 void openProjectFile(AppState& state, WindowSystem& windows, const std::filesystem::path& path);
 
 // The message box text for a "save" or "export" of the named file that did not end well: why

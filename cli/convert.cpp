@@ -221,12 +221,9 @@ bool writeOutput(const std::string& file, std::span<const std::uint8_t> bytes,
     return written.ok;
 }
 
-// ANSI art of any size up to this is read whole; a larger input is read as far as this.
-constexpr std::size_t kLargestArt = std::size_t{64} << 20;
-
 int importArt(const Conversion& conversion, const FileWriter& writeFile, std::ostream& err) {
-    const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kLargestArt);
-    const FileReadInto read = readInput(conversion.input, std::span(buffer.get(), kLargestArt));
+    const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kLargestAnsiArt);
+    const FileReadInto read = readInput(conversion.input, std::span(buffer.get(), kLargestAnsiArt));
     const std::string name = displayName(conversion.input, "standard input");
     if (!read.status.ok) {
         reportFileError(err, name, read.status.reason);
@@ -238,7 +235,7 @@ int importArt(const Conversion& conversion, const FileWriter& writeFile, std::os
             << shellWord(conversion.input) << " OUT.ans\n";
         return kExitFailure;
     }
-    if (read.fileSize > kLargestArt) {
+    if (read.fileSize > kLargestAnsiArt) {
         err << "telvar-cli: warning: " << name
             << " is more than 64 MiB; only its first 64 MiB were read\n";
     }

@@ -2,6 +2,7 @@
 // (colours, cursor moves, erases, line ends, a SAUCE record).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -10,6 +11,9 @@
 #include "model/cell_grid.h"
 
 namespace telvar {
+
+// ANSI art of any size up to this is read whole; a larger file is read as far as this.
+inline constexpr std::size_t kLargestAnsiArt = std::size_t{64} << 20;
 
 struct AnsiImport {
     // Cells left holding a character other than blank, shade or full block, and how many of

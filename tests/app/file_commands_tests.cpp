@@ -7,6 +7,7 @@
 #include "app/file_commands.h"
 #include "app_fixture.h"
 #include "model/ansi_export.h"
+#include "model/ansi_import.h"
 #include "model/project_file.h"
 
 namespace telvar {
@@ -241,6 +242,125 @@ TEST_F(FileCommands, OpenClearsTheHistorySaveAndExportKeepIt) {
     send(shortcutEvent(kShortcutRedo));
     EXPECT_TRUE(sameCells(*state.grid, *opened));
     EXPECT_TRUE(canvasRepaints().empty());
+}
+
+// ANSI art is not opened as a project: the user is asked whether to import it. Cancel keeps
+// grid, canvas and history; "import" replaces the painting with the art, starts a new history
+// and leaves a change only a save covers. Art that fits shows no message.
+TEST_F(FileCommands, OpenOfAnsiArtAsksAndImportsIt) {
+    paintSomeCells();
+    const std::string art = folder / "art.ans";
+    requesters.saveAnswers = {art};
+    send(menuEvent(kMenuExport));
+    const std::vector<std::uint8_t> exported = readBytes(art);
+    const std::vector<Colour> paintedCell = canvasCell(0, 0);
+    send(leftPress(100, 100));
+    selectMode(kModeDarken);
+    send(leftPress(5, 5));
+    const auto before = copyOf(*state.grid);
+    const std::vector<Colour> paintedOver = canvasCell(0, 0);
+    ASSERT_NE(paintedOver, paintedCell);
+
+    requesters.openAnswers = {art};
+    requesters.questionAnswers = {false};
+    canvasRepaints().clear();
+    send(menuEvent(kMenuOpen));
+    ASSERT_EQ(requesters.questions.size(), 1u);
+    const auto& question = requesters.questions[0];
+    EXPECT_EQ(question.title, "open file");
+    EXPECT_EQ(question.text,
+              art + " is ANSI art, not a project.\rImport it? The painting will be replaced.");
+    EXPECT_EQ(question.acceptText, "import");
+    EXPECT_EQ(question.cancelText, "cancel");
+    EXPECT_TRUE(sameCells(*state.grid, *before));
+    EXPECT_EQ(canvasCell(0, 0), paintedOver);
+    EXPECT_TRUE(canvasRepaints().empty());
+    EXPECT_TRUE(requesters.messages.empty());
+    send(shortcutEvent(kShortcutUndo));  // the history was kept
+    EXPECT_EQ(cell(0, 0).level, 3);
+    send(shortcutEvent(kShortcutRedo));
+
+    requesters.openAnswers = {art};
+    requesters.questionAnswers = {true};
+    const std::uint64_t editsBefore = state.edits;
+    send(menuEvent(kMenuOpen));
+    EXPECT_EQ(requesters.questions.size(), 2u);
+    EXPECT_TRUE(requesters.messages.empty());
+    EXPECT_EQ(encodeAnsi(*state.grid), exported);
+    EXPECT_EQ(cell(80, 16).level, 0);  // what the export leaves out starts over
+    EXPECT_EQ(cell(17, 1000).level, 0);
+    EXPECT_EQ(canvasCell(0, 0), paintedCell);
+    EXPECT_EQ(cell(12, 6).level, 0);
+    EXPECT_EQ(canvasCell(12, 6), tilePixels(0));
+    EXPECT_EQ(canvasRepaints().back(), (Rect{0, 0, 640, 16000}));
+    EXPECT_GT(state.edits, editsBefore);
+    EXPECT_NE(state.edits, state.coveredEdits);
+    const auto imported = copyOf(*state.grid);
+    send(shortcutEvent(kShortcutUndo));
+    EXPECT_TRUE(sameCells(*state.grid, *imported));
+
+    // A project still opens as one, and covers the changes.
+    requesters.saveAnswers = {folder / "work.ast"};
+    send(menuEvent(kMenuSave));
+    send(leftPress(5, 5));
+    requesters.openAnswers = {folder / "work.ast"};
+    send(menuEvent(kMenuOpen));
+    EXPECT_TRUE(sameCells(*state.grid, *imported));
+    EXPECT_EQ(state.edits, state.coveredEdits);
+    EXPECT_EQ(requesters.questions.size(), 2u);
+    EXPECT_TRUE(requesters.messages.empty());
+}
+
+// What the grid cannot hold of the art is told after the import, one line each; art longer than
+// a project is read to its end, art longer than the largest read as far as that.
+TEST_F(FileCommands, ImportTellsWhatTheGridCouldNotHold) {
+    const auto bytesOf = [](const std::string& text) {
+        return std::vector<std::uint8_t>(text.begin(), text.end());
+    };
+    const std::string other = folder / "other.ans";
+    const std::vector<std::uint8_t> otherBytes =
+        bytesOf("\x1b[1;31mHi\xdb" + std::string(1000, '\n') + "\xb0");
+    writeBytes(other, otherBytes);
+    // Colour resets past the first read, then one full block.
+    std::string resets;
+    while (resets.size() <= kProjectFileSize) resets += "\x1b[0m";
+    const std::string longArt = folder / "long.ans";
+    const std::vector<std::uint8_t> longBytes = bytesOf(resets + "\x1b[44m\xdb");
+    writeBytes(longArt, longBytes);
+
+    requesters.openAnswers = {other, longArt};
+    requesters.questionAnswers = {true, true};
+    send(menuEvent(kMenuOpen));
+    auto expected = makeCellGrid();
+    std::string lines = importAnsi(otherBytes, other, *expected).warnings;
+    lines.pop_back();
+    std::replace(lines.begin(), lines.end(), '\n', '\r');
+    EXPECT_TRUE(sameCells(*state.grid, *expected));
+    ASSERT_EQ(requesters.messages.size(), 1u);
+    EXPECT_EQ(requesters.messages[0].first, "import");
+    EXPECT_EQ(requesters.messages[0].second, lines);
+    EXPECT_THAT(lines, HasSubstr(other + ": 2 cells held other characters"));
+    EXPECT_THAT(lines, HasSubstr("\r" + other + ": row 1001 was left out"));
+
+    send(menuEvent(kMenuOpen));
+    EXPECT_EQ(requesters.messages.size(), 1u);
+    importAnsi(longBytes, longArt, *expected);
+    const Cell block = expected->at({0, 0});
+    EXPECT_NE(block.level, 0);
+    EXPECT_TRUE(sameCells(*state.grid, *expected));
+
+    // Larger than any art read: its start is imported, and the box says so first.
+    const std::string huge = folder / "huge.ans";
+    writeBytes(huge, bytesOf("\x1b[44m\xdb"));
+    std::filesystem::resize_file(huge, kLargestAnsiArt + 1);  // zeros, without writing them
+    requesters.openAnswers = {huge};
+    requesters.questionAnswers = {true};
+    send(menuEvent(kMenuOpen));
+    ASSERT_EQ(requesters.messages.size(), 2u);
+    EXPECT_THAT(
+        requesters.messages[1].second,
+        ::testing::StartsWith(huge + ": more than 64 MiB; only the first 64 MiB were read\r"));
+    EXPECT_EQ(cell(0, 0), block);
 }
 
 // Writing into a folder that does not exist fails: the user is told, and nothing is created.
