@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <type_traits>
-#include <vector>
 
 #include "model/palette.h"
 #include "model/project_file.h"
@@ -170,7 +170,8 @@ class ArtReader {
           width_(width),
           iceColours_(iceColours),
           ansiPalette_(buildAnsiPalette(buildPalette())),
-          kinds_(static_cast<std::size_t>(kShownColumns) * kShownRows, kShown) {
+          kinds_(std::make_unique_for_overwrite<std::uint8_t[]>(
+              static_cast<std::size_t>(kShownColumns) * kShownRows)) {
         // Every shown row starts erased to black, which is a new grid's cell; the stored column
         // and row beyond them are set here once.
         rowErased_.fill(true);
@@ -211,6 +212,10 @@ class ArtReader {
                 column_ = 0;
                 ++row_;
                 ++at;
+            } else if (byte == kEndOfText) {
+                // DOS's end of file: what follows (a SAUCE record's comments) is not art. Every
+                // sequence stops at a control character, so none takes it or what follows.
+                return;
             } else {
                 put(byte);
                 ++at;
@@ -236,11 +241,10 @@ class ArtReader {
             static_assert(std::is_trivially_copyable_v<Cell>);
             std::memset(static_cast<void*>(&grid_.cells[first * kGridColumns]), 0,
                         (row - first) * kGridColumns * sizeof(Cell));
-            std::fill_n(&kinds_[first * kShownColumns], (row - first) * kShownColumns, kShown);
         }
         AnsiImport result;
         for (std::size_t row = 0; row < kShownRows; ++row) {
-            if (!rowWroteOther_[row]) continue;
+            if (!rowKeepsKinds_[row]) continue;
             for (std::size_t at = row * kShownColumns; at < (row + 1) * kShownColumns; ++at) {
                 result.otherCells += kinds_[at] != kShown;
                 result.halfBlockCells += kinds_[at] == kHalfBlock;
@@ -265,7 +269,6 @@ class ArtReader {
         std::int64_t row = row_;
         std::int64_t lastColumn = lastColumn_;
         const std::int64_t width = width_;
-        std::uint8_t wroteOther = 0;  // in the row so far
         // An erased row is filled only around the records written into it: before the first
         // now, after the last when the records stop within the row.
         bool rowPending = false;  // the row was erased: its cells after the records still are
@@ -281,7 +284,6 @@ class ArtReader {
         };
         enterRow();
         Cell* rowCells = &grid_.cells[static_cast<std::size_t>(row) * kGridColumns];
-        std::uint8_t* rowKinds = &kinds_[static_cast<std::size_t>(row) * kShownColumns];
         const std::uint8_t* last = nullptr;
         // The cells to the row's end, or to the grid's edge when the art is wider.
         const std::int64_t rowEnd = std::min<std::int64_t>(width, kShownColumns);
@@ -301,8 +303,10 @@ class ArtReader {
             Cell& cell = rowCells[column];
             cell.level = reading.level;
             std::memcpy(&cell.c1, colours.data(), sizeof colours);
-            rowKinds[column] = reading.kind;
-            wroteOther |= reading.kind;
+            if (reading.kind != kShown || rowKeepsKinds_[static_cast<std::size_t>(row)]) {
+                noteKind(static_cast<std::size_t>(row), static_cast<std::size_t>(column),
+                         reading.kind);
+            }
             last = at;
             at += kExportRecordSize;
             if (++column == rowEnd) {
@@ -313,14 +317,11 @@ class ArtReader {
                 if (rowPending)
                     fillCells(static_cast<std::size_t>(row), column, kShownColumns, rowFill);
                 rowPending = false;
-                noteOther(row, wroteOther);
-                wroteOther = 0;
                 column = 0;
                 ++row;
                 if (row == kShownRows) break;
                 enterRow();
                 rowCells += kGridColumns;
-                rowKinds += kShownColumns;
             }
         }
         if (rowPending) fillCells(static_cast<std::size_t>(row), column, kShownColumns, rowFill);
@@ -332,7 +333,6 @@ class ArtReader {
             lastColumn_ = lastColumn;
             column_ = column;
             row_ = row;
-            if (row < kShownRows) noteOther(row, wroteOther);
             pen_ = withCode(withCode(Pen{}, kParameterCodes[last[4] & 0x1F]),
                             kParameterCodes[last[6] & 0x1F]);
             pen_.background = last[9] - '0';
@@ -465,8 +465,7 @@ class ArtReader {
         const CharacterReading reading = kCharacterReadings[character];
         grid_.cells[row * kGridColumns + column] = {reading.level, background, foreground,
                                                     foreground, foreground};
-        kinds_[row * kShownColumns + column] = reading.kind;
-        noteOther(row_, reading.kind);
+        noteKind(row, column, reading.kind);
         lastColumn_ = std::max(lastColumn_, column_);
         lastRow_ = std::max(lastRow_, row_);
         advance();
@@ -492,6 +491,7 @@ class ArtReader {
              row < std::min<std::int64_t>(last, kShownRows); ++row) {
             rowErased_[static_cast<std::size_t>(row)] = true;
             rowFill_[static_cast<std::size_t>(row)] = background_;
+            rowKeepsKinds_[static_cast<std::size_t>(row)] = false;  // all blanks now
         }
     }
 
@@ -502,12 +502,19 @@ class ArtReader {
         for (std::int64_t column = std::max<std::int64_t>(first, 0);
              column < std::min<std::int64_t>(last, kShownColumns); ++column) {
             grid_.cells[static_cast<std::size_t>(row * kGridColumns + column)] = erased;
-            kinds_[static_cast<std::size_t>(row * kShownColumns + column)] = kShown;
+            noteKind(static_cast<std::size_t>(row), static_cast<std::size_t>(column), kShown);
         }
     }
 
-    void noteOther(std::int64_t row, std::uint8_t kind) {
-        rowWroteOther_[static_cast<std::size_t>(row)] |= kind != kShown;
+    // A row's kinds are kept from its first character of another kind on; until then every
+    // cell of it is shown, and a shown character costs no store.
+    void noteKind(std::size_t row, std::size_t column, std::uint8_t kind) {
+        if (!rowKeepsKinds_[row]) {
+            if (kind == kShown) return;
+            rowKeepsKinds_[row] = true;
+            std::fill_n(&kinds_[row * kShownColumns], kShownColumns, kShown);
+        }
+        kinds_[row * kShownColumns + column] = kind;
     }
 
     void fillIfErased(std::size_t row) {
@@ -521,7 +528,7 @@ class ArtReader {
         const auto from = static_cast<std::size_t>(first);
         const auto count = static_cast<std::size_t>(last - first);
         std::fill_n(&grid_.cells[row * kGridColumns + from], count, erasedCell(colour));
-        std::fill_n(&kinds_[row * kShownColumns + from], count, kShown);
+        if (rowKeepsKinds_[row]) std::fill_n(&kinds_[row * kShownColumns + from], count, kShown);
     }
 
     void eraseInDisplay(std::int32_t mode) {
@@ -562,9 +569,10 @@ class ArtReader {
     std::int64_t savedRow_ = 0;
     std::int64_t lastColumn_ = -1;
     std::int64_t lastRow_ = -1;
-    std::vector<std::uint8_t> kinds_;  // a CharacterKind per shown cell
-    // Rows where some cell got a character of another kind: the only ones counted at the end.
-    std::array<bool, kShownRows> rowWroteOther_{};
+    // A CharacterKind per shown cell, in the rows that keep them: those where some cell got a
+    // character of another kind, the only ones counted at the end.
+    std::unique_ptr<std::uint8_t[]> kinds_;
+    std::array<bool, kShownRows> rowKeepsKinds_{};
     RecordColourTable recordColours_;
     std::array<bool, kShownRows> rowErased_{};
     std::array<std::int32_t, kShownRows> rowFill_{};
@@ -615,12 +623,6 @@ AnsiImport importAnsi(std::span<const std::uint8_t> bytes, std::string_view name
         text = text.first(sauce->textEnd);
         width = sauce->width;
         iceColours = sauce->iceColours;
-    }
-    if (!text.empty()) {
-        if (const void* endOfText = std::memchr(text.data(), kEndOfText, text.size())) {
-            text = text.first(static_cast<std::size_t>(static_cast<const std::uint8_t*>(endOfText) -
-                                                       text.data()));
-        }
     }
     ArtReader reader(grid, width, iceColours);
     reader.read(text);

@@ -272,6 +272,11 @@ std::vector<ArtCase> artCases() {
           {{0, 5}, importedCell(0, 0, 7)}},
          "art.ans: 3 cells held other characters: half blocks became medium shades, the rest "
          "blanks\n"},
+        {"other characters erased before the end are not counted",
+         bytesOf("A\xDC\n\xDCz\n\xDF" + kEsc + "[1;1H" + kEsc + "[K" + kEsc + "[2;1H" + kEsc +
+                 "[2K"),
+         {{{1, 0}, Cell{}}, {{0, 1}, Cell{}}, {{0, 2}, importedCell(2, 0, 7)}},
+         "art.ans: 1 cell held other characters: half blocks became medium shades\n"},
         {"rows past 1000 are left out",
          bytesOf(std::string(999, '\n') + dark + "\n\nA\nB"),
          {{{0, 999}, importedCell(3, 0, 7)}},
