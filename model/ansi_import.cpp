@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <type_traits>
@@ -41,7 +42,7 @@ constexpr std::array<CharacterReading, 256> kCharacterReadings = [] {
     }
     for (const std::uint8_t control :
          {std::uint8_t{'\r'}, std::uint8_t{'\n'}, kEscape, kEndOfText}) {
-        table[control].control = true;
+        table[control] = {0, kOther, true};
     }
     return table;
 }();
@@ -79,37 +80,49 @@ constexpr Pen withCode(Pen pen, std::int32_t code) {
 // so the colours after it follow from P, P, b and f alone, and are looked up.
 constexpr std::ptrdiff_t kExportRecordSize = 15;
 
-// The bytes 0-7 and 7-14 of a record as two 8-byte words, compared under a mask: the fixed
-// bytes exactly; a P byte only as far as 0x20-0x3F, a colour digit as '0'-'7', the character
-// not at all. Built through memcpy, so the host's byte order does not matter.
-struct RecordWord {
-    std::uint64_t bytes = 0;
-    std::uint64_t mask = 0;
+// A record's bytes as one vector, compared under a mask in one step: the fixed bytes exactly; a
+// P byte only as far as 0x20-0x3F, a colour digit as '0'-'7', the character not at all. The
+// compilers lower it to the host's vector instructions, or to words where there are none.
+using RecordBytes = std::uint8_t __attribute__((vector_size(16)));
+using RecordHalves = std::uint64_t __attribute__((vector_size(16)));
+
+struct RecordPattern {
+    std::array<std::uint8_t, sizeof(RecordBytes)> bytes{};
+    std::array<std::uint8_t, sizeof(RecordBytes)> mask{};
 };
 
-RecordWord recordWord(const char (&pattern)[9]) {
-    std::array<std::uint8_t, 8> bytes{}, mask{};
-    for (std::size_t i = 0; i < 8; ++i) {
+constexpr RecordPattern recordPattern(const char (&pattern)[kExportRecordSize + 1]) {
+    RecordPattern record;
+    for (std::size_t i = 0; i < kExportRecordSize; ++i) {
         switch (pattern[i]) {
             case 'P':  // a space or a digit, told apart by the attribute table
-                bytes[i] = 0x20;
-                mask[i] = 0xE0;
+                record.bytes[i] = 0x20;
+                record.mask[i] = 0xE0;
                 break;
             case 'd':
-                bytes[i] = '0';
-                mask[i] = 0xF8;
+                record.bytes[i] = '0';
+                record.mask[i] = 0xF8;
                 break;
             case '?':
                 break;
             default:
-                bytes[i] = static_cast<std::uint8_t>(pattern[i]);
-                mask[i] = 0xFF;
+                record.bytes[i] = static_cast<std::uint8_t>(pattern[i]);
+                record.mask[i] = 0xFF;
         }
     }
-    RecordWord word;
-    std::memcpy(&word.bytes, bytes.data(), 8);
-    std::memcpy(&word.mask, mask.data(), 8);
-    return word;
+    return record;
+}
+constexpr RecordPattern kRecordPattern = recordPattern("\x1B[0;P;P;4d;3dm?");
+
+// Whether the 15 bytes at at are a record, as far as the pattern tells. It loads 16: a byte
+// must follow the record.
+bool matchesRecordPattern(const std::uint8_t* at) {
+    RecordBytes bytes;
+    std::memcpy(&bytes, at, sizeof bytes);
+    const auto pattern = std::bit_cast<RecordBytes>(kRecordPattern.bytes);
+    const auto mask = std::bit_cast<RecordBytes>(kRecordPattern.mask);
+    const auto differs = std::bit_cast<RecordHalves>((bytes ^ pattern) & mask);
+    return (differs[0] | differs[1]) == 0;
 }
 
 // What a P byte of 0x20-0x3F means by its low five bits: the SGR code of a space (empty) or a
@@ -261,78 +274,39 @@ class ArtReader {
     // anything else (a character that is a control, a cell outside the grid) and returns where;
     // the general reader takes it from there.
     const std::uint8_t* readExportRecords(const std::uint8_t* at, const std::uint8_t* end) {
-        static const RecordWord head = recordWord("\x1B[0;P;P;");
-        static const RecordWord tail = recordWord(";4d;3dm?");
         if (column_ >= kShownColumns || row_ >= kShownRows) return at;
-        // Kept in locals: the cells' stores could otherwise alias the reader's own fields.
-        std::int64_t column = column_;
-        std::int64_t row = row_;
-        std::int64_t lastColumn = lastColumn_;
-        const std::int64_t width = width_;
-        // An erased row is filled only around the records written into it: before the first
-        // now, after the last when the records stop within the row.
-        bool rowPending = false;  // the row was erased: its cells after the records still are
-        std::int32_t rowFill = 0;
-        auto enterRow = [&] {
-            const auto index = static_cast<std::size_t>(row);
-            rowPending = rowErased_[index];
-            if (rowPending) {
-                rowErased_[index] = false;
-                rowFill = rowFill_[index];
-                fillCells(index, 0, column, rowFill);
-            }
-        };
-        enterRow();
-        Cell* rowCells = &grid_.cells[static_cast<std::size_t>(row) * kGridColumns];
-        const std::uint8_t* last = nullptr;
+        const std::uint8_t* const start = at;
         // The cells to the row's end, or to the grid's edge when the art is wider.
-        const std::int64_t rowEnd = std::min<std::int64_t>(width, kShownColumns);
-        while (end - at >= kExportRecordSize) {
-            std::uint64_t first = 0, second = 0;
-            std::memcpy(&first, at, 8);
-            std::memcpy(&second, at + 7, 8);
-            const int setting = kRecordSettings[(at[4] & 0x1F) * 32 + (at[6] & 0x1F)];
-            const CharacterReading reading = kCharacterReadings[at[14]];
-            if ((((first ^ head.bytes) & head.mask) | ((second ^ tail.bytes) & tail.mask)) != 0 ||
-                setting < 0 || reading.control) {
-                break;
+        const std::int64_t rowEnd = std::min<std::int64_t>(width_, kShownColumns);
+        while (row_ < kShownRows) {
+            const auto row = static_cast<std::size_t>(row_);
+            // A byte must follow each record (see matchesRecordPattern); the last record of
+            // the text is left to the general reader.
+            const std::int64_t room =
+                std::min<std::int64_t>(rowEnd - column_, (end - at - 1) / kExportRecordSize);
+            // An erased row is filled only around the records written into it.
+            const bool erased = rowErased_[row];
+            if (erased) fillCells(row, 0, column_, rowFill_[row]);
+            const std::int64_t read = readRowRecords(at, row, column_, room);
+            if (read > 0) {
+                lastColumn_ = std::max(lastColumn_, column_ + read - 1);
+                lastRow_ = std::max(lastRow_, row_);
             }
-            const RecordColours& colours =
-                recordColours_[static_cast<std::size_t>(setting)]
-                              [static_cast<std::size_t>((at[9] & 7) * 8 + (at[12] & 7))];
-            Cell& cell = rowCells[column];
-            cell.level = reading.level;
-            std::memcpy(&cell.c1, colours.data(), sizeof colours);
-            if (reading.kind != kShown || rowKeepsKinds_[static_cast<std::size_t>(row)]) {
-                noteKind(static_cast<std::size_t>(row), static_cast<std::size_t>(column),
-                         reading.kind);
+            at += read * kExportRecordSize;
+            column_ += read;
+            const bool rowDone = column_ == rowEnd && column_ == width_;
+            if (erased) {
+                rowErased_[row] = false;
+                // A narrower art leaves the rest of the grid's row blank, and records that stop
+                // within it the rest still erased.
+                fillCells(row, column_, kShownColumns, rowFill_[row]);
             }
-            last = at;
-            at += kExportRecordSize;
-            if (++column == rowEnd) {
-                lastColumn = std::max(lastColumn, column - 1);
-                lastRow_ = std::max(lastRow_, row);
-                if (column < width) break;  // a wider art goes on outside the grid
-                // A narrower art leaves the rest of the grid's row blank.
-                if (rowPending)
-                    fillCells(static_cast<std::size_t>(row), column, kShownColumns, rowFill);
-                rowPending = false;
-                column = 0;
-                ++row;
-                if (row == kShownRows) break;
-                enterRow();
-                rowCells += kGridColumns;
-            }
+            if (!rowDone) break;
+            column_ = 0;
+            ++row_;
         }
-        if (rowPending) fillCells(static_cast<std::size_t>(row), column, kShownColumns, rowFill);
-        if (last != nullptr) {
-            if (column > 0) {
-                lastColumn = std::max(lastColumn, column - 1);
-                lastRow_ = std::max(lastRow_, row);
-            }
-            lastColumn_ = lastColumn;
-            column_ = column;
-            row_ = row;
+        if (at != start) {
+            const std::uint8_t* const last = at - kExportRecordSize;
             pen_ = withCode(withCode(Pen{}, kParameterCodes[last[4] & 0x1F]),
                             kParameterCodes[last[6] & 0x1F]);
             pen_.background = last[9] - '0';
@@ -340,6 +314,31 @@ class ArtReader {
             updateColours();
         }
         return at;
+    }
+
+    // Up to count records into the row from column on; returns how many were records.
+    std::int64_t readRowRecords(const std::uint8_t* at, std::size_t row, std::int64_t column,
+                                std::int64_t count) {
+        Cell* const cells = &grid_.cells[row * kGridColumns + static_cast<std::size_t>(column)];
+        bool keepsKinds = rowKeepsKinds_[row];
+        for (std::int64_t i = 0; i < count; ++i, at += kExportRecordSize) {
+            const int setting = kRecordSettings[(at[4] & 0x1F) * 32 + (at[6] & 0x1F)];
+            if (!matchesRecordPattern(at) || setting < 0) return i;
+            const CharacterReading reading = kCharacterReadings[at[14]];
+            // Shown characters in a row that keeps no kinds are nearly all of an export.
+            if (reading.kind != kShown || keepsKinds) {
+                if (reading.control) return i;
+                noteKind(row, static_cast<std::size_t>(column + i), reading.kind);
+                keepsKinds = true;
+            }
+            const RecordColours& colours =
+                recordColours_[static_cast<std::size_t>(setting)]
+                              [static_cast<std::size_t>((at[9] & 7) * 8 + (at[12] & 7))];
+            Cell& cell = cells[i];
+            cell.level = reading.level;
+            std::memcpy(&cell.c1, colours.data(), sizeof colours);
+        }
+        return count;
     }
 
     // From ESC to past the sequence. A sequence cut short by a control character ends there,
