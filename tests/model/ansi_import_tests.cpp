@@ -266,7 +266,8 @@ std::vector<ArtCase> artCases() {
          {{{0, 0}, importedCell(2, 0, 7)}, {{1, 0}, importedCell(1, 0, 7)}},
          "art.ans: 1 cell held other characters: half blocks became medium shades\n"},
         {"other characters are counted in every row they reach, in the export's records too",
-         bytesOf(whiteOnBlackRecords("A" + std::string(79, '\xB0') + "\xDC") + "\n\n\n\nz"),
+         bytesOf(whiteOnBlackRecords(std::string("A") + std::string(79, '\xB0') + "\xDC") +
+                 "\n\n\n\nz"),
          {{{0, 0}, importedCell(0, 0, 7)},
           {{0, 1}, importedCell(2, 0, 7)},
           {{0, 5}, importedCell(0, 0, 7)}},
