@@ -38,6 +38,7 @@ inline constexpr std::int32_t kMenuAbout = 4;
 // Numbers of the keys that are not menu items.
 inline constexpr std::int32_t kShortcutUndo = 0;
 inline constexpr std::int32_t kShortcutRedo = 1;
+inline constexpr std::int32_t kShortcutCancelLine = 2;
 
 // Entries of the mode selector.
 inline constexpr std::int32_t kModeLighten = 0;
@@ -55,6 +56,7 @@ struct StrokeTracker {
 
 // A gradient line being drawn: shown on the canvas only, until its button is let go.
 struct LineTracker {
+    std::uint32_t button = 0;  // the Event::buttons bit of the button that draws it
     CellPosition start;
     bool rising = true;
     std::vector<CellPosition> shown;  // the cells it shows now, from its first cell
@@ -76,6 +78,9 @@ struct AppState {
     std::int32_t mode = kModeLighten;
     StrokeTracker stroke;
     std::optional<LineTracker> line;
+    // The button of a line taken back while still held: the canvas ignores it until it is let go,
+    // so that the drag goes on as no stroke.
+    std::uint32_t cancelledLineButton = 0;
     History history;
     bool quit = false;
     // Changes to the grid so far, and how many of them the last successful save or open covers.

@@ -40,7 +40,10 @@ std::vector<CellPosition> lineCells(CellPosition from, CellPosition to) {
 
 void startLine(AppState& state, StrokeButton button, CellPosition cell) {
     cancelLine(state);
-    state.line = LineTracker{cell, strokeDirection(button, state.mode) == StepDirection::Up, {}};
+    state.line = LineTracker{button == StrokeButton::Left ? kLeftButtonHeld : kRightButtonHeld,
+                             cell,
+                             strokeDirection(button, state.mode) == StepDirection::Up,
+                             {}};
     moveLine(state, cell);
 }
 

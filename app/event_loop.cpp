@@ -7,7 +7,10 @@
 namespace telvar {
 
 bool handleEvent(AppState& state, WindowSystem& windows, const Event& event) {
-    if (event.kind == EventKind::Menu) handleMenuEvent(state, windows, event.number);
+    if (event.kind == EventKind::Menu) {
+        takeBackLine(state);  // a command that reads or replaces the grid sees it as it is
+        handleMenuEvent(state, windows, event.number);
+    }
     handleControlEvent(state, windows, event);
     handleShortcutEvent(state, event);
     return event.kind == EventKind::CloseRequest || state.quit;

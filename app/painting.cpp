@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/canvas_tools.h"
 #include "render/canvas_redraw.h"
 
 namespace telvar {
@@ -54,9 +55,20 @@ void finishStroke(AppState& state) {
     endStroke(state.history);
 }
 
+// While a line is held, the canvas only moves its end; the line is painted once its button is no
+// longer held (its release, or any event that says so). Other buttons do nothing meanwhile.
+void lineEvent(AppState& state, const Event& event, std::optional<CellPosition> cell) {
+    if ((event.buttons & state.line->button) == 0) {
+        finishLine(state);
+    } else if (event.type == ControlEventType::Move && cell) {
+        moveLine(state, *cell);
+    }
+}
+
 void handleCanvasEvent(AppState& state, WindowSystem& windows, const Event& event) {
-    // No button held, or a press while no other button was: the stroke before has ended.
-    if ((event.buttons & ~pressedButton(event.type)) == 0) finishStroke(state);
+    state.cancelledLineButton &= event.buttons;
+    if (state.cancelledLineButton != 0) return;
+    const std::uint32_t pressed = pressedButton(event.type);
     const bool move = event.type == ControlEventType::Move;
     const bool left =
         event.type == ControlEventType::LeftPress || (move && (event.buttons & kLeftButtonHeld));
@@ -66,6 +78,25 @@ void handleCanvasEvent(AppState& state, WindowSystem& windows, const Event& even
     if ((left || right) && cell) {
         windows.setLabelText(kStatusLabel,
                              std::to_string(cell->column) + " " + std::to_string(cell->row));
+    }
+    if (state.line) {
+        lineEvent(state, event, cell);
+        return;
+    }
+    if (event.type == ControlEventType::MiddlePress) {
+        if (cell) pickRampFromCell(state, windows, *cell);
+        return;
+    }
+    // No button held, or a press while no other button was: the stroke before has ended.
+    const bool alone = (event.buttons & ~pressed) == 0;
+    if (alone) finishStroke(state);
+    // Shift with the first button pressed draws a line in place of a stroke.
+    if (alone && pressed != 0 && event.shift) {
+        if (cell) {
+            startLine(state, pressed == kLeftButtonHeld ? StrokeButton::Left : StrokeButton::Right,
+                      *cell);
+        }
+        return;
     }
     strokeButton(state, StrokeButton::Left, event, cell);
     strokeButton(state, StrokeButton::Right, event, cell);
@@ -136,14 +167,24 @@ void noteCellChange(AppState& state, CellPosition cell, const Cell& before) {
     if (!(before == after)) ++state.edits;
 }
 
-std::vector<Shortcut> historyShortcuts() {
-    return {
-        {kShortcutUndo, {'Z', false}}, {kShortcutRedo, {'Z', true}}, {kShortcutRedo, {'Y', false}}};
+void takeBackLine(AppState& state) {
+    if (!state.line) return;
+    state.cancelledLineButton = state.line->button;
+    cancelLine(state);
+}
+
+std::vector<Shortcut> canvasShortcuts() {
+    return {{kShortcutUndo, {'Z', false}},
+            {kShortcutRedo, {'Z', true}},
+            {kShortcutRedo, {'Y', false}},
+            {kShortcutCancelLine, {kEscapeKey}}};
 }
 
 void handleShortcutEvent(AppState& state, const Event& event) {
     if (event.kind != EventKind::Shortcut) return;
+    if (event.number == kShortcutCancelLine) takeBackLine(state);
     if (event.number != kShortcutUndo && event.number != kShortcutRedo) return;
+    takeBackLine(state);
     state.stroke = {};
     const std::vector<CellPosition> cells = event.number == kShortcutUndo
                                                 ? undo(state.history, *state.grid)

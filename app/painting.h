@@ -31,15 +31,21 @@ void noteCellChange(AppState& state, CellPosition cell, const Cell& before);
 void changeRamp(AppState& state, WindowSystem& windows);
 
 // Acts on control events: canvas strokes (a move with both buttons held is a left stroke, then
-// a right stroke on the same cell), colour picker changes and mode changes. Other events are
-// ignored.
+// a right stroke on the same cell), gradient lines (a left or right press with Shift, drawn until
+// that button is let go), the ramp picked from a cell (a middle press), colour picker changes and
+// mode changes. Other events are ignored.
 void handleControlEvent(AppState& state, WindowSystem& windows, const Event& event);
 
-// The keys of undo (Ctrl+Z) and redo (Ctrl+Shift+Z, Ctrl+Y).
-std::vector<Shortcut> historyShortcuts();
+// Takes back a line still held (Escape, undo, redo, a menu command): its cells look as before,
+// and its button paints nothing more until it is let go.
+void takeBackLine(AppState& state);
+
+// The keys of undo (Ctrl+Z), redo (Ctrl+Shift+Z, Ctrl+Y) and of taking back a line (Escape).
+std::vector<Shortcut> canvasShortcuts();
 
 // Undo and redo: puts the cells of a whole stroke back and redraws exactly those cells, each
-// from its own level and ramp. Nothing to undo or redo does nothing; other events are ignored.
+// from its own level and ramp. Nothing to undo or redo does nothing. A line still held is taken
+// back first, as Escape takes it back. Other events are ignored.
 void handleShortcutEvent(AppState& state, const Event& event);
 
 }  // namespace telvar

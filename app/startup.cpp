@@ -44,7 +44,7 @@ void startUp(AppState& state, WindowSystem& windows) {
         {0, 0, constants.innerWidth, windows.desktopHeight() - constants.desktopMargin},
         windowTitle(constants));
     windows.setMenu(fileMenu());
-    windows.setShortcuts(historyShortcuts());
+    windows.setShortcuts(canvasShortcuts());
     const ControlFrames frames =
         controlFrames(constants, windows.windowInnerWidth(), windows.windowInnerHeight());
 

@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -408,6 +409,55 @@ TEST_P(BothBuilds, UndoAndRedoThroughTheKeys) {
     EXPECT_EQ(cell(2, 3).level, 4);
     EXPECT_EQ(rampOf(cell(2, 3)), state.tiles.ramp);
     expectCanvasShowsTheGrid(3);
+}
+
+// A middle click takes the ramp of the cell into the pickers and the preview. Shift with the
+// left button draws a line while held; Escape takes it back, a release paints it, and Ctrl+Z and
+// Ctrl+Y take the whole line back and forth.
+TEST_P(BothBuilds, PickTheRampAndDrawALineThroughTheMouseAndKeys) {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(windows->mainWindow()));
+    const Ramp ramp{state.palette[1], state.palette[4], state.palette[9], state.palette[14]};
+    cell(6, 8) = makeCell(5, ramp);
+    redrawCanvas(*state.grid, state.canvas);
+    QTest::mouseClick(canvas(), Qt::MiddleButton, {}, QPoint(6 * 8 + 2, 8 * 16 + 2));
+    pump();
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(qobject_cast<QComboBox*>(windows->widget(kColourPickers[i]))->currentIndex(),
+                  (std::array{1, 4, 9, 14})[i]);
+    }
+    EXPECT_EQ(state.tiles.ramp, ramp);
+    const std::vector<Colour> strip = shownPixels(windows->widget(kPreviewDisplay), {0, 0, 96, 16});
+    EXPECT_EQ(strip[0], state.palette[1]);  // level 0 shows c1
+    EXPECT_EQ(cell(6, 8), makeCell(5, ramp));
+
+    const int y = 12 * 16 + 5;
+    QTest::mousePress(canvas(), Qt::LeftButton, Qt::ShiftModifier, QPoint(2, y));
+    QTest::mouseMove(canvas(), QPoint(4 * 8 + 2, y));
+    pump();
+    EXPECT_EQ(shownPixels(canvas(), cellRect(2, 12)), tilePixels(state, 6));
+    key(Qt::Key_Escape, Qt::NoModifier);
+    QTest::mouseMove(canvas(), QPoint(5 * 8 + 2, y));
+    QTest::mouseRelease(canvas(), Qt::LeftButton, {}, QPoint(5 * 8 + 2, y));
+    pump();
+    for (std::int32_t column = 0; column < 6; ++column) EXPECT_EQ(cell(column, 12), Cell{});
+    expectCanvasShowsTheGrid(12);
+
+    QTest::mousePress(canvas(), Qt::LeftButton, Qt::ShiftModifier, QPoint(2, y));
+    QTest::mouseMove(canvas(), QPoint(3 * 8 + 2, y));
+    QTest::mouseRelease(canvas(), Qt::LeftButton, {}, QPoint(3 * 8 + 2, y));
+    pump();
+    const std::array<ShadeLevel, 4> levels{0, 4, 7, 11};
+    for (std::int32_t column = 0; column < 4; ++column)
+        EXPECT_EQ(cell(column, 12), makeCell(levels[column], ramp));
+    expectCanvasShowsTheGrid(12);
+    key(Qt::Key_Z);
+    pump();
+    EXPECT_EQ(cell(3, 12), Cell{});
+    expectCanvasShowsTheGrid(12);
+    key(Qt::Key_Y);
+    pump();
+    EXPECT_EQ(cell(3, 12), makeCell(11, ramp));
+    expectCanvasShowsTheGrid(12);
 }
 
 // "open" of a file of another size asks first, and cancel keeps everything; a folder or a named

@@ -1,0 +1,274 @@
+// The Win32 driver of the window contract: mouse messages go where the system would send them
+// (the window under the pointer, or the one that holds it), as the system would send them; keys
+// go in through SendInput and reach the window through the backend's own message loop. The
+// program's own tests under wine drive it the same way.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/win32/win32_window_system.h"
+#include "window_system_contract.h"
+
+namespace telvar::testing_win32 {
+
+struct ButtonMessages {
+    UINT down;
+    UINT up;
+    UINT doubleClick;
+    WPARAM flag;
+};
+
+inline ButtonMessages messagesOf(MouseButton button) {
+    switch (button) {
+        case MouseButton::Left:
+            return {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, MK_LBUTTON};
+        case MouseButton::Right:
+            return {WM_RBUTTONDOWN, WM_RBUTTONUP, WM_RBUTTONDBLCLK, MK_RBUTTON};
+        case MouseButton::Middle:
+            return {WM_MBUTTONDOWN, WM_MBUTTONUP, WM_MBUTTONDBLCLK, MK_MBUTTON};
+    }
+    return {};
+}
+
+inline WORD virtualKey(ScrollKey key) {
+    switch (key) {
+        case ScrollKey::Home:
+            return VK_HOME;
+        case ScrollKey::End:
+            return VK_END;
+        case ScrollKey::PageUp:
+            return VK_PRIOR;
+        case ScrollKey::PageDown:
+            return VK_NEXT;
+        case ScrollKey::Up:
+            return VK_UP;
+        case ScrollKey::Down:
+            return VK_DOWN;
+    }
+    return 0;
+}
+
+inline INPUT keyInput(WORD key, bool up) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key;
+    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    return input;
+}
+
+inline LPARAM pointParam(POINT p) {
+    return MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(p.x)),
+                      static_cast<WORD>(static_cast<SHORT>(p.y)));
+}
+
+// The actions waiting for their timers, by timer.
+inline std::map<UINT_PTR, std::function<void()>>& idleActions() {
+    static std::map<UINT_PTR, std::function<void()>> actions;
+    return actions;
+}
+
+// A timer's message comes only when no other message waits: everything before has been handled.
+inline void CALLBACK runIdleAction(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    auto action = idleActions().extract(timer);
+    if (!action.empty()) action.mapped()();
+}
+
+class Win32Driver final : public BackendDriver {
+  public:
+    // The real pointer stays away from the window: only the messages sent here move it.
+    Win32Driver() { SetCursorPos(1900, 1070); }
+    ~Win32Driver() override {
+        for (const auto& [timer, action] : idleActions()) KillTimer(nullptr, timer);
+        idleActions().clear();
+    }
+
+    WindowSystem& system() override { return system_; }
+    void whenIdle(std::function<void()> action) override {
+        const UINT_PTR timer = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, runIdleAction);
+        idleActions()[timer] = std::move(action);
+    }
+
+    Rect frameOf(std::int32_t number) override {
+        HWND control = system_.control(number);
+        RECT r{};
+        GetWindowRect(control, &r);
+        MapWindowPoints(HWND_DESKTOP, GetParent(control), reinterpret_cast<POINT*>(&r), 2);
+        return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+    }
+    bool windowShown() override { return IsWindowVisible(system_.mainWindow()) != FALSE; }
+    std::vector<std::string> menuEntries(std::size_t menu) override {
+        HMENU items = GetSubMenu(GetMenu(system_.mainWindow()), static_cast<int>(menu));
+        std::vector<std::string> texts;
+        for (int i = 0; i < GetMenuItemCount(items); ++i) {
+            if (GetMenuState(items, i, MF_BYPOSITION) & MF_SEPARATOR) {
+                texts.push_back("-");
+                continue;
+            }
+            wchar_t text[128] = {};
+            GetMenuStringW(items, i, text, 128, MF_BYPOSITION);
+            std::wstring shown = text;
+            shown = shown.substr(0, shown.find(L'\t'));  // the key follows a tab
+            for (std::size_t at = shown.find(L"&&"); at != std::wstring::npos;
+                 at = shown.find(L"&&", at + 1)) {
+                shown.erase(at, 1);
+            }
+            texts.push_back(toUtf8(shown));
+        }
+        return texts;
+    }
+    std::string labelText(std::int32_t number) override {
+        wchar_t text[256] = {};
+        GetWindowTextW(system_.control(number), text, 256);
+        return toUtf8(text);
+    }
+    std::optional<Colour> shownColour(std::int32_t number, std::int32_t x,
+                                      std::int32_t y) override {
+        HWND control = system_.control(number);
+        HDC dc = GetDC(control);
+        const COLORREF colour = GetPixel(dc, x, y);
+        ReleaseDC(control, dc);
+        // COLORREF keeps red in the low byte, as Colour does.
+        if (colour == CLR_INVALID) return std::nullopt;
+        return static_cast<Colour>(colour);
+    }
+    std::int32_t scrollPosition(std::int32_t area) override {
+        return GetScrollPos(system_.control(area), SB_VERT);
+    }
+    std::int32_t pageHeight(std::int32_t area) override {
+        RECT view{};
+        GetClientRect(system_.control(area), &view);
+        return view.bottom;
+    }
+
+    void pointerTo(std::int32_t canvas, std::int32_t x, std::int32_t y) override {
+        POINT at{x, y};
+        ClientToScreen(system_.control(canvas), &at);
+        movePointer(at);
+    }
+    void pointerOnto(std::int32_t control) override {
+        RECT r{};
+        GetWindowRect(system_.control(control), &r);
+        movePointer({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    }
+    void press(MouseButton button) override {
+        held_ |= messagesOf(button).flag;
+        sendMouse(messagesOf(button).down);
+    }
+    // Mouse messages carry Shift among their flags.
+    void shiftPress(MouseButton button) override {
+        held_ |= messagesOf(button).flag;
+        sendMouse(messagesOf(button).down, MK_SHIFT);
+    }
+    void release(MouseButton button) override {
+        held_ &= ~messagesOf(button).flag;
+        sendMouse(messagesOf(button).up);
+    }
+    // The second press of a double click is a double-click message only for windows whose
+    // class asks for them.
+    void doubleClick(MouseButton button) override {
+        const ButtonMessages messages = messagesOf(button);
+        press(button);
+        release(button);
+        held_ |= messages.flag;
+        const bool wantsDoubleClicks = (GetClassLongPtrW(target(), GCL_STYLE) & CS_DBLCLKS) != 0;
+        sendMouse(wantsDoubleClicks ? messages.doubleClick : messages.down);
+        release(button);
+    }
+    // The wheel goes to the window under the pointer, which passes it on to its parents.
+    void turnWheel(std::int32_t delta) override {
+        if (HWND under = ours(WindowFromPoint(pointer_))) {
+            SendMessageW(under, WM_MOUSEWHEEL,
+                         MAKEWPARAM(static_cast<WORD>(held_), static_cast<WORD>(delta)),
+                         pointParam(pointer_));
+        }
+    }
+    void typeChord(const KeyChord& chord) override {
+        activate();
+        if (chord.letter == kEscapeKey) {
+            INPUT keys[] = {keyInput(VK_ESCAPE, false), keyInput(VK_ESCAPE, true)};
+            SendInput(2, keys, sizeof(INPUT));
+            return;
+        }
+        std::vector<INPUT> keys{keyInput(VK_CONTROL, false)};
+        if (chord.shift) keys.push_back(keyInput(VK_SHIFT, false));
+        keys.push_back(keyInput(static_cast<WORD>(chord.letter), false));
+        keys.push_back(keyInput(static_cast<WORD>(chord.letter), true));
+        if (chord.shift) keys.push_back(keyInput(VK_SHIFT, true));
+        keys.push_back(keyInput(VK_CONTROL, true));
+        SendInput(static_cast<UINT>(keys.size()), keys.data(), sizeof(INPUT));
+    }
+    void typeKey(ScrollKey key) override {
+        activate();
+        INPUT keys[] = {keyInput(virtualKey(key), false), keyInput(virtualKey(key), true)};
+        SendInput(2, keys, sizeof(INPUT));
+    }
+    void giveFocus(std::int32_t number) override {
+        activate();
+        SetFocus(system_.control(number));
+    }
+    void chooseMenuEntry(std::size_t menu, std::size_t position) override {
+        HMENU items = GetSubMenu(GetMenu(system_.mainWindow()), static_cast<int>(menu));
+        const UINT command = GetMenuItemID(items, static_cast<int>(position));
+        SendMessageW(system_.mainWindow(), WM_COMMAND, MAKEWPARAM(command, 0), 0);
+    }
+    void useCloseBox() override { SendMessageW(system_.mainWindow(), WM_SYSCOMMAND, SC_CLOSE, 0); }
+    void resizeWindow(std::int32_t width, std::int32_t height) override {
+        const LONG style = GetWindowLongW(system_.mainWindow(), GWL_STYLE);
+        RECT outer{0, 0, width, height};
+        AdjustWindowRectEx(&outer, static_cast<DWORD>(style), FALSE, 0);
+        SetWindowPos(system_.mainWindow(), nullptr, 0, 0, outer.right - outer.left,
+                     outer.bottom - outer.top, SWP_NOMOVE | SWP_NOZORDER);
+    }
+
+  private:
+    // A window of this program, or nullptr.
+    static HWND ours(HWND window) {
+        DWORD process = 0;
+        if (window == nullptr) return nullptr;
+        GetWindowThreadProcessId(window, &process);
+        return process == GetCurrentProcessId() ? window : nullptr;
+    }
+    // Where mouse messages go: the window holding the pointer, else the one under it.
+    HWND target() {
+        if (HWND holder = GetCapture()) return holder;
+        return ours(WindowFromPoint(pointer_));
+    }
+    void sendMouse(UINT message, WPARAM keys = 0) {
+        HWND to = target();
+        if (to == nullptr) return;
+        POINT local = pointer_;
+        ScreenToClient(to, &local);
+        SendMessageW(to, message, held_ | keys, pointParam(local));
+    }
+    // Moves the pointer to a screen point: a window that asked to hear of the pointer leaving
+    // hears of it, and the window under the pointer (or holding it) gets the move.
+    void movePointer(POINT at) {
+        pointer_ = at;
+        HWND to = target();
+        TRACKMOUSEEVENT tracking{};
+        tracking.cbSize = sizeof tracking;
+        tracking.dwFlags = TME_QUERY;
+        if (TrackMouseEvent(&tracking) && (tracking.dwFlags & TME_LEAVE) &&
+            tracking.hwndTrack != nullptr && tracking.hwndTrack != to) {
+            HWND left = tracking.hwndTrack;
+            tracking.dwFlags = TME_CANCEL | TME_LEAVE;
+            TrackMouseEvent(&tracking);
+            SendMessageW(left, WM_MOUSELEAVE, 0, 0);
+        }
+        sendMouse(WM_MOUSEMOVE);
+    }
+    void activate() {
+        if (GetForegroundWindow() != system_.mainWindow())
+            SetForegroundWindow(system_.mainWindow());
+    }
+
+    Win32WindowSystem system_{1080};
+    POINT pointer_{1900, 1070};  // on the screen
+    WPARAM held_ = 0;
+};
+
+}  // namespace telvar::testing_win32
