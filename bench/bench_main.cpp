@@ -23,6 +23,7 @@ const std::vector<std::pair<std::string, std::string>> kComparisons = {
     {"BM_EncodeTerminalText", "BM_EncodeAnsi"},
     {"BM_RenderPng", "BM_DeflateRows"},
     {"BM_StrokeThroughWidget", "BM_BareWidgetStroke"},
+    {"BM_StrokeDuringRecoveryWrite", "BM_StrokeThroughWidget"},
     {"BM_StrokeThroughWidget", "BM_PaintAndDrawTile"},
 };
 

@@ -3,6 +3,7 @@
 // widget that repaints one cell from an image for every mouse move. The core alone is measured
 // too, to show how small its part is.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QImage>
@@ -11,9 +12,12 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QWidget>
+#include <filesystem>
 #include <memory>
+#include <string>
 
 #include "app/event_loop.h"
+#include "app/recovery.h"
 #include "app/startup.h"
 #include "platform/qt/qt_window_system.h"
 #include "render/glyphs.h"
@@ -59,10 +63,10 @@ WindowProgram& windowProgram() {
     return *program;
 }
 
-// The program handles the event a mouse event brought, as its loop does, and Qt paints what
-// that changed.
+// The program handles the event a mouse event brought, as its loop does (keeping the recovery
+// file when one is kept), and Qt paints what that changed.
 void handleNext(WindowProgram& program) {
-    handleEvent(program.state, *program.windows, program.windows->waitEvent());
+    handleEventKeepingRecovery(program.state, *program.windows, program.windows->waitEvent());
     QCoreApplication::processEvents();
 }
 
@@ -72,26 +76,54 @@ void send(QWidget* canvas, QEvent::Type type, QPointF position, Qt::MouseButton 
     QCoreApplication::sendEvent(canvas, &event);
 }
 
+// One stroke along a row: press, a move into each next cell, release.
+void strokeRow(WindowProgram& program, QWidget* canvas, std::int32_t row) {
+    send(canvas, QEvent::MouseButtonPress, cellCentre(0, row), Qt::LeftButton, Qt::LeftButton);
+    handleNext(program);
+    for (std::int32_t column = 1; column < kStrokeCells; ++column) {
+        send(canvas, QEvent::MouseMove, cellCentre(column, row), Qt::NoButton, Qt::LeftButton);
+        handleNext(program);
+    }
+    send(canvas, QEvent::MouseButtonRelease, cellCentre(kStrokeCells - 1, row), Qt::LeftButton,
+         Qt::NoButton);
+    handleNext(program);
+}
+
 void BM_StrokeThroughWidget(benchmark::State& state) {
     WindowProgram& program = windowProgram();
     QWidget* canvas = program.windows->widget(kCanvas);
     std::int32_t row = 0;
     for (auto _ : state) {
-        send(canvas, QEvent::MouseButtonPress, cellCentre(0, row), Qt::LeftButton, Qt::LeftButton);
-        handleNext(program);
-        for (std::int32_t column = 1; column < kStrokeCells; ++column) {
-            send(canvas, QEvent::MouseMove, cellCentre(column, row), Qt::NoButton, Qt::LeftButton);
-            handleNext(program);
-        }
-        // A release brings no event.
-        send(canvas, QEvent::MouseButtonRelease, cellCentre(kStrokeCells - 1, row), Qt::LeftButton,
-             Qt::NoButton);
-        QCoreApplication::processEvents();
+        strokeRow(program, canvas, row);
         row = (row + 1) % kVisibleRows;
     }
     state.SetItemsProcessed(state.iterations() * kStrokeCells);
 }
 BENCHMARK(BM_StrokeThroughWidget)->Unit(benchmark::kMicrosecond);
+
+// The same strokes while the program keeps a recovery file: each stroke's end hands a copy of
+// the grid to the worker, which writes the 1.6 MB file safely while the next stroke is painted.
+void BM_StrokeDuringRecoveryWrite(benchmark::State& state) {
+    WindowProgram& program = windowProgram();
+    QWidget* canvas = program.windows->widget(kCanvas);
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("telvar-bench-recovery-" + std::to_string(::getpid()));
+    if (const FileStatus started = startRecovery(program.state, folder); !started.ok) {
+        state.SkipWithError(("cannot keep a recovery file: " + started.reason).c_str());
+        return;
+    }
+    std::int64_t writesBefore = program.state.recovery->writes();
+    std::int32_t row = 0;
+    for (auto _ : state) {
+        strokeRow(program, canvas, row);
+        row = (row + 1) % kVisibleRows;
+    }
+    state.counters["writes"] = static_cast<double>(program.state.recovery->writes() - writesBefore);
+    program.state.recovery.reset();  // writes the last copy and stops the worker
+    std::filesystem::remove_all(folder);
+    state.SetItemsProcessed(state.iterations() * kStrokeCells);
+}
+BENCHMARK(BM_StrokeDuringRecoveryWrite)->Unit(benchmark::kMicrosecond);
 
 // The bare widget: a mouse move asks for a repaint of the cell under the pointer, and the paint
 // event draws that cell from an image.
