@@ -51,20 +51,40 @@ void RecoveryKeeper::queueCopy() {
     newest_ = std::move(copy);
     copiedEdits_ = state_.edits;
     heldSince_.reset();
+    copyWhenFree_ = false;
 }
 
 void RecoveryKeeper::afterEvent(bool strokeHeld) {
+    // The worker is woken only when there is something for it: most events of a stroke are not,
+    // and waking it for each would cost the loop a system call and a thread switch an event.
+    bool wake = false;
     {
         std::lock_guard lock(mutex_);
+        wake = busyPass_ == loopPasses_;  // it waits for this event to end to take the grid lock
         ++loopPasses_;
         const bool uncopied = state_.edits != copiedEdits_ && state_.edits != state_.coveredEdits;
         if (!uncopied) {
             heldSince_.reset();
+            copyWhenFree_ = false;
         } else if (!strokeHeld) {
-            queueCopy();
+            if (writing_ || newest_) {
+                copyWhenFree_ = true;  // looked at when the write ends
+            } else {
+                queueCopy();
+                wake = true;
+            }
         } else if (!heldSince_) {
             heldSince_ = Clock::now();
+            wake = true;
         }
+    }
+    if (wake) wake_.notify_all();
+}
+
+void RecoveryKeeper::copyNow() {
+    {
+        std::lock_guard lock(mutex_);
+        if (state_.edits != copiedEdits_ && state_.edits != state_.coveredEdits) queueCopy();
     }
     wake_.notify_all();
 }
@@ -93,14 +113,17 @@ void RecoveryKeeper::work() {
         }
         if (stop_) return;
         const bool lockFree = busyPass_ != loopPasses_;
-        if (heldSince_ && lockFree && Clock::now() >= *heldSince_ + kHeldStrokeAge) {
-            // A held stroke's changes are old enough: copy them between two events of the loop.
+        const bool copyDue =
+            copyWhenFree_ || (heldSince_ && Clock::now() >= *heldSince_ + kHeldStrokeAge);
+        if (copyDue && lockFree) {
+            // Changes the loop left to the worker, or a held stroke's changes that are old
+            // enough: copy them between two events of the loop.
             lock.unlock();
             std::unique_lock grid(gridLock_, std::try_to_lock);
             lock.lock();
             if (!grid.owns_lock()) {
                 busyPass_ = loopPasses_;  // wait for the loop to finish its event
-            } else if (heldSince_) {
+            } else if (copyWhenFree_ || heldSince_) {
                 queueCopy();
             }
             continue;
@@ -115,7 +138,7 @@ void RecoveryKeeper::work() {
 
 void RecoveryKeeper::waitUntilWritten() {
     std::unique_lock lock(mutex_);
-    written_.wait(lock, [this] { return !newest_ && !writing_; });
+    written_.wait(lock, [this] { return !newest_ && !writing_ && !copyWhenFree_; });
 }
 
 std::optional<FileStatus> RecoveryKeeper::takeFailure() {

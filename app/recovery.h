@@ -87,13 +87,16 @@ class RecoveryKeeper {
     std::mutex& gridLock() { return gridLock_; }
 
     // After an event, with the grid lock held: copies the grid for the worker when it has
-    // changes no copy holds and no save or open covers, unless a stroke is still held.
+    // changes no copy holds and no save or open covers, unless a stroke is still held. While the
+    // worker is still writing, the loop does not copy: the worker copies the grid itself between
+    // two events once it is free, so that a run of strokes costs one copy a write.
     void afterEvent(bool strokeHeld);
     // Copies the grid now if it has changes no copy holds (before a command that may wait on the
     // user, and at exit). Grid lock held.
-    void copyNow() { afterEvent(false); }
+    void copyNow();
 
-    // Waits until the worker has written every copy handed to it.
+    // Waits until the worker has written every copy handed to it, and the changes left to it to
+    // copy. The grid lock must not be held.
     void waitUntilWritten();
 
     // A failed write not yet told to the user: given once for a run of failures; a write that
@@ -118,8 +121,9 @@ class RecoveryKeeper {
     std::unique_ptr<CellGrid> spare_;             // a written copy, reused for the next one
     std::uint64_t copiedEdits_ = 0;               // the grid's edit count in the newest copy
     std::optional<Clock::time_point> heldSince_;  // changes of a held stroke no copy holds
-    std::uint64_t loopPasses_ = 0;                // events the loop has handled
-    std::optional<std::uint64_t> busyPass_;       // the pass the worker found the grid lock held in
+    bool copyWhenFree_ = false;     // changes the loop left for the worker to copy after its write
+    std::uint64_t loopPasses_ = 0;  // events the loop has handled
+    std::optional<std::uint64_t> busyPass_;  // the pass the worker found the grid lock held in
     bool writing_ = false;
     bool stop_ = false;
     std::int64_t writes_ = 0;

@@ -119,6 +119,14 @@ TEST_F(Recovery, ASaveOrAnOpenCoversTheChanges) {
     EXPECT_EQ(keeper().writes(), 2);
 }
 
+// Strokes that end while the worker is still writing leave their changes to it: the file still
+// ends up with the last of them.
+TEST_F(Recovery, StrokesDuringAWriteAreWrittenAfterIt) {
+    for (std::int32_t row = 0; row < 20; ++row) stroke(row);
+    EXPECT_TRUE(sameCells(*recovered(), *state.grid));
+    EXPECT_EQ(cell(5, 19).level, 1);
+}
+
 // A stroke held with a still pointer sends no more events: the worker copies its changes.
 TEST_F(Recovery, AHeldStrokeIsWrittenWithoutAnotherEvent) {
     keep(leftPress(0, 0));
