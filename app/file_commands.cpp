@@ -12,9 +12,10 @@
 
 namespace telvar {
 
-FileRequest openProjectRequest() { return {"open file", "*.ast", "*.ast", 0}; }
-FileRequest saveProjectRequest() { return {"save file", "*.ast", "*.ast", 0}; }
-FileRequest exportAnsiRequest() { return {"export ANSI file", "*.ans", "*.ans", 0}; }
+// "open" shows projects first; ANSI art, which it offers to import, is the second choice.
+FileRequest openProjectRequest() { return {"open file", "*.ast", {"*.ast", "*.ans"}, 0}; }
+FileRequest saveProjectRequest() { return {"save file", "*.ast", {"*.ast"}, 0}; }
+FileRequest exportAnsiRequest() { return {"export ANSI file", "*.ans", {"*.ans"}, 0}; }
 
 std::string aboutText(const BuildConstants& constants, const RecoveryKeeper* recovery) {
     return windowTitle(constants) + "\r" +

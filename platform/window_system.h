@@ -76,7 +76,9 @@ struct Menu {
 struct FileRequest {
     std::string title;
     std::string defaultName;  // a name holding a wildcard leaves the name field empty
-    std::string filterPattern;
+    // The name patterns the user can choose between, in this order; the one at filterPosition
+    // is chosen when the requester opens.
+    std::vector<std::string> filterPatterns;
     std::int32_t filterPosition = 0;
 };
 

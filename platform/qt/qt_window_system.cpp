@@ -385,8 +385,15 @@ std::string QtRequesters::askForFile(const FileRequest& request, bool save) {
     // AnyFile: "open" takes a name that does not exist yet.
     dialog.setFileMode(QFileDialog::AnyFile);
     if (save) dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    if (!request.filterPattern.empty()) {
-        dialog.setNameFilter(QString::fromStdString(request.filterPattern));
+    if (!request.filterPatterns.empty()) {
+        QStringList filters;
+        for (const std::string& pattern : request.filterPatterns) {
+            filters << QString::fromStdString(pattern);
+        }
+        dialog.setNameFilters(filters);
+        if (request.filterPosition >= 0 && request.filterPosition < filters.size()) {
+            dialog.selectNameFilter(filters[request.filterPosition]);
+        }
     }
     const QString name = QFile::decodeName(request.defaultName.c_str());
     if (!name.isEmpty() && !hasWildcard(request.defaultName)) dialog.selectFile(name);

@@ -593,15 +593,18 @@ std::string Win32Requesters::askForFile(const FileRequest& request, bool save) {
         const std::wstring given = toWide(request.defaultName);
         std::copy_n(given.begin(), std::min(given.size(), name.size() - 1), name.begin());
     }
-    // Description and pattern, each ending in a zero; c_str adds the closing zero.
-    const std::wstring pattern = toWide(request.filterPattern);
-    const std::wstring filter = pattern + L'\0' + pattern + L'\0';
+    // Description and pattern of each filter, each ending in a zero; c_str adds the closing zero.
+    std::wstring filter;
+    for (const std::string& pattern : request.filterPatterns) {
+        const std::wstring wide = toWide(pattern);
+        filter += wide + L'\0' + wide + L'\0';
+    }
     const std::wstring title = toWide(request.title);
 
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = owner_;
-    dialog.lpstrFilter = pattern.empty() ? nullptr : filter.c_str();
+    dialog.lpstrFilter = filter.empty() ? nullptr : filter.c_str();
     dialog.nFilterIndex = static_cast<DWORD>(request.filterPosition) + 1;
     dialog.lpstrFile = name.data();
     dialog.nMaxFile = static_cast<DWORD>(name.size());

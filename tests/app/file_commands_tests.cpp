@@ -25,10 +25,11 @@ using testing_support::writeBytes;
 
 using ::testing::HasSubstr;
 
-void expectRequest(const FileRequest& request, const char* title, const char* pattern) {
+void expectRequest(const FileRequest& request, const char* title, const char* defaultName,
+                   const std::vector<std::string>& patterns) {
     EXPECT_EQ(request.title, title);
-    EXPECT_EQ(request.defaultName, pattern);
-    EXPECT_EQ(request.filterPattern, pattern);
+    EXPECT_EQ(request.defaultName, defaultName);
+    EXPECT_EQ(request.filterPatterns, patterns);
     EXPECT_EQ(request.filterPosition, 0);
 }
 
@@ -61,10 +62,11 @@ TEST_F(FileCommands, CancelledRequestersChangeNothing) {
         EXPECT_FALSE(send(menuEvent(item)));
 
     ASSERT_EQ(requesters.openRequests.size(), 1u);
-    expectRequest(requesters.openRequests[0], "open file", "*.ast");
+    // "open" shows projects first and offers ANSI art, which it imports, as a second choice.
+    expectRequest(requesters.openRequests[0], "open file", "*.ast", {"*.ast", "*.ans"});
     ASSERT_EQ(requesters.saveRequests.size(), 2u);
-    expectRequest(requesters.saveRequests[0], "save file", "*.ast");
-    expectRequest(requesters.saveRequests[1], "export ANSI file", "*.ans");
+    expectRequest(requesters.saveRequests[0], "save file", "*.ast", {"*.ast"});
+    expectRequest(requesters.saveRequests[1], "export ANSI file", "*.ans", {"*.ans"});
     EXPECT_TRUE(sameCells(*state.grid, *before));
     EXPECT_TRUE(canvasRepaints().empty());
     EXPECT_TRUE(requesters.messages.empty());

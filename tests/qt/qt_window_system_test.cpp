@@ -210,28 +210,32 @@ TEST_F(QtWindowSystemTest, FileDialogsTakeNamesAsTypedAndMessagesBreakLines) {
 
     // Open: a wildcard default leaves the name empty; a name that does not exist is taken as
     // typed, with no extension added.
+    // The filters are offered in their order, the first one chosen.
     QString shownName = "unset";
     QStringList filters;
+    QString chosenFilter;
     answerNextDialog([&](QWidget* dialog) {
         shownName = dialog->findChild<QLineEdit*>("fileNameEdit")->text();
         filters = qobject_cast<QFileDialog*>(dialog)->nameFilters();
+        chosenFilter = qobject_cast<QFileDialog*>(dialog)->selectedNameFilter();
         typeFileName(dialog, dir.filePath("new"));
     });
-    EXPECT_EQ(real.openFile(FileRequest{"open", "*.ast", "*.ast", 1}),
+    EXPECT_EQ(real.openFile(FileRequest{"open file", "*.ast", {"*.ast", "*.ans"}, 0}),
               dir.filePath("new").toStdString());
     EXPECT_EQ(shownName, "");
-    EXPECT_EQ(filters, QStringList{"*.ast"});
+    EXPECT_EQ(filters, QStringList({"*.ast", "*.ans"}));
+    EXPECT_EQ(chosenFilter, "*.ast");
 
     // Save: the default name is offered, and an existing file is replaced without a question.
     answerNextDialog([&](QWidget* dialog) {
         shownName = dialog->findChild<QLineEdit*>("fileNameEdit")->text();
         typeFileName(dialog, existing);
     });
-    EXPECT_EQ(real.saveFile(FileRequest{"save", "art.ast", "*.ast", 1}), existing.toStdString());
+    EXPECT_EQ(real.saveFile(FileRequest{"save", "art.ast", {"*.ast"}, 0}), existing.toStdString());
     EXPECT_EQ(shownName, "art.ast");
 
     answerNextDialog([](QWidget* dialog) { qobject_cast<QDialog*>(dialog)->reject(); });
-    EXPECT_EQ(real.saveFile(FileRequest{"save", "art.ast", "*.ast", 1}), "");
+    EXPECT_EQ(real.saveFile(FileRequest{"save", "art.ast", {"*.ast"}, 0}), "");
 
     QString text;
     int buttons = 0;

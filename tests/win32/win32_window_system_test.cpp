@@ -248,15 +248,31 @@ TEST_F(Win32WindowSystemTest, QuestionBoxNamesItsButtonsAndEscapeCancels) {
 TEST_F(Win32WindowSystemTest, FileRequestersTakeNamesAsTheyStand) {
     testing_support::TempFolder folder;
     Requesters& requesters = system_.requesters();
-    // "open" takes a name that does not exist, with letters beyond ASCII.
+    // "open" takes a name that does not exist, with letters beyond ASCII. The filters are
+    // offered in their order, the first one chosen.
     const std::filesystem::path missing = folder.path() / std::filesystem::path(L"caf\u00e9.ast");
+    std::vector<std::wstring> filters;
+    LRESULT chosenFilter = -1;
     {
-        DialogHelper helper(L"open file",
-                            [&](HWND dialog) { chooseFileName(dialog, missing.wstring()); });
-        EXPECT_EQ(requesters.openFile({"open file", "*.ast", "*.ast", 0}),
+        DialogHelper helper(L"open file", [&](HWND dialog) {
+            HWND types = GetDlgItem(dialog, cmb1);
+            const LRESULT count = SendMessageW(types, CB_GETCOUNT, 0, 0);
+            for (LRESULT i = 0; i < count; ++i) {
+                wchar_t text[64] = {};
+                if (SendMessageW(types, CB_GETLBTEXTLEN, i, 0) < 64) {
+                    SendMessageW(types, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+                }
+                filters.emplace_back(text);
+            }
+            chosenFilter = SendMessageW(types, CB_GETCURSEL, 0, 0);
+            chooseFileName(dialog, missing.wstring());
+        });
+        EXPECT_EQ(requesters.openFile({"open file", "*.ast", {"*.ast", "*.ans"}, 0}),
                   toUtf8(missing.wstring()));
         EXPECT_TRUE(helper.found());
     }
+    EXPECT_EQ(filters, (std::vector<std::wstring>{L"*.ast", L"*.ans"}));
+    EXPECT_EQ(chosenFilter, 0);
     // "save" adds no extension and replaces a file without asking.
     const std::filesystem::path existing = folder / "art";
     std::FILE* file = _wfopen(existing.c_str(), L"wb");
@@ -265,7 +281,7 @@ TEST_F(Win32WindowSystemTest, FileRequestersTakeNamesAsTheyStand) {
     {
         DialogHelper helper(L"save file",
                             [&](HWND dialog) { chooseFileName(dialog, existing.wstring()); });
-        EXPECT_EQ(requesters.saveFile({"save file", "*.ast", "*.ast", 0}),
+        EXPECT_EQ(requesters.saveFile({"save file", "*.ast", {"*.ast"}, 0}),
                   toUtf8(existing.wstring()));
     }
     // Cancelled: an empty name.
@@ -273,7 +289,7 @@ TEST_F(Win32WindowSystemTest, FileRequestersTakeNamesAsTheyStand) {
         DialogHelper helper(L"export ANSI file", [](HWND dialog) {
             PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
         });
-        EXPECT_EQ(requesters.saveFile({"export ANSI file", "*.ans", "*.ans", 0}), "");
+        EXPECT_EQ(requesters.saveFile({"export ANSI file", "*.ans", {"*.ans"}, 0}), "");
     }
 }
 
