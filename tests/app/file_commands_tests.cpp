@@ -42,6 +42,13 @@ class FileCommands : public AppFixture {
         send(leftPress(700, 16));
         cell(17, 1000) = {9, 1, 2, 3, 4};
     }
+    // A cancelled question: grid and canvas as they were, nothing redrawn, nothing told.
+    void expectNothingChanged(const CellGrid& before, const std::vector<Colour>& shownCell) {
+        EXPECT_TRUE(sameCells(*state.grid, before));
+        EXPECT_EQ(canvasCell(0, 0), shownCell);
+        EXPECT_TRUE(canvasRepaints().empty());
+        EXPECT_TRUE(requesters.messages.empty());
+    }
     bool canvasIsBlack() const {
         const Colour* begin = state.canvas.pixels.get();
         return std::all_of(begin, begin + state.canvas.pixelCount(),
@@ -191,10 +198,7 @@ TEST_F(FileCommands, OpenOfAFileOfAnotherSizeAsksFirst) {
                                      "Open it anyway? The painting will be replaced.");
         EXPECT_EQ(question.acceptText, "open");
         EXPECT_EQ(question.cancelText, "cancel");
-        EXPECT_TRUE(sameCells(*state.grid, *before));
-        EXPECT_EQ(canvasCell(0, 0), paintedCell);
-        EXPECT_TRUE(canvasRepaints().empty());
-        EXPECT_TRUE(requesters.messages.empty());
+        expectNothingChanged(*before, paintedCell);
     }
     // The history was kept: the last stroke can still be undone.
     send(shortcutEvent(kShortcutUndo));
@@ -274,10 +278,7 @@ TEST_F(FileCommands, OpenOfAnsiArtAsksAndImportsIt) {
               art + " is ANSI art, not a project.\rImport it? The painting will be replaced.");
     EXPECT_EQ(question.acceptText, "import");
     EXPECT_EQ(question.cancelText, "cancel");
-    EXPECT_TRUE(sameCells(*state.grid, *before));
-    EXPECT_EQ(canvasCell(0, 0), paintedOver);
-    EXPECT_TRUE(canvasRepaints().empty());
-    EXPECT_TRUE(requesters.messages.empty());
+    expectNothingChanged(*before, paintedOver);
     send(shortcutEvent(kShortcutUndo));  // the history was kept
     EXPECT_EQ(cell(0, 0).level, 3);
     send(shortcutEvent(kShortcutRedo));
