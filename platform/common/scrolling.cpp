@@ -42,4 +42,13 @@ std::int32_t WheelScroll::pixelsFor(std::int32_t delta) {
     return -pixels;
 }
 
+std::int32_t autoScrollStep(std::int32_t y, std::int32_t height) {
+    const auto step = [](std::int32_t beyond) {
+        return std::min<std::int32_t>(kAutoScrollMaxStep, (beyond + 1) / 2);
+    };
+    if (y < 0) return -step(-y);
+    if (y >= height) return step(y - height + 1);
+    return 0;
+}
+
 }  // namespace telvar

@@ -1,5 +1,9 @@
 // How the canvas's scroll area moves, the same on every backend: the scroll-bar arrows and the
 // arrow keys move 10 pixels, a wheel notch three rows of cells, and the keys of the table below.
+// The wheel over a drop-down list that does not have the keyboard scrolls the canvas too, as over
+// the canvas: only a list with the keyboard takes the wheel as a choice. A button held after a
+// press on the canvas with the pointer above or below the visible part scrolls toward the pointer
+// (autoScrollStep).
 #pragma once
 
 #include <array>
@@ -54,5 +58,16 @@ class WheelScroll {
   private:
     std::int32_t rest_ = 0;  // turns not yet moved, in units of 1 / (kWheelNotch) pixel
 };
+
+// While a button pressed on the canvas is held with the pointer above or below the visible part,
+// the view moves toward the pointer at every tick: half the distance beyond the edge (rounded
+// up), at most kAutoScrollMaxStep. The scrolling only moves the view; it brings no event.
+inline constexpr int kAutoScrollTickMilliseconds = 30;
+inline constexpr int kAutoScrollMaxStep = 64;
+
+// The pixels to move the view by at one tick with the pointer at `y`, in the coordinates of the
+// visible part (0 its top row) that is `height` pixels high: 0 while the pointer is inside it,
+// negative above it.
+std::int32_t autoScrollStep(std::int32_t y, std::int32_t height);
 
 }  // namespace telvar

@@ -52,6 +52,7 @@ void NullWindowSystem::openWindow(const Rect& inner, const std::string& title) {
     openScrollArea_ = -1;
     focus_ = -1;
     pointerCanvas_ = -1;
+    pointerControl_ = -1;
     holder_ = -1;
 }
 
@@ -218,6 +219,7 @@ void NullWindowSystem::pointerTo(std::int32_t canvas, std::int32_t x, std::int32
         control(pointerCanvas_).pointer->leave();
     }
     pointerCanvas_ = canvas;
+    pointerControl_ = -1;
     pointerX_ = x;
     pointerY_ = y;
     if (holder_ == canvas) {
@@ -231,9 +233,12 @@ void NullWindowSystem::pointerTo(std::int32_t canvas, std::int32_t x, std::int32
     }
 }
 
-void NullWindowSystem::pointerAway() {
+void NullWindowSystem::pointerOnto(std::int32_t number) {
+    if (number != -1 && control(number).kind == NullControlKind::Canvas)
+        throw std::invalid_argument("a canvas: use pointerTo");
     if (pointerCanvas_ != -1 && pointerCanvas_ != holder_) control(pointerCanvas_).pointer->leave();
     pointerCanvas_ = -1;
+    pointerControl_ = number;
 }
 
 void NullWindowSystem::press(MouseButton button, bool shift) {
@@ -279,12 +284,31 @@ void NullWindowSystem::scrollTo(std::int32_t number, std::int32_t x, std::int32_
 }
 
 void NullWindowSystem::turnWheel(std::int32_t delta) {
+    if (pointerControl_ != -1 && pointerControl_ == focus_ &&
+        control(pointerControl_).kind == NullControlKind::DropDown) {
+        if (delta != 0) chooseItem(focus_, control(focus_).selected + (delta < 0 ? 1 : -1));
+        return;
+    }
     std::int32_t number = lastScrollArea();
     if (pointerCanvas_ != -1 && control(pointerCanvas_).parent != -1)
         number = control(pointerCanvas_).parent;
     if (number == -1) return;
     NullControl& area = control(number);
     scrollTo(number, area.scrollX, area.scrollY + area.wheel.pixelsFor(delta));
+}
+
+void NullWindowSystem::autoScrollTick() {
+    // The pointer's place is known in the holding canvas's coordinates only.
+    if (holder_ == -1 || pointerCanvas_ != holder_) return;
+    const NullControl& canvas = control(holder_);
+    if (canvas.parent == -1) return;
+    NullControl& area = control(canvas.parent);
+    const Rect view = viewportOf(area);
+    const std::int32_t step = autoScrollStep(canvas.frame.y + pointerY_ - view.y, view.height);
+    if (step == 0) return;
+    const std::int32_t before = area.scrollY;
+    scrollTo(canvas.parent, area.scrollX, area.scrollY + step);
+    pointerY_ += area.scrollY - before;
 }
 
 void NullWindowSystem::typeChord(const KeyChord& chord) {

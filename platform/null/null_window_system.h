@@ -141,14 +141,20 @@ class NullWindowSystem final : public WindowSystem {
     // The pointer to (x, y) of a canvas, in canvas coordinates; a point the canvas does not
     // show is off it.
     void pointerTo(std::int32_t canvas, std::int32_t x, std::int32_t y);
-    // The pointer to a part of the window that is no canvas.
-    void pointerAway();
+    // The pointer onto a control that is no canvas; -1 for a part of the window with no control.
+    void pointerOnto(std::int32_t control);
+    void pointerAway() { pointerOnto(-1); }
     // `shift` when Shift is held at the press.
     void press(MouseButton button, bool shift = false);
     void release(MouseButton button);
-    // The wheel under the pointer (the scroll area of the canvas under it, else the last scroll
-    // area), `delta` in Win32 and Qt units (120 a notch), positive away from the user.
+    // The wheel under the pointer, `delta` in Win32 and Qt units (120 a notch), positive away
+    // from the user: a drop-down list with the keyboard steps its choice an entry a turn;
+    // elsewhere it scrolls the scroll area of the canvas under the pointer, else the last one.
     void turnWheel(std::int32_t delta);
+    // One tick of the time that passes: while a button pressed on a canvas is held with the
+    // pointer above or below the part its scroll area shows, the view moves toward the pointer.
+    // The pointer stays where it is on the screen, so it moves over the canvas.
+    void autoScrollTick();
     // Ctrl (and Shift) with a letter, or Escape (kEscapeKey): a menu entry's key chooses the
     // entry, else a shortcut's key sends the shortcut.
     void typeChord(const KeyChord& chord);
@@ -184,8 +190,10 @@ class NullWindowSystem final : public WindowSystem {
     CancellingRequesters ownRequesters_;
     Requesters* requesters_ = &ownRequesters_;
 
-    // The pointer: over which canvas and where, the buttons held and the canvas holding it.
+    // The pointer: over which canvas and where, or over which other control, the buttons held
+    // and the canvas holding it.
     std::int32_t pointerCanvas_ = -1;
+    std::int32_t pointerControl_ = -1;
     std::int32_t pointerX_ = 0;
     std::int32_t pointerY_ = 0;
     std::uint32_t held_ = 0;

@@ -28,10 +28,12 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStyle>
+#include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <utility>
 
 #include "platform/common/file_names.h"
@@ -39,6 +41,54 @@
 #include "platform/common/scrolling.h"
 
 namespace telvar {
+
+// Scrolls a canvas's view toward the pointer while a button pressed on the canvas is held with
+// the pointer above or below the visible part: a step of autoScrollStep at every tick of its
+// timer. The pointer stays put on the screen while the view moves, so its distance beyond the
+// edge is kept in the view's coordinates.
+class CanvasAutoScroll final : public QObject {
+  public:
+    CanvasAutoScroll() {
+        timer_.setInterval(kAutoScrollTickMilliseconds);
+        QObject::connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
+    }
+
+    void setTimer(bool running) {
+        timerRuns_ = running;
+        if (!running) timer_.stop();
+    }
+
+    // The pointer at `y` on `canvas` (floored, as the canvas reports it) with `held` buttons
+    // held after a press, move or release of a canvas.
+    void follow(QWidget* canvas, std::int32_t y, Qt::MouseButtons held) {
+        QScrollArea* area = nullptr;
+        for (QWidget* w = canvas->parentWidget(); w != nullptr && area == nullptr;
+             w = w->parentWidget())
+            area = qobject_cast<QScrollArea*>(w);
+        if (area == nullptr || held == Qt::NoButton) return stop();
+        area_ = area;
+        y_ = canvas->mapTo(area->viewport(), QPoint(0, y)).y();
+        if (autoScrollStep(y_, area->viewport()->height()) == 0) return stop();
+        if (timerRuns_ && !timer_.isActive()) timer_.start();
+    }
+
+    void stop() {
+        timer_.stop();
+        area_ = nullptr;
+    }
+
+    void tick() {
+        if (!area_) return;
+        QScrollBar* bar = area_->verticalScrollBar();
+        bar->setValue(bar->value() + autoScrollStep(y_, area_->viewport()->height()));
+    }
+
+  private:
+    QTimer timer_;
+    bool timerRuns_ = true;
+    QPointer<QScrollArea> area_;  // the view that follows the pointer; null when none does
+    std::int32_t y_ = 0;          // the pointer in the view's coordinates
+};
 
 namespace {
 
@@ -83,8 +133,13 @@ class MainWindow final : public QMainWindow {
 // Shows a surface as it is and reports the mouse in surface coordinates.
 class Canvas final : public QWidget {
   public:
-    Canvas(EventQueue& events, std::int32_t number, Surface& surface, QWidget* parent)
-        : QWidget(parent), events_(events), number_(number), image_(wrapPixels(surface)) {
+    Canvas(EventQueue& events, CanvasAutoScroll& autoScroll, std::int32_t number, Surface& surface,
+           QWidget* parent)
+        : QWidget(parent),
+          events_(events),
+          autoScroll_(autoScroll),
+          number_(number),
+          image_(wrapPixels(surface)) {
         // Every pixel is painted here, so Qt need not clear the background first.
         setAttribute(Qt::WA_OpaquePaintEvent);
         // Guarded: whichever of the surface and the widget goes first, nothing dangles.
@@ -134,9 +189,12 @@ class Canvas final : public QWidget {
 
     void push(ControlEventType type, QPointF position, Qt::MouseButtons buttons,
               bool shift = false) {
+        const auto y = static_cast<std::int32_t>(std::floor(position.y()));
         events_.push(canvasEvent(number_, type, static_cast<std::int32_t>(std::floor(position.x())),
-                                 static_cast<std::int32_t>(std::floor(position.y())),
-                                 heldButtons(buttons, kQtButtons), shift));
+                                 y, heldButtons(buttons, kQtButtons), shift));
+        // Qt hands moves and releases to the canvas a button was pressed on: buttons held here
+        // were pressed here.
+        if (type != ControlEventType::Enter) autoScroll_.follow(this, y, buttons);
     }
 
     // The part of the surface as opaque RGB32, in a buffer kept from one paint to the next: a
@@ -160,6 +218,7 @@ class Canvas final : public QWidget {
     }
 
     EventQueue& events_;
+    CanvasAutoScroll& autoScroll_;
     std::int32_t number_;
     QImage image_;
     QImage converted_;
@@ -296,7 +355,7 @@ class CanvasScrollArea final : public QScrollArea {
   public:
     using QScrollArea::QScrollArea;
 
-  protected:
+    // Also the wheel over a drop-down list without the keyboard.
     void wheelEvent(QWheelEvent* event) override {
         // Touchpads that report pixels move by those; wheels by their turn, in eighths of a degree.
         const int pixels = event->pixelDelta().y() != 0 ? -event->pixelDelta().y()
@@ -311,6 +370,30 @@ class CanvasScrollArea final : public QScrollArea {
 
   private:
     WheelScroll wheel_;
+};
+
+// A drop-down list that takes the wheel as a choice only while it has the keyboard: the wheel
+// over it otherwise goes to `wheelElsewhere` (the canvas's scroll area). It takes the keyboard
+// from a click or Tab but not from the wheel, which a QComboBox would: the first notch would give
+// it the keyboard and change the choice.
+class DropDown final : public QComboBox {
+  public:
+    DropDown(std::function<void(QWheelEvent*)> wheelElsewhere, QWidget* parent)
+        : QComboBox(parent), wheelElsewhere_(std::move(wheelElsewhere)) {
+        setFocusPolicy(Qt::StrongFocus);
+    }
+
+  protected:
+    void wheelEvent(QWheelEvent* event) override {
+        if (hasFocus()) {
+            QComboBox::wheelEvent(event);
+        } else {
+            wheelElsewhere_(event);
+        }
+    }
+
+  private:
+    std::function<void(QWheelEvent*)> wheelElsewhere_;
 };
 
 Qt::Key qtKey(ScrollKey key) {
@@ -429,12 +512,17 @@ bool QtRequesters::question(const std::string& title, const std::string& text,
 // ---------------------------------------------------------------------------------------------
 
 QtWindowSystem::QtWindowSystem(std::optional<std::int32_t> desktopHeight)
-    : desktopHeight_(desktopHeight) {}
+    : desktopHeight_(desktopHeight), autoScroll_(std::make_unique<CanvasAutoScroll>()) {}
 
 QtWindowSystem::~QtWindowSystem() {
+    autoScroll_->stop();
     controls_.clear();
     window_.reset();
 }
+
+void QtWindowSystem::setAutoScrollTimer(bool running) { autoScroll_->setTimer(running); }
+
+void QtWindowSystem::autoScrollTick() { autoScroll_->tick(); }
 
 std::int32_t QtWindowSystem::desktopHeight() {
     if (desktopHeight_) return *desktopHeight_;
@@ -542,12 +630,13 @@ void QtWindowSystem::createScrollArea(std::int32_t number, const Rect& frame,
     }
     place(number, area, frame);
     scrollContents_ = contents;
+    canvasArea_ = area;
 }
 
 void QtWindowSystem::endScrollArea() { scrollContents_ = nullptr; }
 
 void QtWindowSystem::createCanvas(std::int32_t number, const Rect& frame, Surface& surface) {
-    place(number, new Canvas(events_, number, surface, parentForControl()), frame);
+    place(number, new Canvas(events_, *autoScroll_, number, surface, parentForControl()), frame);
 }
 
 void QtWindowSystem::createLabel(std::int32_t number, const Rect& frame, const std::string& text) {
@@ -579,7 +668,15 @@ void QtWindowSystem::setImage(std::int32_t number, const Surface& image) {
 void QtWindowSystem::createDropDown(std::int32_t number, const Rect& frame) {
     // Image items show at the combo box's default icon size, the style's small-icon size, so
     // a list with images needs nothing of its own.
-    auto* list = new QComboBox(parentForControl());
+    auto* list = new DropDown(
+        [area = &canvasArea_](QWheelEvent* event) {
+            if (auto* canvasArea = dynamic_cast<CanvasScrollArea*>(area->data())) {
+                canvasArea->wheelEvent(event);
+            } else {
+                event->ignore();
+            }
+        },
+        parentForControl());
     // activated comes from the user's choices only, never from setCurrentIndex.
     QObject::connect(list, &QComboBox::activated, list, [this, number](int) {
         events_.push(

@@ -18,6 +18,8 @@ class QScrollArea;
 
 namespace telvar {
 
+class CanvasAutoScroll;
+
 // File dialogs and message boxes as real Qt dialogs. The non-native dialogs behave the same on
 // every desktop and under a virtual display.
 class QtRequesters : public Requesters {
@@ -72,6 +74,13 @@ class QtWindowSystem : public WindowSystem {
 
     Event waitEvent() override;
 
+    // While a button pressed on the canvas is held with the pointer above or below the visible
+    // part, a timer scrolls the view toward it (autoScrollStep) every
+    // kAutoScrollTickMilliseconds. Tests that let the time pass themselves stop the timer and
+    // tick by hand.
+    void setAutoScrollTimer(bool running);
+    void autoScrollTick();
+
     // The Qt widgets behind the program's numbers, for tests and diagnostics; nullptr when
     // nothing has the number or no window is open.
     QWidget* widget(std::int32_t number) const;
@@ -89,6 +98,8 @@ class QtWindowSystem : public WindowSystem {
     QWidget* content_ = nullptr;         // the area below the menu bar
     QWidget* scrollContents_ = nullptr;  // set between createScrollArea and endScrollArea
     std::map<std::int32_t, QPointer<QWidget>> controls_;
+    QPointer<QScrollArea> canvasArea_;  // the last scroll area made: it takes the wheel of lists
+    std::unique_ptr<CanvasAutoScroll> autoScroll_;
     QtRequesters realRequesters_;
     Requesters* requesters_ = &realRequesters_;
 };

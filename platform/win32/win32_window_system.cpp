@@ -1,5 +1,6 @@
 #include "platform/win32/win32_window_system.h"
 
+#include <commctrl.h>
 #include <commdlg.h>
 #include <windowsx.h>
 
@@ -321,15 +322,24 @@ LRESULT CALLBACK scrollAreaProc(HWND window, UINT message, WPARAM wParam, LPARAM
 
 // ---------------------------------------------------------------------------------------------
 // The canvas: shows the visible part of its surface and reports the mouse in surface
-// coordinates. A press captures the pointer until no button is held.
+// coordinates. A press captures the pointer until no button is held; while a button is held with
+// the pointer above or below the visible part, a timer scrolls the view toward it.
+
+constexpr UINT_PTR kAutoScrollTimer = 1;
 
 struct Canvas {
     Canvas(Win32WindowSystem& system, std::int32_t number, Surface& shown)
-        : surface(&shown), pointer(system.events(), number) {}
+        : owner(system), surface(&shown), pointer(system.events(), number) {}
 
+    Win32WindowSystem& owner;
     Surface* surface;
     CanvasPointer pointer;
     std::vector<std::uint32_t> rows{};  // the part being painted, in the device's pixel order
+    // The view follows the pointer, which is at viewY in the scroll area's visible part: it
+    // stays put on the screen while the view moves.
+    bool followed = false;
+    bool timerSet = false;
+    int viewY = 0;
 };
 
 void paintCanvas(HWND window, Canvas& canvas) {
@@ -369,15 +379,47 @@ void watchForLeave(HWND window) {
     TrackMouseEvent(&track);
 }
 
+bool isOfClass(HWND window, const wchar_t* className) {
+    wchar_t name[64];
+    return GetClassNameW(window, name, 64) > 0 && lstrcmpW(name, className) == 0;
+}
+
+// The scroll area a control lies in, or nullptr.
+HWND enclosingScrollArea(HWND control) {
+    for (HWND w = GetParent(control); w != nullptr; w = GetParent(w)) {
+        if (isOfClass(w, kScrollAreaClass)) return w;
+    }
+    return nullptr;
+}
+
 // The scroll area holding a control takes the keyboard when the control is clicked.
 void focusScrollArea(HWND control) {
-    wchar_t name[64];
-    for (HWND w = GetParent(control); w != nullptr; w = GetParent(w)) {
-        if (GetClassNameW(w, name, 64) > 0 && lstrcmpW(name, kScrollAreaClass) == 0) {
-            SetFocus(w);
-            return;
-        }
+    if (HWND area = enclosingScrollArea(control)) SetFocus(area);
+}
+
+// After a press, move or release on the canvas with the pointer at `y`: the view follows the
+// pointer while a button pressed here is held beyond the visible part.
+void followPointer(HWND window, Canvas& canvas, int y, bool held) {
+    HWND area = held ? enclosingScrollArea(window) : nullptr;
+    canvas.followed = false;
+    if (area != nullptr) {
+        POINT at{0, y};
+        MapWindowPoints(window, area, &at, 1);
+        canvas.viewY = at.y;
+        canvas.followed = autoScrollStep(at.y, visibleSize(area).cy) != 0;
     }
+    const bool timer = canvas.followed && canvas.owner.autoScrollTimerRuns();
+    if (timer && !canvas.timerSet)
+        SetTimer(window, kAutoScrollTimer, kAutoScrollTickMilliseconds, nullptr);
+    if (!timer && canvas.timerSet) KillTimer(window, kAutoScrollTimer);
+    canvas.timerSet = timer;
+}
+
+void autoScroll(HWND window, Canvas& canvas) {
+    HWND area = canvas.followed ? enclosingScrollArea(window) : nullptr;
+    auto* data = area != nullptr ? windowData<ScrollArea>(area) : nullptr;
+    if (data == nullptr) return;
+    scrollTo(area, *data, data->x, data->y + autoScrollStep(canvas.viewY, visibleSize(area).cy));
 }
 
 LRESULT CALLBACK canvasProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -396,6 +438,14 @@ LRESULT CALLBACK canvasProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
                                      heldButtonsOf(wParam), GetCapture() == window)) {
                 watchForLeave(window);
             }
+            followPointer(window, *canvas, GET_Y_LPARAM(lParam),
+                          GetCapture() == window && heldButtonsOf(wParam) != 0);
+            return 0;
+        case WM_TIMER:
+            if (wParam == kAutoScrollTimer) autoScroll(window, *canvas);
+            return 0;
+        case WM_CAPTURECHANGED:
+            followPointer(window, *canvas, 0, false);
             return 0;
         case WM_MOUSELEAVE:
             canvas->pointer.leave();
@@ -424,9 +474,11 @@ LRESULT CALLBACK canvasProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
                     held == 0) {
                     watchForLeave(window);
                 }
+                followPointer(window, *canvas, at.y, held != 0);
             }
             return 0;
         case WM_NCDESTROY:
+            if (canvas->timerSet) KillTimer(window, kAutoScrollTimer);
             if (canvas->surface != nullptr) canvas->surface->onChanged = nullptr;
             SetWindowLongPtrW(window, GWLP_USERDATA, 0);
             delete canvas;
@@ -435,6 +487,20 @@ LRESULT CALLBACK canvasProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
             break;
     }
     return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// ---------------------------------------------------------------------------------------------
+// A drop-down list takes the wheel as a choice only while it has the keyboard; otherwise the
+// wheel over it scrolls the canvas, as over the canvas.
+
+LRESULT CALLBACK dropDownProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                              DWORD_PTR system) {
+    if (message == WM_MOUSEWHEEL && GetFocus() != window) {
+        reinterpret_cast<Win32WindowSystem*>(system)->forwardToScrollArea(message, wParam, lParam);
+        return 0;
+    }
+    if (message == WM_NCDESTROY) RemoveWindowSubclass(window, dropDownProc, 0);
+    return DefSubclassProc(window, message, wParam, lParam);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -833,6 +899,7 @@ void Win32WindowSystem::createDropDown(std::int32_t number, const Rect& frame) {
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(number)), instance(), nullptr);
     place(number, list);
     if (list == nullptr) return;
+    SetWindowSubclass(list, dropDownProc, 0, reinterpret_cast<DWORD_PTR>(this));
     // The closed field is as high as the frame: set its item height, then mend by what the
     // border turned out to be.
     int field = std::max(1, frame.height - kDropDownBorder);
@@ -941,6 +1008,13 @@ void Win32WindowSystem::onCommand(WPARAM wParam, LPARAM lParam) {
             return;
         }
     }
+}
+
+void Win32WindowSystem::autoScrollTick() {
+    HWND holder = GetCapture();
+    if (holder == nullptr || !isOfClass(holder, kCanvasClass)) return;
+    if (auto* canvas = windowData<Canvas>(holder); canvas != nullptr && &canvas->owner == this)
+        autoScroll(holder, *canvas);
 }
 
 void Win32WindowSystem::forwardToScrollArea(UINT message, WPARAM wParam, LPARAM lParam) {

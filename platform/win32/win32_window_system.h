@@ -81,6 +81,14 @@ class Win32WindowSystem : public WindowSystem {
 
     Event waitEvent() override;
 
+    // While a button pressed on the canvas is held with the pointer above or below the visible
+    // part, a timer scrolls the view toward it (autoScrollStep) every
+    // kAutoScrollTickMilliseconds. Tests that let the time pass themselves stop the timer and
+    // tick by hand.
+    void setAutoScrollTimer(bool running) { autoScrollTimer_ = running; }
+    bool autoScrollTimerRuns() const { return autoScrollTimer_; }
+    void autoScrollTick();
+
     // The windows behind the program's numbers, for tests and diagnostics; nullptr when
     // nothing has the number or no window is open.
     HWND control(std::int32_t number) const;
@@ -126,6 +134,7 @@ class Win32WindowSystem : public WindowSystem {
     std::map<std::int32_t, std::vector<ListItem>> listItems_;
     Win32Requesters realRequesters_;
     Requesters* requesters_ = &realRequesters_;
+    bool autoScrollTimer_ = true;
 };
 
 }  // namespace telvar

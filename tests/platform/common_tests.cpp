@@ -108,6 +108,19 @@ TEST(Scrolling, AWheelNotchMovesThreeRowsAndPartsAddUp) {
     EXPECT_EQ(wheel.pixelsFor(-2), 1);
 }
 
+// 100 pixels visible: rows 0 to 99 are inside.
+TEST(Scrolling, TheViewMovesTowardAPointerBeyondItsEdgeFasterTheFartherItIs) {
+    struct Case {
+        std::int32_t y;
+        std::int32_t step;
+    };
+    for (const Case& c : {Case{0, 0}, Case{99, 0}, Case{100, 1}, Case{101, 1}, Case{102, 2},
+                          Case{119, 10}, Case{226, 64}, Case{5000, kAutoScrollMaxStep},
+                          Case{-1, -1}, Case{-20, -10}, Case{-127, -64}, Case{-5000, -64}}) {
+        EXPECT_EQ(autoScrollStep(c.y, 100), c.step) << "at " << c.y;
+    }
+}
+
 TEST(FileNames, AWildcardMakesAFilterNotAName) {
     EXPECT_TRUE(hasWildcard("*.ast"));
     EXPECT_TRUE(hasWildcard("art?.ans"));

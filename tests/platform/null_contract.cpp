@@ -33,7 +33,7 @@ class NullDriver final : public BackendDriver {
     void pointerTo(std::int32_t canvas, std::int32_t x, std::int32_t y) override {
         system_.pointerTo(canvas, x, y);
     }
-    void pointerOnto(std::int32_t) override { system_.pointerAway(); }
+    void pointerOnto(std::int32_t control) override { system_.pointerOnto(control); }
     void press(MouseButton button) override { system_.press(button); }
     void shiftPress(MouseButton button) override { system_.press(button, true); }
     void release(MouseButton button) override { system_.release(button); }
@@ -44,6 +44,7 @@ class NullDriver final : public BackendDriver {
         }
     }
     void turnWheel(std::int32_t delta) override { system_.turnWheel(delta); }
+    void tick() override { system_.autoScrollTick(); }
     void typeChord(const KeyChord& chord) override { system_.typeChord(chord); }
     void typeKey(ScrollKey key) override { system_.typeKey(key); }
     void giveFocus(std::int32_t number) override { system_.giveFocus(number); }

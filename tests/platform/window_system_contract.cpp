@@ -356,6 +356,87 @@ TEST_P(WindowSystemContract, AWheelNotchScrollsThreeRowsAndPartsOfANotchAddUp) {
     EXPECT_EQ(scrolledAfterInput(), 144);
 }
 
+// Over a list that does not have the keyboard the wheel scrolls the canvas as over the canvas
+// (parts of a notch add up with the canvas's), and the list keeps its entry and says nothing. The
+// list with the keyboard takes the wheel as a choice.
+TEST_P(WindowSystemContract, TheWheelOverAListWithoutTheKeyboardScrollsTheCanvas) {
+    driver().giveFocus(kModeSelector);
+    driver().pointerOnto(kFirstPicker);
+    driver().turnWheel(-120);
+    driver().turnWheel(-120);
+    EXPECT_EQ(scrolledAfterInput(), 96);
+    driver().pointerOnto(kFirstPicker + 3);
+    driver().turnWheel(-60);
+    driver().pointerTo(kCanvas, 50, 200);
+    driver().turnWheel(-60);
+    driver().pointerOnto(kFirstPicker + 1);
+    driver().turnWheel(120);
+    takeEvents();
+    EXPECT_EQ(scrolledAfterInput(), 96);
+    driver().giveFocus(kFirstPicker + 1);
+    driver().pointerOnto(kModeSelector);
+    driver().turnWheel(-120);
+    EXPECT_EQ(scrolledAfterInput(), 144);
+    for (std::int32_t i = 0; i < 4; ++i) EXPECT_EQ(system().selection(kFirstPicker + i), 0) << i;
+    EXPECT_EQ(system().selection(kModeSelector), 0);
+
+    driver().pointerOnto(kFirstPicker + 1);
+    driver().turnWheel(-120);
+    EXPECT_EQ(takeEvents(), Events{changed(kFirstPicker + 1)});
+    EXPECT_EQ(system().selection(kFirstPicker + 1), 1);
+    EXPECT_EQ(driver().scrollPosition(kScrollArea), 144);
+}
+
+// A button held after a press on the canvas with the pointer below or above the visible part
+// scrolls the view toward the pointer at every tick, by autoScrollStep of its distance beyond the
+// edge, faster the farther it is. The pointer stays put on the screen, so the distance stays
+// while the view moves. Scrolling brings no event; it stops when the pointer comes back inside
+// and when the button is let go.
+TEST_P(WindowSystemContract, AButtonHeldBeyondTheVisiblePartScrollsTowardThePointer) {
+    const std::int32_t page = driver().pageHeight(kScrollArea);
+    driver().tick();
+    EXPECT_EQ(scrolledAfterInput(), 0) << "no button held";
+    driver().pointerTo(kCanvas, 50, 100);
+    takeEvents();
+    driver().press(MouseButton::Left);
+    driver().pointerTo(kCanvas, 50, page + 19);  // 20 pixels below the bottom row
+    EXPECT_EQ(takeEvents(), (Events{canvasEvent(LeftPress, 50, 100, kLeft),
+                                    canvasEvent(Move, 50, page + 19, kLeft)}));
+    const std::int32_t near = autoScrollStep(page + 19, page);
+    ASSERT_GT(near, 0);
+    driver().tick();
+    EXPECT_EQ(scrolledAfterInput(), near);
+    driver().tick();
+    EXPECT_EQ(scrolledAfterInput(), 2 * near);
+
+    std::int32_t at = 2 * near;
+    driver().pointerTo(kCanvas, 50, at + page + 99);  // 100 below
+    const std::int32_t far = autoScrollStep(page + 99, page);
+    ASSERT_GT(far, near);
+    takeEvents();
+    driver().tick();
+    EXPECT_EQ(scrolledAfterInput(), at + far);
+    at += far;
+
+    driver().pointerTo(kCanvas, 50, at + 10);  // back inside: it stops
+    takeEvents();
+    driver().tick();
+    EXPECT_EQ(scrolledAfterInput(), at);
+    driver().pointerTo(kCanvas, 50, at - 6);  // 6 above the top row
+    takeEvents();
+    const std::int32_t up = autoScrollStep(-6, page);
+    ASSERT_LT(up, 0);
+    driver().tick();
+    EXPECT_EQ(scrolledAfterInput(), at + up);
+    at += up;
+
+    // Let go where the pointer still is: 6 above the top row.
+    driver().release(MouseButton::Left);
+    EXPECT_EQ(takeEvents(), Events{canvasEvent(LeftRelease, 50, at - 6, 0)});
+    driver().tick();
+    EXPECT_EQ(scrolledAfterInput(), at) << "the button let go";
+}
+
 // --- Lists -------------------------------------------------------------------------------------
 
 TEST_P(WindowSystemContract, AUsersChoiceIsReportedAndTheProgramsOwnIsNot) {

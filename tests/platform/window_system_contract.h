@@ -62,6 +62,9 @@ class BackendDriver {
     virtual void doubleClick(MouseButton button) = 0;
     // Turns the wheel where the pointer is; 120 a notch, positive away from the user.
     virtual void turnWheel(std::int32_t delta) = 0;
+    // One tick of the clock that scrolls the view while a button is held beyond the canvas's
+    // visible part. The backend's own timer is off in the contract: time passes only here.
+    virtual void tick() = 0;
     // Ctrl (and Shift) with a letter, or Escape alone (kEscapeKey).
     virtual void typeChord(const KeyChord& chord) = 0;
     virtual void typeKey(ScrollKey key) = 0;

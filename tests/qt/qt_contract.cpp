@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSpontaneKeyEvent>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
@@ -43,7 +44,10 @@ Qt::Key qtKey(ScrollKey key) {
 
 class QtDriver final : public BackendDriver {
   public:
-    QtDriver() { testing_support::ensureQtApplication(); }
+    QtDriver() {
+        testing_support::ensureQtApplication();
+        system_.setAutoScrollTimer(false);
+    }
     ~QtDriver() override {
         // QTest remembers the buttons held from one call to the next: let go of them.
         for (std::size_t i = 0; i < kMouseButtonCount; ++i) {
@@ -115,18 +119,19 @@ class QtDriver final : public BackendDriver {
     void doubleClick(MouseButton button) override {
         QTest::mouseDClick(window(), qtButton(button), {}, pointer_);
     }
+    // A wheel turn as the window system hands it to the window: Qt gives it to the widget under
+    // the pointer (which takes the keyboard if its focus policy asks for that) and on to its
+    // parents until one takes it.
     void turnWheel(std::int32_t delta) override {
-        // Qt hands a wheel turn to the widget under the pointer and on to its parents until one
-        // takes it; only the window system's own events travel so, so the walk is done here.
-        for (QWidget* widget = system_.mainWindow()->childAt(pointer_); widget != nullptr;
-             widget = widget->parentWidget()) {
-            const QPointF local = widget->mapFrom(system_.mainWindow(), QPointF(pointer_));
-            QWheelEvent wheel(local, widget->mapToGlobal(local), QPoint(), QPoint(0, delta),
-                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-            QCoreApplication::sendEvent(widget, &wheel);
-            if (wheel.isAccepted()) return;
-        }
+        const QPointF at(pointer_);
+        QWheelEvent wheel(at, system_.mainWindow()->mapToGlobal(at), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QSpontaneKeyEvent::setSpontaneous(&wheel);
+        // notify, not sendEvent: sendEvent would make it a synthesized event, which Qt neither
+        // propagates nor lets give the keyboard.
+        qApp->notify(window(), &wheel);
     }
+    void tick() override { system_.autoScrollTick(); }
     void typeChord(const KeyChord& chord) override {
         activate();
         if (chord.letter == kEscapeKey) {

@@ -79,8 +79,13 @@ inline void CALLBACK runIdleAction(HWND, UINT, UINT_PTR timer, DWORD) {
 
 class Win32Driver final : public BackendDriver {
   public:
-    // The real pointer stays away from the window: only the messages sent here move it.
-    Win32Driver() { SetCursorPos(1900, 1070); }
+    // The real pointer stays away from the window: only the messages sent here move it. Time
+    // passes for the view's scrolling beyond the canvas's edge only by tick(), unless
+    // `autoScrollTimer` leaves the backend's timer running.
+    explicit Win32Driver(bool autoScrollTimer = false) {
+        SetCursorPos(1900, 1070);
+        system_.setAutoScrollTimer(autoScrollTimer);
+    }
     ~Win32Driver() override {
         for (const auto& [timer, action] : idleActions()) KillTimer(nullptr, timer);
         idleActions().clear();
@@ -186,6 +191,7 @@ class Win32Driver final : public BackendDriver {
                          pointParam(pointer_));
         }
     }
+    void tick() override { system_.autoScrollTick(); }
     void typeChord(const KeyChord& chord) override {
         activate();
         if (chord.letter == kEscapeKey) {

@@ -1,6 +1,6 @@
 // The program on the Win32 backend in a real window under wine, driven by real mouse messages and
-// keys: the ramp picked from a cell, and a gradient line taken back with Escape, painted, undone
-// and redone.
+// keys: the ramp picked from a cell, a gradient line taken back with Escape, painted, undone and
+// redone, and the wheel over a picker and a drag past the bottom of the canvas's visible part.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -46,7 +46,7 @@ class Win32Program : public ::testing::Test {
     // Declared first so that it outlives the window showing its canvas.
     AppState state{windowsBuild()};
     testing_support::ScriptedRequesters requesters;
-    testing_win32::Win32Driver driver;
+    testing_win32::Win32Driver driver{true};  // the backend's own autoscroll timer runs
 };
 
 TEST_F(Win32Program, PickTheRampAndDrawALine) {
@@ -98,6 +98,36 @@ TEST_F(Win32Program, PickTheRampAndDrawALine) {
     pump();
     EXPECT_EQ(cell(3, 12), makeCell(11, ramp));
     expectRowShowsTheGrid(12, 6);
+}
+
+// Two wheel notches over the first colour picker scroll the canvas as over the canvas and leave
+// the ramp: the picker does not have the keyboard. Then a drag held below the canvas's visible
+// part scrolls the view on the backend's own timer; the scrolling steps no cell.
+TEST_F(Win32Program, TheWheelOverAPickerScrollsAndADragPastTheBottomScrolls) {
+    const Ramp before = state.tiles.ramp;
+    driver.giveFocus(kScrollArea);
+    driver.pointerOnto(kColourPickers[0]);
+    driver.turnWheel(-120);
+    driver.turnWheel(-120);
+    pump();
+    EXPECT_EQ(driver.system().selection(kColourPickers[0]), 0);
+    EXPECT_EQ(state.tiles.ramp, before);
+    EXPECT_EQ(driver.scrollPosition(kScrollArea), 96);
+
+    const std::int32_t below = 96 + driver.pageHeight(kScrollArea) + 40;
+    driver.pointerTo(kCanvas, 5, 200);
+    driver.press(MouseButton::Left);
+    driver.pointerTo(kCanvas, 5, below);
+    // Each pass waits for a timer message of its own: the limit is generous.
+    for (int pass = 0; pass < 2000 && driver.scrollPosition(kScrollArea) < 400; ++pass) pump();
+    EXPECT_GE(driver.scrollPosition(kScrollArea), 400);
+    driver.release(MouseButton::Left);
+    pump();
+    // The stroke from the press to the move, and nothing beyond it.
+    for (std::int32_t row = 0; row < kShownRows; ++row) {
+        const bool stroked = row >= 200 / kCellHeight && row <= below / kCellHeight;
+        ASSERT_EQ(cell(0, row).level, stroked ? 1 : 0) << "row " << row;
+    }
 }
 
 }  // namespace

@@ -10,8 +10,10 @@
 #include <QMenuBar>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSpontaneKeyEvent>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <array>
 #include <memory>
 #include <string>
@@ -268,6 +270,42 @@ TEST_F(WindowProgram, PickerChangeThroughTheComboBox) {
     pump();
     EXPECT_EQ(rampOf(cell(1, 0)), state.tiles.ramp);
     EXPECT_EQ(shownPixels(canvas(), cellRect(1, 0)), tilePixels(state, 1));
+}
+
+// Two wheel notches over the first colour picker, as the window system hands them to the window,
+// scroll the canvas as over the canvas and leave the ramp: the picker does not have the keyboard.
+// Then a drag held below the canvas's visible part scrolls the view on its own timer; the scrolling
+// steps no cell.
+TEST_F(WindowProgram, TheWheelOverAPickerScrollsAndADragPastTheBottomScrolls) {
+    QMainWindow* window = windows->mainWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    auto* area = qobject_cast<QScrollArea*>(windows->widget(kScrollArea));
+    area->setFocus();
+    QWidget* picker = windows->widget(kColourPickers[0]);
+    const QPointF over(picker->mapTo(window, picker->rect().center()));
+    for (int notch = 0; notch < 2; ++notch) {
+        QWheelEvent wheel(over, window->mapToGlobal(over), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QSpontaneKeyEvent::setSpontaneous(&wheel);
+        qApp->notify(window->windowHandle(), &wheel);  // as it comes from the window system
+    }
+    EXPECT_FALSE(pump());
+    EXPECT_EQ(windows->selection(kColourPickers[0]), 0);
+    EXPECT_EQ(state.tiles.ramp, (Ramp{0x000000, 0x575757, 0xABABAB, 0xFFFFFF}));
+    QScrollBar* bar = area->verticalScrollBar();
+    EXPECT_EQ(bar->value(), 96);
+
+    const int below = bar->value() + area->viewport()->height() + 40;
+    QTest::mousePress(canvas(), Qt::LeftButton, {}, QPoint(5, 200));
+    QTest::mouseMove(canvas(), QPoint(5, below));
+    EXPECT_TRUE(QTest::qWaitFor([bar] { return bar->value() >= 400; }, 20000));
+    QTest::mouseRelease(canvas(), Qt::LeftButton, {}, QPoint(5, below));
+    EXPECT_FALSE(pump());
+    // The stroke from the press to the move, and nothing beyond it.
+    for (std::int32_t row = 0; row < kShownRows; ++row) {
+        const bool stroked = row >= 200 / kCellHeight && row <= below / kCellHeight;
+        ASSERT_EQ(cell(0, row).level, stroked ? 1 : 0) << "row " << row;
+    }
 }
 
 // The menu's commands through the real actions: cancel, save, export, open, a missing file,
