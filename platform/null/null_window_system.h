@@ -143,7 +143,6 @@ class NullWindowSystem final : public WindowSystem {
     void pointerTo(std::int32_t canvas, std::int32_t x, std::int32_t y);
     // The pointer onto a control that is no canvas; -1 for a part of the window with no control.
     void pointerOnto(std::int32_t control);
-    void pointerAway() { pointerOnto(-1); }
     // `shift` when Shift is held at the press.
     void press(MouseButton button, bool shift = false);
     void release(MouseButton button);
