@@ -18,16 +18,6 @@ constexpr std::int32_t kInnerHeight = 1080 - 128;
 constexpr std::int32_t kScrollAreaHeight = kInnerHeight - 64;
 constexpr std::int32_t kCanvasHeight = 16000;
 
-const Menu kFileMenu{"file",
-                     {{0, "open", {'O'}},
-                      {1, "save", {'S'}},
-                      {-1, "", {}},
-                      {3, "export", {'E'}},
-                      {-1, "", {}},
-                      {2, "quit", {'Q'}},
-                      {-1, "", {}},
-                      {4, "about", {}}}};
-
 Event canvasEvent(ControlEventType type, std::int32_t x, std::int32_t y, std::uint32_t held,
                   bool shift = false) {
     return Event{.kind = EventKind::Control,

@@ -19,6 +19,8 @@
 namespace telvar {
 namespace {
 
+// The driver names Qt's buttons and keys itself rather than borrowing the backend's mapping: a
+// wrong mapping in the backend must make the contract fail, not pass with it.
 constexpr std::array<Qt::MouseButton, kMouseButtonCount> kQtButtons{Qt::LeftButton, Qt::RightButton,
                                                                     Qt::MiddleButton};
 

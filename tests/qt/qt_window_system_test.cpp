@@ -82,15 +82,7 @@ class QtWindowSystemTest : public ::testing::Test {
     // The main window as the Windows build lays it out.
     void SetUp() override {
         system_.openWindow(Rect{0, 0, 660, system_.desktopHeight() - 128}, "test window");
-        system_.setMenu(Menu{"file",
-                             {{0, "open", {'O'}},
-                              {1, "save", {'S'}},
-                              {-1, "", {}},
-                              {3, "export", {'E'}},
-                              {-1, "", {}},
-                              {2, "quit", {'Q'}},
-                              {-1, "", {}},
-                              {4, "about", {}}}});
+        system_.setMenu(kFileMenu);
         height_ = system_.windowInnerHeight();
         system_.createScrollArea(kScrollArea, Rect{0, 0, 661, height_ - 64}, 640, 16000);
         system_.createCanvas(kCanvas, Rect{0, 0, 640, 16000}, canvas_);

@@ -1,8 +1,10 @@
-// The control numbers the backend tests build their window with, the same as the program's, so
-// that every suite speaks of the one layout.
+// The control numbers and the menu the backend tests build their window with, the same as the
+// program's, so that every suite speaks of the one layout.
 #pragma once
 
 #include <cstdint>
+
+#include "platform/window_system.h"
 
 namespace telvar::testing_controls {
 
@@ -12,5 +14,15 @@ inline constexpr std::int32_t kCanvas = 4;
 inline constexpr std::int32_t kPreview = 12;
 inline constexpr std::int32_t kFirstPicker = 13;
 inline constexpr std::int32_t kModeSelector = 17;
+
+inline const Menu kFileMenu{"file",
+                            {{0, "open", {'O'}},
+                             {1, "save", {'S'}},
+                             {-1, "", {}},
+                             {3, "export", {'E'}},
+                             {-1, "", {}},
+                             {2, "quit", {'Q'}},
+                             {-1, "", {}},
+                             {4, "about", {}}}};
 
 }  // namespace telvar::testing_controls
