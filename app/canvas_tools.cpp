@@ -40,10 +40,8 @@ std::vector<CellPosition> lineCells(CellPosition from, CellPosition to) {
 
 void startLine(AppState& state, StrokeButton button, CellPosition cell) {
     cancelLine(state);
-    state.line = LineTracker{button == StrokeButton::Left ? kLeftButtonHeld : kRightButtonHeld,
-                             cell,
-                             strokeDirection(button, state.mode) == StepDirection::Up,
-                             {}};
+    state.line = LineTracker{
+        heldBitOf(button), cell, strokeDirection(button, state.mode) == StepDirection::Up, {}};
     moveLine(state, cell);
 }
 

@@ -11,8 +11,6 @@ namespace telvar {
 
 namespace {
 
-constexpr std::uint32_t kButtonBits[] = {kLeftButtonHeld, kRightButtonHeld};
-
 std::uint32_t pressedButton(ControlEventType type) {
     if (type == ControlEventType::LeftPress) return kLeftButtonHeld;
     if (type == ControlEventType::RightPress) return kRightButtonHeld;
@@ -32,8 +30,8 @@ void strokeButton(AppState& state, StrokeButton button, const Event& event,
                   std::optional<CellPosition> cell) {
     const std::size_t index = button == StrokeButton::Left ? 0 : 1;
     std::optional<CellPosition>& last = state.stroke.lastCell[index];
-    const bool held = (event.buttons & kButtonBits[index]) != 0;
-    const bool pressed = pressedButton(event.type) == kButtonBits[index];
+    const bool held = (event.buttons & heldBitOf(button)) != 0;
+    const bool pressed = pressedButton(event.type) == heldBitOf(button);
     if (!pressed && !(held && event.type == ControlEventType::Move)) {
         if (!held) last.reset();
         return;

@@ -2,6 +2,7 @@
 // forth, and the colour pickers choose the ramp.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -11,6 +12,11 @@
 namespace telvar {
 
 enum class StrokeButton { Left, Right };
+
+// The button's bit in Event::buttons.
+constexpr std::uint32_t heldBitOf(StrokeButton button) {
+    return button == StrokeButton::Left ? kLeftButtonHeld : kRightButtonHeld;
+}
 
 // The step a stroke takes: left lightens and right darkens in "lighten" mode, the other way
 // round in "darken" mode. Any other mode index gives no step.
