@@ -157,9 +157,30 @@ std::string recoveryFailureMessage(const std::filesystem::path& file, const File
     return "Cannot keep unsaved work in " + name + ": " + status.reason;
 }
 
+std::filesystem::path earlierRecoveryFile(const std::filesystem::path& file) {
+    std::filesystem::path earlier = file;
+    earlier.replace_filename(file.stem().native() + std::filesystem::path("-earlier.ast").native());
+    return earlier;
+}
+
 FileStatus startRecovery(AppState& state, const std::filesystem::path& folder) {
     RecoveryClaimResult claimed = claimRecoveryFile(folder);
     if (!claimed.status.ok) return claimed.status;
+    // A file in the slot is work an earlier run did not save (it ended by "quit", a crash or a
+    // kill). This run's first write would replace it, so it moves aside first; when it cannot,
+    // this run keeps no recovery file rather than lose it.
+    const std::filesystem::path& file = claimed.claim.file();
+    std::error_code error;
+    const std::filesystem::file_status left = std::filesystem::symlink_status(file, error);
+    if (left.type() != std::filesystem::file_type::not_found) {
+        if (error) return FileStatus::failure(utf8Of(file) + ": " + error.message());
+        const std::filesystem::path earlier = earlierRecoveryFile(file);
+        std::filesystem::rename(file, earlier, error);
+        if (error) {
+            return FileStatus::failure(utf8Of(file) + " cannot move to " + utf8Of(earlier) + ": " +
+                                       error.message());
+        }
+    }
     state.recovery = std::make_unique<RecoveryKeeper>(std::move(claimed.claim), state);
     return FileStatus::success();
 }

@@ -135,7 +135,12 @@ class RecoveryKeeper {
 // The message for a recovery write that failed.
 std::string recoveryFailureMessage(const std::filesystem::path& file, const FileStatus& status);
 
-// Claims a recovery file and starts its keeper in the state; on failure the state has none and
+// Where startRecovery moves what an earlier run left in a slot: recovery-earlier.ast for
+// recovery.ast, recovery-n-earlier.ast for recovery-n.ast. One earlier run's work is kept.
+std::filesystem::path earlierRecoveryFile(const std::filesystem::path& file);
+
+// Claims a recovery file, moves an earlier run's file in it aside, and starts its keeper in the
+// state; on failure the state has none and
 // the reason is returned (the program runs on without a recovery file).
 FileStatus startRecovery(AppState& state, const std::filesystem::path& folder);
 

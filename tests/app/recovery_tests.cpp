@@ -171,6 +171,36 @@ TEST_F(Recovery, TheAboutTextSaysWhereUnsavedWorkIsKept) {
                                                  (folder.path() / "recovery.ast").string() + ".");
 }
 
+// A run after others that left work unsaved in its slot.
+class RecoveryAfterEarlierRuns : public testing_support::AppFixture {
+  protected:
+    TempFolder folder;
+    const std::vector<std::uint8_t> twoRunsAgo{1, 2, 3};
+    const std::vector<std::uint8_t> lastRun{4, 5, 6};
+};
+
+TEST_F(RecoveryAfterEarlierRuns, TheLastRunsWorkMovesAsideBeforeTheFirstWrite) {
+    testing_support::writeBytes(folder / "recovery-earlier.ast", twoRunsAgo);
+    testing_support::writeBytes(folder / "recovery.ast", lastRun);
+    ASSERT_TRUE(startRecovery(state, folder.path()).ok);
+    handleEventKeepingRecovery(state, windows, leftPress(0, 0));
+    handleEventKeepingRecovery(state, windows, release(0, 0));
+    state.recovery->waitUntilWritten();
+    EXPECT_EQ(testing_support::readBytes(folder / "recovery-earlier.ast"), lastRun);
+    EXPECT_EQ(testing_support::readBytes(folder / "recovery.ast").size(), kProjectFileSize);
+    EXPECT_EQ(earlierRecoveryFile(folder / "recovery-2.ast"), folder / "recovery-2-earlier.ast");
+}
+
+TEST_F(RecoveryAfterEarlierRuns, WorkThatCannotMoveAsideIsNotReplaced) {
+    testing_support::writeBytes(folder / "recovery.ast", lastRun);
+    std::filesystem::create_directories(folder / "recovery-earlier.ast" / "in the way");
+    const FileStatus status = startRecovery(state, folder.path());
+    EXPECT_FALSE(status.ok);
+    EXPECT_NE(status.reason.find("recovery-earlier.ast"), std::string::npos) << status.reason;
+    EXPECT_EQ(state.recovery, nullptr);
+    EXPECT_EQ(testing_support::readBytes(folder / "recovery.ast"), lastRun);
+}
+
 TEST(RecoveryClaims, EachRunningProgramHasAFileOfItsOwn) {
     TempFolder folder;
     const std::filesystem::path place = folder.path() / "state" / "telvar";
