@@ -39,6 +39,9 @@ inline constexpr std::int32_t kMenuAbout = 4;
 inline constexpr std::int32_t kShortcutUndo = 0;
 inline constexpr std::int32_t kShortcutRedo = 1;
 inline constexpr std::int32_t kShortcutCancelLine = 2;
+inline constexpr std::int32_t kShortcutZoomIn = 3;
+inline constexpr std::int32_t kShortcutZoomOut = 4;
+inline constexpr std::int32_t kShortcutZoomReset = 5;
 
 // Entries of the mode selector.
 inline constexpr std::int32_t kModeLighten = 0;
@@ -76,6 +79,8 @@ struct AppState {
     TileCache tiles;
     // The mode selector's entry, kept from its change events rather than asked at every stroke.
     std::int32_t mode = kModeLighten;
+    // How many times larger the canvas is shown: 1 to kLargestZoom.
+    std::int32_t zoom = 1;
     StrokeTracker stroke;
     std::optional<LineTracker> line;
     // The button of a line taken back while still held: the canvas ignores it until it is let go,

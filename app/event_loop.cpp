@@ -1,5 +1,6 @@
 #include "app/event_loop.h"
 
+#include "app/canvas_zoom.h"
 #include "app/file_commands.h"
 #include "app/painting.h"
 #include "app/recovery.h"
@@ -13,6 +14,7 @@ bool handleEvent(AppState& state, WindowSystem& windows, const Event& event) {
     }
     handleControlEvent(state, windows, event);
     handleShortcutEvent(state, event);
+    handleZoomEvent(state, windows, event);
     return event.kind == EventKind::CloseRequest || state.quit;
 }
 

@@ -64,6 +64,8 @@ void lineEvent(AppState& state, const Event& event, std::optional<CellPosition> 
 }
 
 void handleCanvasEvent(AppState& state, WindowSystem& windows, const Event& event) {
+    // The zoom is no stroke's business (canvas_zoom.h).
+    if (event.type == ControlEventType::ZoomIn || event.type == ControlEventType::ZoomOut) return;
     state.cancelledLineButton &= event.buttons;
     if (state.cancelledLineButton != 0) return;
     const std::uint32_t pressed = pressedButton(event.type);

@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/canvas_zoom.h"
 #include "app/painting.h"
 #include "render/glyphs.h"
 
@@ -44,7 +45,10 @@ void startUp(AppState& state, WindowSystem& windows) {
         {0, 0, constants.innerWidth, windows.desktopHeight() - constants.desktopMargin},
         windowTitle(constants));
     windows.setMenu(fileMenu());
-    windows.setShortcuts(canvasShortcuts());
+    std::vector<Shortcut> shortcuts = canvasShortcuts();
+    const std::vector<Shortcut> zoomKeys = zoomShortcuts();
+    shortcuts.insert(shortcuts.end(), zoomKeys.begin(), zoomKeys.end());
+    windows.setShortcuts(shortcuts);
     const ControlFrames frames =
         controlFrames(constants, windows.windowInnerWidth(), windows.windowInnerHeight());
 

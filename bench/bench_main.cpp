@@ -22,9 +22,10 @@ const std::vector<std::pair<std::string, std::string>> kComparisons = {
     {"BM_ImportAnsi", "BM_LoadProject"},
     {"BM_EncodeTerminalText", "BM_EncodeAnsi"},
     {"BM_RenderPng", "BM_DeflateRows"},
-    {"BM_StrokeThroughWidget", "BM_BareWidgetStroke"},
-    {"BM_StrokeDuringRecoveryWrite", "BM_StrokeThroughWidget"},
-    {"BM_StrokeThroughWidget", "BM_PaintAndDrawTile"},
+    {"BM_StrokeThroughWidget/1", "BM_BareWidgetStroke"},
+    {"BM_StrokeDuringRecoveryWrite", "BM_StrokeThroughWidget/1"},
+    {"BM_StrokeThroughWidget/1", "BM_PaintAndDrawTile"},
+    {"BM_StrokeThroughWidget/4", "BM_StrokeThroughWidget/1"},
 };
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_UNDEFINED__)

@@ -12,10 +12,12 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QWidget>
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "app/app_state.h"
 #include "app/event_loop.h"
 #include "app/recovery.h"
 #include "app/startup.h"
@@ -42,8 +44,9 @@ void startApplication() {
     (void)application;
 }
 
-QPointF cellCentre(std::int32_t column, std::int32_t row) {
-    return {column * kCellWidth + 4.0, row * kCellHeight + 8.0};
+// The centre of a cell on the canvas widget, shown `zoom` times larger.
+QPointF cellCentre(std::int32_t column, std::int32_t row, std::int32_t zoom = 1) {
+    return {(column * kCellWidth + 4.0) * zoom, (row * kCellHeight + 8.0) * zoom};
 }
 
 // The program started once on an offscreen display, as the user would see it.
@@ -76,30 +79,62 @@ void send(QWidget* canvas, QEvent::Type type, QPointF position, Qt::MouseButton 
     QCoreApplication::sendEvent(canvas, &event);
 }
 
-// One stroke along a row: press, a move into each next cell, release.
-void strokeRow(WindowProgram& program, QWidget* canvas, std::int32_t row) {
-    send(canvas, QEvent::MouseButtonPress, cellCentre(0, row), Qt::LeftButton, Qt::LeftButton);
+// Sets the zoom as Ctrl+0 and Ctrl+= do, from the top-left of the canvas.
+void zoomTo(WindowProgram& program, std::int32_t zoom) {
+    handleEvent(program.state, *program.windows,
+                Event{.kind = EventKind::Shortcut, .number = kShortcutZoomReset});
+    for (std::int32_t step = 1; step < zoom; ++step) {
+        handleEvent(program.state, *program.windows,
+                    Event{.kind = EventKind::Shortcut, .number = kShortcutZoomIn});
+    }
+    QCoreApplication::processEvents();
+}
+
+// One stroke of kStrokeCells cells, a cell a move, from press to release, through the `columns`
+// first columns only (the ones the window shows at the zoom): from `firstRow` it goes along a row
+// and back along the next, as many rows as it takes. At 1x it is one whole row.
+void strokeShownCells(WindowProgram& program, QWidget* canvas, std::int32_t firstRow,
+                      std::int32_t columns, std::int32_t zoom) {
+    const auto centre = [&](std::int32_t i) {
+        const std::int32_t row = i / columns;
+        const std::int32_t along = i % columns;
+        return cellCentre(row % 2 == 0 ? along : columns - 1 - along, firstRow + row, zoom);
+    };
+    send(canvas, QEvent::MouseButtonPress, centre(0), Qt::LeftButton, Qt::LeftButton);
     handleNext(program);
-    for (std::int32_t column = 1; column < kStrokeCells; ++column) {
-        send(canvas, QEvent::MouseMove, cellCentre(column, row), Qt::NoButton, Qt::LeftButton);
+    for (std::int32_t i = 1; i < kStrokeCells; ++i) {
+        send(canvas, QEvent::MouseMove, centre(i), Qt::NoButton, Qt::LeftButton);
         handleNext(program);
     }
-    send(canvas, QEvent::MouseButtonRelease, cellCentre(kStrokeCells - 1, row), Qt::LeftButton,
+    send(canvas, QEvent::MouseButtonRelease, centre(kStrokeCells - 1), Qt::LeftButton,
          Qt::NoButton);
     handleNext(program);
 }
 
+// The argument is the zoom. Zoomed, a stroke of the same kStrokeCells cells goes through the cells
+// the window shows at the top-left (20 columns at 4x, so four rows to a stroke), so that every
+// cell is painted on the screen; an iteration is the same work at every zoom but the screen's.
 void BM_StrokeThroughWidget(benchmark::State& state) {
     WindowProgram& program = windowProgram();
+    const auto zoom = static_cast<std::int32_t>(state.range(0));
+    zoomTo(program, zoom);
     QWidget* canvas = program.windows->widget(kCanvas);
-    std::int32_t row = 0;
+    const auto* area = qobject_cast<QScrollArea*>(program.windows->widget(kScrollArea));
+    const std::int32_t columns =
+        std::min(kStrokeCells, area->viewport()->width() / (kCellWidth * zoom));
+    const std::int32_t rowsPerStroke = (kStrokeCells + columns - 1) / columns;
+    const std::int32_t shownRows =
+        std::min(kVisibleRows, area->viewport()->height() / (kCellHeight * zoom));
+    const std::int32_t strokes = std::max(1, shownRows / rowsPerStroke);
+    std::int32_t stroke = 0;
     for (auto _ : state) {
-        strokeRow(program, canvas, row);
-        row = (row + 1) % kVisibleRows;
+        strokeShownCells(program, canvas, stroke * rowsPerStroke, columns, zoom);
+        stroke = (stroke + 1) % strokes;
     }
+    zoomTo(program, 1);
     state.SetItemsProcessed(state.iterations() * kStrokeCells);
 }
-BENCHMARK(BM_StrokeThroughWidget)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StrokeThroughWidget)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond);
 
 // The same strokes while the program keeps a recovery file: each stroke's end hands a copy of
 // the grid to the worker, which writes the 1.6 MB file safely while the next stroke is painted.
@@ -115,7 +150,7 @@ void BM_StrokeDuringRecoveryWrite(benchmark::State& state) {
     std::int64_t writesBefore = program.state.recovery->writes();
     std::int32_t row = 0;
     for (auto _ : state) {
-        strokeRow(program, canvas, row);
+        strokeShownCells(program, canvas, row, kStrokeCells, 1);
         row = (row + 1) % kVisibleRows;
     }
     state.counters["writes"] = static_cast<double>(program.state.recovery->writes() - writesBefore);

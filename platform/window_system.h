@@ -24,6 +24,11 @@ enum class ControlEventType {
     RightRelease,
     Move,
     Enter,
+    // Ctrl with the wheel over the canvas's visible part: a whole notch away from the user is a
+    // ZoomIn, toward the user a ZoomOut (parts of a notch add up). Ctrl with the wheel scrolls
+    // nothing and changes no list's choice anywhere in the window.
+    ZoomIn,
+    ZoomOut,
     Changed,
     Other
 };
@@ -45,15 +50,23 @@ struct Event {
     friend bool operator==(const Event&, const Event&) = default;
 };
 
-// Ctrl together with an upper-case letter, and Shift when asked; letter 0 is no key, and
-// kEscapeKey is Escape alone, without Ctrl or Shift. Kept as data so that every backend shows and
-// answers the same keys.
+// Ctrl together with a key, and Shift when asked. The key is the character it types: an
+// upper-case letter, a digit, '=', '+' or '-' (the main keyboard's key or the keypad's, whichever
+// types it); 0 is no key, and kEscapeKey is Escape alone, without Ctrl or Shift. Kept as data so
+// that every backend shows and answers the same keys.
 inline constexpr char kEscapeKey = '\x1b';
 
 struct KeyChord {
-    char letter = 0;
+    char character = 0;
     bool shift = false;
 };
+
+inline constexpr std::int32_t kLargestZoom = 4;
+
+// The point of a scroll area's visible part that keeps showing the same canvas pixel when the
+// zoom changes: its top-left corner, or the pointer (the top-left corner when the pointer was
+// last seen away from the visible part).
+enum class ZoomAnchor { TopLeft, Pointer };
 
 struct MenuEntry {
     std::int32_t number = -1;  // -1 for a separator
@@ -121,6 +134,13 @@ class WindowSystem {
     virtual void endScrollArea() = 0;
     // Shows the surface as it is, without copying; repaints what its drawings change.
     virtual void createCanvas(std::int32_t number, const Rect& frame, Surface& surface) = 0;
+    // Shows a canvas in a scroll area `zoom` times larger (1 to kLargestZoom): each surface
+    // pixel a square of zoom x zoom screen pixels, with no smoothing. The scroll area's contents
+    // and scroll ranges grow with it; its frame and every control keep their places and sizes,
+    // and events keep canvas coordinates. The surface pixel shown at the anchor's point of the
+    // visible part stays there, as far as the scroll ranges allow. A drawing repaints only its
+    // zoomed rectangle.
+    virtual void setCanvasZoom(std::int32_t number, std::int32_t zoom, ZoomAnchor anchor) = 0;
     virtual void createLabel(std::int32_t number, const Rect& frame, const std::string& text) = 0;
     virtual void setLabelText(std::int32_t number, const std::string& text) = 0;
     virtual void createImageDisplay(std::int32_t number, const Rect& frame,

@@ -1,6 +1,7 @@
 #include "platform/null/null_window_system.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace telvar {
@@ -103,6 +104,25 @@ void NullWindowSystem::createCanvas(std::int32_t number, const Rect& frame, Surf
     repaintShownCanvases(canvas.parent);
 }
 
+std::int32_t NullWindowSystem::zoomOf(const NullControl& canvas) {
+    return canvas.parent != -1 ? control(canvas.parent).zoom : 1;
+}
+
+void NullWindowSystem::setCanvasZoom(std::int32_t number, std::int32_t zoom, ZoomAnchor anchor) {
+    const NullControl& canvas = control(number);
+    if (canvas.kind != NullControlKind::Canvas || canvas.parent == -1) return;
+    NullControl& area = control(canvas.parent);
+    const std::int32_t before = area.zoom;
+    area.zoom = validZoom(zoom);
+    const bool atPointer = anchor == ZoomAnchor::Pointer && pointerCanvas_ == number &&
+                           contains(Rect{0, 0, viewportOf(area).width, viewportOf(area).height},
+                                    pointerViewX_, pointerViewY_);
+    const std::int32_t viewX = atPointer ? pointerViewX_ : 0;
+    const std::int32_t viewY = atPointer ? pointerViewY_ : 0;
+    scrollTo(canvas.parent, scrollKeeping(viewX, area.scrollX, before, area.zoom),
+             scrollKeeping(viewY, area.scrollY, before, area.zoom));
+}
+
 // What the screen shows of a canvas: its visible part, redrawn from the surface where `changed`
 // says; the rest keeps what was shown before.
 void NullWindowSystem::repaintCanvas(std::int32_t number, const Rect& changed) {
@@ -123,10 +143,17 @@ void NullWindowSystem::repaintShownCanvases(std::int32_t area) {
         if (canvas.kind != NullControlKind::Canvas || canvas.parent != area) continue;
         const Rect whole{0, 0, canvas.surface->width, canvas.surface->height};
         Rect visible = whole;
-        if (area != -1) {
+        if (area != -1 && !viewportOf(control(area)).empty()) {
+            // The canvas pixels of which the view shows at least a part.
             const Rect view = viewportOf(control(area));
-            visible = intersect(whole, Rect{view.x - canvas.frame.x, view.y - canvas.frame.y,
-                                            view.width, view.height});
+            const std::int32_t zoom = control(area).zoom;
+            const std::int32_t left = unzoomed(view.x, zoom) - canvas.frame.x;
+            const std::int32_t top = unzoomed(view.y, zoom) - canvas.frame.y;
+            const std::int32_t right = unzoomed(view.x + view.width - 1, zoom) - canvas.frame.x;
+            const std::int32_t bottom = unzoomed(view.y + view.height - 1, zoom) - canvas.frame.y;
+            visible = intersect(whole, Rect{left, top, right - left + 1, bottom - top + 1});
+        } else if (area != -1) {
+            visible = {};
         }
         canvas.shownArea = visible;
         canvas.shown.assign(static_cast<std::size_t>(visible.width) * visible.height, 0);
@@ -150,6 +177,17 @@ std::optional<Colour> NullWindowSystem::shownColour(std::int32_t number, std::in
         return image.at(x, y);
     }
     return std::nullopt;
+}
+
+std::optional<Colour> NullWindowSystem::shownColourInView(std::int32_t canvas, std::int32_t x,
+                                                          std::int32_t y) {
+    const NullControl& shown = control(canvas);
+    if (shown.parent == -1) return shownColour(canvas, x, y);
+    const Rect view = viewportOf(control(shown.parent));
+    if (!contains(Rect{0, 0, view.width, view.height}, x, y)) return std::nullopt;
+    const std::int32_t zoom = zoomOf(shown);
+    return shownColour(canvas, unzoomed(view.x + x, zoom) - shown.frame.x,
+                       unzoomed(view.y + y, zoom) - shown.frame.y);
 }
 
 void NullWindowSystem::createLabel(std::int32_t number, const Rect& frame,
@@ -208,11 +246,26 @@ Event NullWindowSystem::waitEvent() {
 // ---------------------------------------------------------------------------------------------
 // The user's input.
 
-bool NullWindowSystem::showsPoint(std::int32_t canvas, std::int32_t x, std::int32_t y) {
-    return contains(control(canvas).shownArea, x, y);
+// The pointer over the canvas it was moved to, inside the visible part of its scroll area.
+bool NullWindowSystem::pointerInView() const {
+    const NullControl& canvas = controls_.at(pointerCanvas_);
+    if (!contains(canvas.shownArea, pointerX_, pointerY_)) return false;
+    if (canvas.parent == -1) return true;
+    const Rect view = viewportOf(controls_.at(canvas.parent));
+    return contains(Rect{0, 0, view.width, view.height}, pointerViewX_, pointerViewY_);
 }
 
 void NullWindowSystem::pointerTo(std::int32_t canvas, std::int32_t x, std::int32_t y) {
+    NullControl& target = control(canvas);
+    if (target.kind != NullControlKind::Canvas) throw std::invalid_argument("not a canvas");
+    if (target.parent == -1) return pointerToView(canvas, x, y);
+    // The top-left screen pixel of the canvas pixel.
+    const NullControl& area = control(target.parent);
+    pointerToView(canvas, (target.frame.x + x) * area.zoom - area.scrollX,
+                  (target.frame.y + y) * area.zoom - area.scrollY);
+}
+
+void NullWindowSystem::pointerToView(std::int32_t canvas, std::int32_t x, std::int32_t y) {
     NullControl& target = control(canvas);
     if (target.kind != NullControlKind::Canvas) throw std::invalid_argument("not a canvas");
     if (pointerCanvas_ != -1 && pointerCanvas_ != canvas && pointerCanvas_ != holder_) {
@@ -220,14 +273,21 @@ void NullWindowSystem::pointerTo(std::int32_t canvas, std::int32_t x, std::int32
     }
     pointerCanvas_ = canvas;
     pointerControl_ = -1;
+    pointerViewX_ = x;
+    pointerViewY_ = y;
     pointerX_ = x;
     pointerY_ = y;
+    if (target.parent != -1) {
+        const NullControl& area = control(target.parent);
+        pointerX_ = unzoomed(area.scrollX + x, area.zoom) - target.frame.x;
+        pointerY_ = unzoomed(area.scrollY + y, area.zoom) - target.frame.y;
+    }
     if (holder_ == canvas) {
-        target.pointer->move(x, y, held_, true);
+        target.pointer->move(pointerX_, pointerY_, held_, true);
     } else if (holder_ != -1) {
         // Another canvas holds the pointer: this one sees nothing of it.
-    } else if (showsPoint(canvas, x, y)) {
-        target.pointer->move(x, y, held_, false);
+    } else if (pointerInView()) {
+        target.pointer->move(pointerX_, pointerY_, held_, false);
     } else {
         target.pointer->leave();
     }
@@ -246,7 +306,7 @@ void NullWindowSystem::press(MouseButton button, bool shift) {
     const bool heldElsewhere = holder_ == -1 && held_ != 0;
     held_ |= heldBit(button);
     if (heldElsewhere || pointerCanvas_ == -1) return;
-    if (holder_ == -1 && !showsPoint(pointerCanvas_, pointerX_, pointerY_)) return;
+    if (holder_ == -1 && !pointerInView()) return;
     if (holder_ != -1 && holder_ != pointerCanvas_) return;
     holder_ = pointerCanvas_;
     NullControl& canvas = control(holder_);
@@ -261,9 +321,8 @@ void NullWindowSystem::release(MouseButton button) {
     if (holder_ == -1) return;
     const std::int32_t canvas = holder_;
     if (held_ == 0) holder_ = -1;
-    control(canvas).pointer->release(
-        button, pointerX_, pointerY_, held_,
-        pointerCanvas_ == canvas && showsPoint(canvas, pointerX_, pointerY_));
+    control(canvas).pointer->release(button, pointerX_, pointerY_, held_,
+                                     pointerCanvas_ == canvas && pointerInView());
 }
 
 std::int32_t NullWindowSystem::lastScrollArea() const {
@@ -278,12 +337,28 @@ std::int32_t NullWindowSystem::lastScrollArea() const {
 void NullWindowSystem::scrollTo(std::int32_t number, std::int32_t x, std::int32_t y) {
     NullControl& area = control(number);
     const Rect view = viewportOf(area);
-    area.scrollX = std::clamp(x, 0, std::max(0, area.innerWidth - view.width));
-    area.scrollY = std::clamp(y, 0, std::max(0, area.innerHeight - view.height));
+    area.scrollX = std::clamp(x, 0, std::max(0, area.innerWidth * area.zoom - view.width));
+    area.scrollY = std::clamp(y, 0, std::max(0, area.innerHeight * area.zoom - view.height));
     repaintShownCanvases(number);
+    // The pointer stays put on the screen, so the view moves under it; that brings no event.
+    if (pointerCanvas_ != -1 && control(pointerCanvas_).parent == number) {
+        const Rect& frame = control(pointerCanvas_).frame;
+        pointerX_ = unzoomed(area.scrollX + pointerViewX_, area.zoom) - frame.x;
+        pointerY_ = unzoomed(area.scrollY + pointerViewY_, area.zoom) - frame.y;
+    }
 }
 
-void NullWindowSystem::turnWheel(std::int32_t delta) {
+void NullWindowSystem::turnWheel(std::int32_t delta, bool ctrl) {
+    if (ctrl) {
+        if (pointerCanvas_ == -1 || !pointerInView()) return;
+        NullControl& canvas = control(pointerCanvas_);
+        if (canvas.parent == -1) return;
+        const std::int32_t notches = control(canvas.parent).zoomWheel.notchesFor(delta);
+        for (std::int32_t i = 0; i < std::abs(notches); ++i)
+            events_.push(
+                canvasEvent(pointerCanvas_, zoomEventType(notches), pointerX_, pointerY_, held_));
+        return;
+    }
     if (pointerControl_ != -1 && pointerControl_ == focus_ &&
         control(pointerControl_).kind == NullControlKind::DropDown) {
         if (delta != 0) chooseItem(focus_, control(focus_).selected + (delta < 0 ? 1 : -1));
@@ -303,18 +378,15 @@ void NullWindowSystem::autoScrollTick() {
     const NullControl& canvas = control(holder_);
     if (canvas.parent == -1) return;
     NullControl& area = control(canvas.parent);
-    const Rect view = viewportOf(area);
-    const std::int32_t step = autoScrollStep(canvas.frame.y + pointerY_ - view.y, view.height);
+    const std::int32_t step = autoScrollStep(pointerViewY_, viewportOf(area).height);
     if (step == 0) return;
-    const std::int32_t before = area.scrollY;
     scrollTo(canvas.parent, area.scrollX, area.scrollY + step);
-    pointerY_ += area.scrollY - before;
 }
 
 void NullWindowSystem::typeChord(const KeyChord& chord) {
     for (const Menu& menu : window_.menus) {
         for (const MenuEntry& entry : menu.entries) {
-            if (entry.number != -1 && entry.key.letter == chord.letter &&
+            if (entry.number != -1 && entry.key.character == chord.character &&
                 entry.key.shift == chord.shift) {
                 events_.push(Event{.kind = EventKind::Menu, .number = entry.number});
                 return;
@@ -322,7 +394,7 @@ void NullWindowSystem::typeChord(const KeyChord& chord) {
         }
     }
     for (const Shortcut& shortcut : window_.shortcuts) {
-        if (shortcut.key.letter == chord.letter && shortcut.key.shift == chord.shift) {
+        if (shortcut.key.character == chord.character && shortcut.key.shift == chord.shift) {
             events_.push(Event{.kind = EventKind::Shortcut, .number = shortcut.number});
             return;
         }
@@ -338,7 +410,7 @@ void NullWindowSystem::typeKey(ScrollKey key) {
         const Rect view = viewportOf(control);
         scrollTo(target, control.scrollX,
                  scrolledTo(binding.action, control.scrollY, view.height,
-                            control.innerHeight - view.height));
+                            control.innerHeight * control.zoom - view.height));
     } else if (control.kind == NullControlKind::DropDown &&
                (key == ScrollKey::Up || key == ScrollKey::Down)) {
         chooseItem(target, control.selected + (key == ScrollKey::Up ? -1 : 1));

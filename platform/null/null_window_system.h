@@ -17,6 +17,7 @@
 #include "platform/common/event_queue.h"
 #include "platform/common/mouse.h"
 #include "platform/common/scrolling.h"
+#include "platform/common/zoom.h"
 #include "platform/window_system.h"
 
 namespace telvar {
@@ -40,15 +41,19 @@ struct NullControl {
     Rect frame;
     std::int32_t parent = -1;  // the scroll area it lies in; -1 for the window itself
 
-    // Scroll areas: the contents' size and how far they are scrolled.
+    // Scroll areas: the contents' size as asked, the zoom of the canvas they show, and how far
+    // the zoomed contents are scrolled.
     std::int32_t innerWidth = 0;
     std::int32_t innerHeight = 0;
+    std::int32_t zoom = 1;
     std::int32_t scrollX = 0;
     std::int32_t scrollY = 0;
     WheelScroll wheel{};
+    WheelNotches zoomWheel{};
 
-    // Canvases: the surface shown, the rectangles its drawings repainted, and what the screen
-    // shows of its visible part (`shownArea`, in canvas coordinates).
+    // Canvases: the surface shown, the rectangles its drawings repainted (in canvas
+    // coordinates; the screen repaints them zoomed), and what the screen shows of its visible
+    // part (`shownArea`, in canvas coordinates: each pixel a square of zoom x zoom on the screen).
     Surface* surface = nullptr;
     std::vector<Rect> repaints;
     Rect shownArea;
@@ -107,6 +112,7 @@ class NullWindowSystem final : public WindowSystem {
                           std::int32_t innerHeight) override;
     void endScrollArea() override { openScrollArea_ = -1; }
     void createCanvas(std::int32_t number, const Rect& frame, Surface& surface) override;
+    void setCanvasZoom(std::int32_t number, std::int32_t zoom, ZoomAnchor anchor) override;
     void createLabel(std::int32_t number, const Rect& frame, const std::string& text) override;
     void setLabelText(std::int32_t number, const std::string& text) override;
     void createImageDisplay(std::int32_t number, const Rect& frame, const Surface& image) override;
@@ -132,7 +138,10 @@ class NullWindowSystem final : public WindowSystem {
     bool hasPendingEvents() const { return !events_.empty(); }
     // The colour shown at (x, y) of a canvas or image display; none where nothing of it shows.
     std::optional<Colour> shownColour(std::int32_t number, std::int32_t x, std::int32_t y);
-    // The visible part of a scroll area's contents, in their coordinates.
+    // The colour the screen shows at (x, y) of the visible part of the scroll area a canvas lies
+    // in; none where nothing of the canvas shows.
+    std::optional<Colour> shownColourInView(std::int32_t canvas, std::int32_t x, std::int32_t y);
+    // The visible part of a scroll area's contents, in their (zoomed) coordinates.
     Rect scrollAreaView(std::int32_t area);
     // The control that has the keyboard; -1 for the window itself.
     std::int32_t focus() const { return focus_; }
@@ -141,6 +150,9 @@ class NullWindowSystem final : public WindowSystem {
     // The pointer to (x, y) of a canvas, in canvas coordinates; a point the canvas does not
     // show is off it.
     void pointerTo(std::int32_t canvas, std::int32_t x, std::int32_t y);
+    // The pointer to (x, y) of the visible part of the scroll area a canvas lies in (0, 0 its
+    // top-left corner); beyond the visible part it is off the canvas.
+    void pointerToView(std::int32_t canvas, std::int32_t x, std::int32_t y);
     // The pointer onto a control that is no canvas; -1 for a part of the window with no control.
     void pointerOnto(std::int32_t control);
     // `shift` when Shift is held at the press.
@@ -149,12 +161,13 @@ class NullWindowSystem final : public WindowSystem {
     // The wheel under the pointer, `delta` in Win32 and Qt units (120 a notch), positive away
     // from the user: a drop-down list with the keyboard steps its choice an entry a turn;
     // elsewhere it scrolls the scroll area of the canvas under the pointer, else the last one.
-    void turnWheel(std::int32_t delta);
+    // With Ctrl over a canvas it zooms instead; with Ctrl elsewhere it does nothing.
+    void turnWheel(std::int32_t delta, bool ctrl = false);
     // One tick of the time that passes: while a button pressed on a canvas is held with the
     // pointer above or below the part its scroll area shows, the view moves toward the pointer.
     // The pointer stays where it is on the screen, so it moves over the canvas.
     void autoScrollTick();
-    // Ctrl (and Shift) with a letter, or Escape (kEscapeKey): a menu entry's key chooses the
+    // Ctrl (and Shift) with a key, or Escape (kEscapeKey): a menu entry's key chooses the
     // entry, else a shortcut's key sends the shortcut.
     void typeChord(const KeyChord& chord);
     // A scroll key: the keys that work wherever the focus is scroll the last scroll area; the
@@ -174,7 +187,9 @@ class NullWindowSystem final : public WindowSystem {
     void scrollTo(std::int32_t area, std::int32_t x, std::int32_t y);
     void repaintCanvas(std::int32_t number, const Rect& changed);
     void repaintShownCanvases(std::int32_t area);
-    bool showsPoint(std::int32_t canvas, std::int32_t x, std::int32_t y);
+    std::int32_t zoomOf(const NullControl& canvas);
+    void movePointer(std::int32_t canvas, std::int32_t x, std::int32_t y, bool overView);
+    bool pointerInView() const;
     std::int32_t lastScrollArea() const;
 
     std::int32_t desktopHeight_;
@@ -189,12 +204,15 @@ class NullWindowSystem final : public WindowSystem {
     CancellingRequesters ownRequesters_;
     Requesters* requesters_ = &ownRequesters_;
 
-    // The pointer: over which canvas and where, or over which other control, the buttons held
-    // and the canvas holding it.
+    // The pointer: over which canvas and where (in canvas coordinates, and in those of its scroll
+    // area's visible part, where it stays while the view moves), or over which other control,
+    // the buttons held and the canvas holding it.
     std::int32_t pointerCanvas_ = -1;
     std::int32_t pointerControl_ = -1;
     std::int32_t pointerX_ = 0;
     std::int32_t pointerY_ = 0;
+    std::int32_t pointerViewX_ = 0;
+    std::int32_t pointerViewY_ = 0;
     std::uint32_t held_ = 0;
     std::int32_t holder_ = -1;
 

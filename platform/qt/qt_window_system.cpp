@@ -39,6 +39,7 @@
 #include "platform/common/file_names.h"
 #include "platform/common/mouse.h"
 #include "platform/common/scrolling.h"
+#include "platform/common/zoom.h"
 
 namespace telvar {
 
@@ -58,7 +59,7 @@ class CanvasAutoScroll final : public QObject {
         if (!running) timer_.stop();
     }
 
-    // The pointer at `y` on `canvas` (floored, as the canvas reports it) with `held` buttons
+    // The pointer at `y` on `canvas` (in the widget's own pixels, floored) with `held` buttons
     // held after a press, move or release of a canvas.
     void follow(QWidget* canvas, std::int32_t y, Qt::MouseButtons held) {
         QScrollArea* area = nullptr;
@@ -130,32 +131,44 @@ class MainWindow final : public QMainWindow {
     EventQueue& events_;
 };
 
-// Shows a surface as it is and reports the mouse in surface coordinates.
+// Shows a surface as it is, each pixel a square of zoom x zoom widget pixels, and reports the
+// mouse in surface coordinates.
 class Canvas final : public QWidget {
   public:
     Canvas(EventQueue& events, CanvasAutoScroll& autoScroll, std::int32_t number, Surface& surface,
-           QWidget* parent)
+           const QRect& frame, QWidget* parent)
         : QWidget(parent),
           events_(events),
           autoScroll_(autoScroll),
           number_(number),
-          image_(wrapPixels(surface)) {
+          image_(wrapPixels(surface)),
+          frame_(frame) {
         // Every pixel is painted here, so Qt need not clear the background first.
         setAttribute(Qt::WA_OpaquePaintEvent);
         // Guarded: whichever of the surface and the widget goes first, nothing dangles.
         surface.onChanged = [self = QPointer<Canvas>(this)](const Rect& changed) {
-            if (self) self->update(toQRect(changed));
+            if (self) self->update(self->zoomed(toQRect(changed)));
         };
+    }
+
+    std::int32_t zoom() const { return zoom_; }
+    const QRect& frame() const { return frame_; }
+    // Where the pointer was last seen on the screen, by any event of this canvas.
+    std::optional<QPointF> lastPointer() const { return lastPointer_; }
+
+    void setZoom(std::int32_t zoom) {
+        zoom_ = zoom;
+        setGeometry(zoomed(frame_));
+        update();
     }
 
   protected:
     void paintEvent(QPaintEvent* event) override {
         QPainter painter(this);
-        // Nearest pixels when the screen scales: the art stays crisp.
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
         const QRect area = event->rect();
-        if (!image_.rect().contains(area)) painter.fillRect(area, Qt::black);
-        const QRect shown = area & image_.rect();
+        const QRect whole = zoomed(image_.rect());
+        if (!whole.contains(area)) painter.fillRect(area, Qt::black);
+        const QRect shown = area & whole;
         if (!shown.isEmpty()) {
             painter.drawImage(shown.topLeft(), opaqueCopy(shown), QRect(QPoint(), shown.size()));
         }
@@ -166,6 +179,7 @@ class Canvas final : public QWidget {
     void mouseDoubleClickEvent(QMouseEvent* event) override { press(event); }
     // Qt hands the release to the widget the button was pressed on, wherever the pointer is.
     void mouseReleaseEvent(QMouseEvent* event) override {
+        lastPointer_ = event->globalPosition();
         if (const std::optional<MouseButton> button = mouseButton(event->button(), kQtButtons)) {
             if (const std::optional<ControlEventType> type = releaseType(*button)) {
                 push(*type, event->position(), event->buttons());
@@ -173,14 +187,39 @@ class Canvas final : public QWidget {
         }
     }
     void mouseMoveEvent(QMouseEvent* event) override {
+        lastPointer_ = event->globalPosition();
         push(ControlEventType::Move, event->position(), event->buttons());
     }
     void enterEvent(QEnterEvent* event) override {
+        lastPointer_ = event->globalPosition();
         push(ControlEventType::Enter, event->position(), QGuiApplication::mouseButtons());
+    }
+    // Ctrl with the wheel zooms; without Ctrl the wheel goes on to the scroll area.
+    void wheelEvent(QWheelEvent* event) override {
+        lastPointer_ = event->globalPosition();
+        if (!event->modifiers().testFlag(Qt::ControlModifier)) {
+            event->ignore();
+            return;
+        }
+        const std::int32_t notches = zoomWheel_.notchesFor(event->angleDelta().y());
+        for (std::int32_t i = 0; i < std::abs(notches); ++i) {
+            events_.push(canvasEvent(
+                number_, zoomEventType(notches), unzoomedAt(event->position().x()),
+                unzoomedAt(event->position().y()), heldButtons(event->buttons(), kQtButtons)));
+        }
+        event->accept();
     }
 
   private:
+    QRect zoomed(const QRect& r) const {
+        return QRect(r.x() * zoom_, r.y() * zoom_, r.width() * zoom_, r.height() * zoom_);
+    }
+    std::int32_t unzoomedAt(qreal widgetCoordinate) const {
+        return unzoomed(static_cast<std::int32_t>(std::floor(widgetCoordinate)), zoom_);
+    }
+
     void press(QMouseEvent* event) {
+        lastPointer_ = event->globalPosition();
         if (const std::optional<MouseButton> button = mouseButton(event->button(), kQtButtons)) {
             push(pressType(*button), event->position(), event->buttons(),
                  event->modifiers().testFlag(Qt::ShiftModifier));
@@ -189,17 +228,19 @@ class Canvas final : public QWidget {
 
     void push(ControlEventType type, QPointF position, Qt::MouseButtons buttons,
               bool shift = false) {
-        const auto y = static_cast<std::int32_t>(std::floor(position.y()));
-        events_.push(canvasEvent(number_, type, static_cast<std::int32_t>(std::floor(position.x())),
-                                 y, heldButtons(buttons, kQtButtons), shift));
+        events_.push(canvasEvent(number_, type, unzoomedAt(position.x()), unzoomedAt(position.y()),
+                                 heldButtons(buttons, kQtButtons), shift));
         // Qt hands moves and releases to the canvas a button was pressed on: buttons held here
         // were pressed here.
-        if (type != ControlEventType::Enter) autoScroll_.follow(this, y, buttons);
+        if (type != ControlEventType::Enter) {
+            autoScroll_.follow(this, static_cast<std::int32_t>(std::floor(position.y())), buttons);
+        }
     }
 
-    // The part of the surface as opaque RGB32, in a buffer kept from one paint to the next: a
-    // stroke repaints a cell per mouse move, and a fresh image each time would cost more than
-    // the drawing.
+    // The part of the widget as opaque RGB32, each surface pixel repeated zoom x zoom times (the
+    // nearest pixel, never a blend), in a buffer kept from one paint to the next: a stroke
+    // repaints a cell per mouse move, and a fresh image each time would cost more than the
+    // drawing.
     const QImage& opaqueCopy(const QRect& part) {
         if (converted_.width() < part.width() || converted_.height() < part.height()) {
             converted_ = QImage(std::max(part.width(), converted_.width()),
@@ -207,11 +248,19 @@ class Canvas final : public QWidget {
         }
         for (int y = 0; y < part.height(); ++y) {
             const auto* from =
-                reinterpret_cast<const Colour*>(image_.constScanLine(part.y() + y)) + part.x();
+                reinterpret_cast<const Colour*>(image_.constScanLine((part.y() + y) / zoom_));
             auto* to = reinterpret_cast<QRgb*>(converted_.scanLine(y));
+            // Along the row each surface pixel is repeated `zoom` times, counted rather than
+            // divided for at every pixel.
+            const Colour* source = from + part.x() / zoom_;
+            int repeat = zoom_ - part.x() % zoom_;
             for (int x = 0; x < part.width(); ++x) {
-                const Colour c = from[x];  // red in bits 0-7, blue in bits 16-23
+                const Colour c = *source;  // red in bits 0-7, blue in 16-23
                 to[x] = 0xFF000000u | (c & 0xFFu) << 16 | (c & 0xFF00u) | (c >> 16 & 0xFFu);
+                if (--repeat == 0) {
+                    ++source;
+                    repeat = zoom_;
+                }
             }
         }
         return converted_;
@@ -221,6 +270,10 @@ class Canvas final : public QWidget {
     CanvasAutoScroll& autoScroll_;
     std::int32_t number_;
     QImage image_;
+    QRect frame_;  // in the scroll area's contents at 1x
+    std::int32_t zoom_ = 1;
+    WheelNotches zoomWheel_;
+    std::optional<QPointF> lastPointer_;
     QImage converted_;
 };
 
@@ -355,8 +408,13 @@ class CanvasScrollArea final : public QScrollArea {
   public:
     using QScrollArea::QScrollArea;
 
-    // Also the wheel over a drop-down list without the keyboard.
+    // Also the wheel over a drop-down list without the keyboard. With Ctrl it scrolls nothing:
+    // over the canvas it zooms, and the canvas takes it before this.
     void wheelEvent(QWheelEvent* event) override {
+        if (event->modifiers().testFlag(Qt::ControlModifier)) {
+            event->accept();
+            return;
+        }
         // Touchpads that report pixels move by those; wheels by their turn, in eighths of a degree.
         const int pixels = event->pixelDelta().y() != 0 ? -event->pixelDelta().y()
                                                         : wheel_.pixelsFor(event->angleDelta().y());
@@ -367,6 +425,8 @@ class CanvasScrollArea final : public QScrollArea {
         verticalScrollBar()->setValue(verticalScrollBar()->value() + pixels);
         event->accept();
     }
+
+    QSize innerSize;  // the contents' size at 1x
 
   private:
     WheelScroll wheel_;
@@ -385,7 +445,9 @@ class DropDown final : public QComboBox {
 
   protected:
     void wheelEvent(QWheelEvent* event) override {
-        if (hasFocus()) {
+        if (event->modifiers().testFlag(Qt::ControlModifier)) {
+            event->accept();  // Ctrl with the wheel zooms the canvas, over the canvas only
+        } else if (hasFocus()) {
             QComboBox::wheelEvent(event);
         } else {
             wheelElsewhere_(event);
@@ -434,13 +496,23 @@ class ImageDisplay final : public QWidget {
     QImage image_;
 };
 
+// Qt's key of a KeyChord's character: Qt names keys by the character they type, as KeyChord
+// does, and its letters by their upper case.
+std::optional<Qt::Key> qtKeyOf(char character) {
+    if ((character >= 'A' && character <= 'Z') || (character >= '0' && character <= '9') ||
+        character == '=' || character == '+' || character == '-') {
+        return Qt::Key(character);
+    }
+    return std::nullopt;
+}
+
 QKeySequence keySequence(const KeyChord& key) {
-    if (key.letter == kEscapeKey) return QKeySequence(Qt::Key_Escape);
-    if (key.letter < 'A' || key.letter > 'Z') return QKeySequence();
-    QKeyCombination combination(Qt::ControlModifier, Qt::Key(Qt::Key_A + (key.letter - 'A')));
-    if (key.shift)
-        combination = QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, combination.key());
-    return QKeySequence(combination);
+    if (key.character == kEscapeKey) return QKeySequence(Qt::Key_Escape);
+    const std::optional<Qt::Key> qtKey = qtKeyOf(key.character);
+    if (!qtKey) return QKeySequence();
+    const Qt::KeyboardModifiers modifiers =
+        key.shift ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier;
+    return QKeySequence(QKeyCombination(modifiers, *qtKey));
 }
 
 // Qt shows a carriage return as it stands; the boxes take it as a line break.
@@ -617,6 +689,7 @@ void QtWindowSystem::createScrollArea(std::int32_t number, const Rect& frame,
     area->horizontalScrollBar()->setSingleStep(kScrollArrowStep);
     auto* contents = new QWidget;
     contents->setFixedSize(innerWidth, innerHeight);
+    area->innerSize = QSize(innerWidth, innerHeight);
     area->setWidget(contents);
     // The scroll keys that work wherever the focus is in the window.
     for (const ScrollKeyBinding& binding : kScrollKeys) {
@@ -636,7 +709,36 @@ void QtWindowSystem::createScrollArea(std::int32_t number, const Rect& frame,
 void QtWindowSystem::endScrollArea() { scrollContents_ = nullptr; }
 
 void QtWindowSystem::createCanvas(std::int32_t number, const Rect& frame, Surface& surface) {
-    place(number, new Canvas(events_, *autoScroll_, number, surface, parentForControl()), frame);
+    place(number,
+          new Canvas(events_, *autoScroll_, number, surface, toQRect(frame), parentForControl()),
+          frame);
+}
+
+void QtWindowSystem::setCanvasZoom(std::int32_t number, std::int32_t zoom, ZoomAnchor anchor) {
+    auto* canvas = dynamic_cast<Canvas*>(widget(number));
+    QScrollArea* area = nullptr;
+    for (QWidget* w = canvas != nullptr ? canvas->parentWidget() : nullptr;
+         w != nullptr && area == nullptr; w = w->parentWidget())
+        area = qobject_cast<QScrollArea*>(w);
+    if (area == nullptr) return;
+    const std::int32_t before = canvas->zoom();
+    const std::int32_t after = validZoom(zoom);
+    auto* canvasArea = dynamic_cast<CanvasScrollArea*>(area);
+    // The point of the visible part that keeps showing the same surface pixel.
+    QPoint kept(0, 0);
+    if (anchor == ZoomAnchor::Pointer && canvas->lastPointer()) {
+        const QPoint at = area->viewport()->mapFromGlobal(*canvas->lastPointer()).toPoint();
+        if (area->viewport()->rect().contains(at)) kept = at;
+    }
+    QScrollBar* horizontal = area->horizontalScrollBar();
+    QScrollBar* vertical = area->verticalScrollBar();
+    const std::int32_t x = scrollKeeping(kept.x(), horizontal->value(), before, after);
+    const std::int32_t y = scrollKeeping(kept.y(), vertical->value(), before, after);
+    // The contents grow with the zoom, as their scroll ranges do.
+    if (canvasArea != nullptr) area->widget()->setFixedSize(canvasArea->innerSize * after);
+    canvas->setZoom(after);
+    horizontal->setValue(x);
+    vertical->setValue(y);
 }
 
 void QtWindowSystem::createLabel(std::int32_t number, const Rect& frame, const std::string& text) {

@@ -60,6 +60,7 @@ class QtWindowSystem : public WindowSystem {
                           std::int32_t innerHeight) override;
     void endScrollArea() override;
     void createCanvas(std::int32_t number, const Rect& frame, Surface& surface) override;
+    void setCanvasZoom(std::int32_t number, std::int32_t zoom, ZoomAnchor anchor) override;
     void createLabel(std::int32_t number, const Rect& frame, const std::string& text) override;
     void setLabelText(std::int32_t number, const std::string& text) override;
     void createImageDisplay(std::int32_t number, const Rect& frame, const Surface& image) override;

@@ -5,12 +5,14 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <utility>
 
 #include "platform/common/file_names.h"
 #include "platform/common/mouse.h"
 #include "platform/common/scrolling.h"
+#include "platform/common/zoom.h"
 
 namespace telvar {
 
@@ -59,8 +61,6 @@ Win32WindowSystem::Image copyImage(const Surface& surface) {
     return image;
 }
 
-RECT toRECT(const Rect& r) { return RECT{r.x, r.y, r.x + r.width, r.y + r.height}; }
-
 template <typename T>
 T* windowData(HWND window) {
     return reinterpret_cast<T*>(GetWindowLongPtrW(window, GWLP_USERDATA));
@@ -99,11 +99,30 @@ constexpr std::array<WPARAM, kMouseButtonCount> kButtonFlags{MK_LBUTTON, MK_RBUT
 
 std::uint32_t heldButtonsOf(WPARAM keys) { return heldButtons(keys, kButtonFlags); }
 
-// The accelerator entry of a key: Ctrl (and Shift) with a letter, or Escape alone.
-ACCEL acceleratorOf(const KeyChord& key, WORD command) {
-    if (key.letter == kEscapeKey) return ACCEL{FVIRTKEY, VK_ESCAPE, command};
+// The accelerator entries of a key: Ctrl (and Shift) with the key typing the character, or
+// Escape alone. Letters and digits have keys of their own; '=', '+' and '-' are found on the
+// keyboard's layout, with Shift where it needs that ('+' on a US keyboard), and the keypad's
+// digits, '+' and '-' answer too.
+void addAccelerators(std::vector<ACCEL>& keys, const KeyChord& key, WORD command) {
+    const char c = key.character;
+    if (c == kEscapeKey) {
+        keys.push_back(ACCEL{FVIRTKEY, VK_ESCAPE, command});
+        return;
+    }
     const BYTE modifiers = FVIRTKEY | FCONTROL | (key.shift ? FSHIFT : 0);
-    return ACCEL{modifiers, static_cast<WORD>(key.letter), command};
+    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
+        keys.push_back(ACCEL{modifiers, static_cast<WORD>(c), command});
+    } else if (c == '=' || c == '+' || c == '-') {
+        const SHORT found = VkKeyScanW(static_cast<WCHAR>(c));
+        if (found != -1) {
+            const BYTE shift = (HIBYTE(found) & 1) != 0 ? FSHIFT : 0;
+            keys.push_back(ACCEL{static_cast<BYTE>(modifiers | shift), LOBYTE(found), command});
+        }
+    }
+    if (c >= '0' && c <= '9')
+        keys.push_back(ACCEL{modifiers, static_cast<WORD>(VK_NUMPAD0 + (c - '0')), command});
+    if (c == '+') keys.push_back(ACCEL{modifiers, VK_ADD, command});
+    if (c == '-') keys.push_back(ACCEL{modifiers, VK_SUBTRACT, command});
 }
 
 // True for a drop-down list whose list is open: it keeps the keys that close or move it.
@@ -181,17 +200,58 @@ LRESULT CALLBACK scrollContentsProc(HWND window, UINT message, WPARAM wParam, LP
 
 // ---------------------------------------------------------------------------------------------
 // The scroll area: a sunken client edge, scroll bars where the contents do not fit, and one
-// child window holding the contents, moved to scroll.
+// child window the size of the visible part holding the contents. Its controls are placed at
+// their frames less the scroll positions. A canvas is zoomed: its window covers only what shows
+// of it, and it draws its part with an offset, so that no window or coordinate comes near the
+// 32767 limit of the system's (a 4x canvas is 64000 pixels high).
 
 struct ScrollArea {
     HWND contents = nullptr;
-    int innerWidth = 0;
+    int innerWidth = 0;  // as asked; the contents are this times the zoom
     int innerHeight = 0;
-    int x = 0;
+    int zoom = 1;
+    int x = 0;  // scroll positions in the zoomed contents, 32-bit
     int y = 0;
     WheelScroll wheel{};
+    WheelNotches zoomWheel{};
     bool updatingBars = false;
+    std::vector<std::pair<HWND, Rect>> children{};  // the controls inside, with their frames
+    // Where the pointer was last seen over a canvas inside, on the screen.
+    std::optional<POINT> lastPointer{};
 };
+
+constexpr UINT_PTR kAutoScrollTimer = 1;
+
+struct Canvas {
+    Canvas(Win32WindowSystem& system, std::int32_t number, Surface& shown, const Rect& place)
+        : owner(system),
+          number(number),
+          surface(&shown),
+          frame(place),
+          pointer(system.events(), number) {}
+
+    Win32WindowSystem& owner;
+    std::int32_t number;
+    Surface* surface;
+    Rect frame;  // in the scroll area's contents at 1x
+    int zoom = 1;
+    // The zoomed canvas coordinates of the window's top-left pixel: the window shows only the
+    // visible part of the canvas.
+    int originX = 0;
+    int originY = 0;
+    CanvasPointer pointer;
+    std::vector<std::uint32_t> rows{};  // the part being painted, in the device's pixel order
+    // The view follows the pointer, which is at viewY in the scroll area's visible part: it
+    // stays put on the screen while the view moves.
+    bool followed = false;
+    bool timerSet = false;
+    int viewY = 0;
+};
+
+bool isOfClass(HWND window, const wchar_t* className) {
+    wchar_t name[64];
+    return GetClassNameW(window, name, 64) > 0 && lstrcmpW(name, className) == 0;
+}
 
 SIZE visibleSize(HWND area) {
     RECT client{};
@@ -199,16 +259,48 @@ SIZE visibleSize(HWND area) {
     return {client.right, client.bottom};
 }
 
-void scrollTo(HWND area, ScrollArea& data, int x, int y) {
+// Places the controls inside at their frames less the scroll positions; a canvas's window covers
+// the part of its zoomed frame that shows, and is drawn anew.
+void layOutContents(HWND area, ScrollArea& data) {
     const SIZE visible = visibleSize(area);
-    x = std::clamp(x, 0, std::max(0, data.innerWidth - static_cast<int>(visible.cx)));
-    y = std::clamp(y, 0, std::max(0, data.innerHeight - static_cast<int>(visible.cy)));
+    SetWindowPos(data.contents, nullptr, 0, 0, visible.cx, visible.cy,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    std::erase_if(data.children, [](const auto& child) { return !IsWindow(child.first); });
+    for (const auto& [child, frame] : data.children) {
+        auto* canvas = isOfClass(child, kCanvasClass) ? windowData<Canvas>(child) : nullptr;
+        if (canvas == nullptr) {
+            SetWindowPos(child, nullptr, frame.x - data.x, frame.y - data.y, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            continue;
+        }
+        canvas->zoom = data.zoom;
+        // The zoomed frame in the visible part's coordinates, cut to the visible part.
+        const long left = static_cast<long>(frame.x) * data.zoom - data.x;
+        const long top = static_cast<long>(frame.y) * data.zoom - data.y;
+        const long right = left + static_cast<long>(frame.width) * data.zoom;
+        const long bottom = top + static_cast<long>(frame.height) * data.zoom;
+        const int shownLeft = static_cast<int>(std::clamp<long>(left, 0, visible.cx));
+        const int shownTop = static_cast<int>(std::clamp<long>(top, 0, visible.cy));
+        const int shownRight = static_cast<int>(std::clamp<long>(right, 0, visible.cx));
+        const int shownBottom = static_cast<int>(std::clamp<long>(bottom, 0, visible.cy));
+        canvas->originX = static_cast<int>(shownLeft - left);
+        canvas->originY = static_cast<int>(shownTop - top);
+        SetWindowPos(child, nullptr, shownLeft, shownTop, shownRight - shownLeft,
+                     shownBottom - shownTop, SWP_NOZORDER | SWP_NOACTIVATE);
+        InvalidateRect(child, nullptr, FALSE);
+    }
+}
+
+void scrollTo(HWND area, ScrollArea& data, int x, int y, bool layOut = false) {
+    const SIZE visible = visibleSize(area);
+    x = std::clamp(x, 0, std::max(0, data.innerWidth * data.zoom - static_cast<int>(visible.cx)));
+    y = std::clamp(y, 0, std::max(0, data.innerHeight * data.zoom - static_cast<int>(visible.cy)));
     SetScrollPos(area, SB_HORZ, x, TRUE);
     SetScrollPos(area, SB_VERT, y, TRUE);
-    if (x == data.x && y == data.y) return;
+    if (x == data.x && y == data.y && !layOut) return;
     data.x = x;
     data.y = y;
-    SetWindowPos(data.contents, nullptr, -x, -y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    layOutContents(area, data);
     RedrawWindow(area, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
 }
 
@@ -223,11 +315,11 @@ void updateScrollBars(HWND area, ScrollArea& data) {
         SCROLLINFO info{};
         info.cbSize = sizeof info;
         info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-        info.nMax = data.innerWidth - 1;
+        info.nMax = data.innerWidth * data.zoom - 1;
         info.nPage = static_cast<UINT>(std::max<LONG>(before.cx, 0));
         info.nPos = data.x;
         SetScrollInfo(area, SB_HORZ, &info, TRUE);
-        info.nMax = data.innerHeight - 1;
+        info.nMax = data.innerHeight * data.zoom - 1;
         info.nPage = static_cast<UINT>(std::max<LONG>(visibleSize(area).cy, 0));
         info.nPos = data.y;
         SetScrollInfo(area, SB_VERT, &info, TRUE);
@@ -235,7 +327,7 @@ void updateScrollBars(HWND area, ScrollArea& data) {
         if (after.cx == before.cx && after.cy == before.cy) break;
     }
     data.updatingBars = false;
-    scrollTo(area, data, data.x, data.y);
+    scrollTo(area, data, data.x, data.y, true);
 }
 
 void scrollAlong(HWND area, ScrollArea& data, int bar, int target) {
@@ -251,7 +343,8 @@ void scrollBy(HWND area, ScrollArea& data, int bar, ScrollAction action) {
     const bool vertical = bar == SB_VERT;
     const int position = vertical ? data.y : data.x;
     const int page = vertical ? visible.cy : visible.cx;
-    const int maximum = vertical ? data.innerHeight - visible.cy : data.innerWidth - visible.cx;
+    const int maximum = vertical ? data.innerHeight * data.zoom - visible.cy
+                                 : data.innerWidth * data.zoom - visible.cx;
     scrollAlong(area, data, bar, scrolledTo(action, position, page, maximum));
 }
 
@@ -283,6 +376,28 @@ void scrollByBar(HWND area, ScrollArea& data, int bar, WORD request) {
     }
 }
 
+// Ctrl with the wheel over a canvas inside: its ZoomIn or ZoomOut, a notch each, where the
+// pointer is. Elsewhere it does nothing.
+void zoomWheel(ScrollArea& data, WPARAM wParam, POINT screen) {
+    const std::int32_t notches = data.zoomWheel.notchesFor(GET_WHEEL_DELTA_WPARAM(wParam));
+    for (const auto& [child, frame] : data.children) {
+        auto* canvas = isOfClass(child, kCanvasClass) ? windowData<Canvas>(child) : nullptr;
+        if (canvas == nullptr) continue;
+        POINT at = screen;
+        ScreenToClient(child, &at);
+        RECT client{};
+        GetClientRect(child, &client);
+        if (!PtInRect(&client, at)) continue;
+        for (std::int32_t i = 0; i < std::abs(notches); ++i) {
+            canvas->owner.push(canvasEvent(canvas->number, zoomEventType(notches),
+                                           unzoomed(at.x + canvas->originX, canvas->zoom),
+                                           unzoomed(at.y + canvas->originY, canvas->zoom),
+                                           heldButtons(GET_KEYSTATE_WPARAM(wParam), kButtonFlags)));
+        }
+        return;
+    }
+}
+
 LRESULT CALLBACK scrollAreaProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     keepCreationData(window, message, lParam);
     auto* data = windowData<ScrollArea>(window);
@@ -298,6 +413,12 @@ LRESULT CALLBACK scrollAreaProc(HWND window, UINT message, WPARAM wParam, LPARAM
             scrollByBar(window, *data, SB_HORZ, LOWORD(wParam));
             return 0;
         case WM_MOUSEWHEEL:
+            if ((GET_KEYSTATE_WPARAM(wParam) & MK_CONTROL) != 0) {
+                const POINT screen{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+                data->lastPointer = screen;
+                zoomWheel(*data, wParam, screen);
+                return 0;
+            }
             scrollTo(window, *data, data->x,
                      data->y + data->wheel.pixelsFor(GET_WHEEL_DELTA_WPARAM(wParam)));
             return 0;
@@ -321,53 +442,37 @@ LRESULT CALLBACK scrollAreaProc(HWND window, UINT message, WPARAM wParam, LPARAM
 }
 
 // ---------------------------------------------------------------------------------------------
-// The canvas: shows the visible part of its surface and reports the mouse in surface
-// coordinates. A press captures the pointer until no button is held; while a button is held with
-// the pointer above or below the visible part, a timer scrolls the view toward it.
-
-constexpr UINT_PTR kAutoScrollTimer = 1;
-
-struct Canvas {
-    Canvas(Win32WindowSystem& system, std::int32_t number, Surface& shown)
-        : owner(system), surface(&shown), pointer(system.events(), number) {}
-
-    Win32WindowSystem& owner;
-    Surface* surface;
-    CanvasPointer pointer;
-    std::vector<std::uint32_t> rows{};  // the part being painted, in the device's pixel order
-    // The view follows the pointer, which is at viewY in the scroll area's visible part: it
-    // stays put on the screen while the view moves.
-    bool followed = false;
-    bool timerSet = false;
-    int viewY = 0;
-};
+// The canvas: shows the visible part of its surface, each pixel a square of zoom x zoom, and
+// reports the mouse in surface coordinates. A press captures the pointer until no button is
+// held; while a button is held with the pointer above or below the visible part, a timer scrolls
+// the view toward it.
 
 void paintCanvas(HWND window, Canvas& canvas) {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(window, &paint);
-    // Only what is visible through the scroll area: the canvas window is 16000 pixels high.
-    RECT visible{};
-    GetClipBox(dc, &visible);
-    RECT area{};
-    IntersectRect(&area, &paint.rcPaint, &visible);
+    const RECT& area = paint.rcPaint;
     const Surface& surface = *canvas.surface;
-    RECT shown{};
-    const RECT whole{0, 0, surface.width, surface.height};
-    if (surface.pixels && IntersectRect(&shown, &area, &whole)) {
-        const int width = shown.right - shown.left;
-        const int height = shown.bottom - shown.top;
+    const int width = area.right - area.left;
+    const int height = area.bottom - area.top;
+    if (surface.pixels && width > 0 && height > 0) {
+        // The nearest surface pixel of every screen pixel, never a blend; black beyond the
+        // surface.
         canvas.rows.resize(static_cast<std::size_t>(width) * height);
         std::uint32_t* out = canvas.rows.data();
-        for (int y = shown.top; y < shown.bottom; ++y) {
-            const Colour* in = surface.row(y) + shown.left;
-            out = std::transform(in, in + width, out, toDevicePixel);
+        for (int y = area.top; y < area.bottom; ++y) {
+            const int from = unzoomed(y + canvas.originY, canvas.zoom);
+            const Colour* row = from >= 0 && from < surface.height ? surface.row(from) : nullptr;
+            for (int x = area.left; x < area.right; ++x) {
+                const int column = unzoomed(x + canvas.originX, canvas.zoom);
+                *out++ = row != nullptr && column >= 0 && column < surface.width
+                             ? toDevicePixel(row[column])
+                             : 0;
+            }
         }
         const BITMAPINFO info = bitmapInfo(width, height);
-        SetDIBitsToDevice(dc, shown.left, shown.top, width, height, 0, 0, 0, height,
+        SetDIBitsToDevice(dc, area.left, area.top, width, height, 0, 0, 0, height,
                           canvas.rows.data(), &info, DIB_RGB_COLORS);
-        ExcludeClipRect(dc, shown.left, shown.top, shown.right, shown.bottom);
     }
-    FillRect(dc, &area, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     EndPaint(window, &paint);
 }
 
@@ -377,11 +482,6 @@ void watchForLeave(HWND window) {
     track.dwFlags = TME_LEAVE;
     track.hwndTrack = window;
     TrackMouseEvent(&track);
-}
-
-bool isOfClass(HWND window, const wchar_t* className) {
-    wchar_t name[64];
-    return GetClassNameW(window, name, 64) > 0 && lstrcmpW(name, className) == 0;
 }
 
 // The scroll area a control lies in, or nullptr.
@@ -397,8 +497,21 @@ void focusScrollArea(HWND control) {
     if (HWND area = enclosingScrollArea(control)) SetFocus(area);
 }
 
-// After a press, move or release on the canvas with the pointer at `y`: the view follows the
-// pointer while a button pressed here is held beyond the visible part.
+// The canvas pixel of a point of the canvas window, and where the scroll area last saw the
+// pointer.
+POINT canvasPoint(HWND window, const Canvas& canvas, LPARAM lParam) {
+    POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    if (HWND area = enclosingScrollArea(window)) {
+        POINT screen = at;
+        ClientToScreen(window, &screen);
+        if (auto* data = windowData<ScrollArea>(area)) data->lastPointer = screen;
+    }
+    return {unzoomed(at.x + canvas.originX, canvas.zoom),
+            unzoomed(at.y + canvas.originY, canvas.zoom)};
+}
+
+// After a press, move or release on the canvas with the pointer at `y` of the window: the view
+// follows the pointer while a button pressed here is held beyond the visible part.
 void followPointer(HWND window, Canvas& canvas, int y, bool held) {
     HWND area = held ? enclosingScrollArea(window) : nullptr;
     canvas.followed = false;
@@ -433,14 +546,15 @@ LRESULT CALLBACK canvasProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         case WM_ERASEBKGND:
             return 1;  // every pixel is painted by WM_PAINT
         // GET_X_LPARAM keeps the sign: a captured pointer left of or above the canvas is negative.
-        case WM_MOUSEMOVE:
-            if (canvas->pointer.move(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam),
-                                     heldButtonsOf(wParam), GetCapture() == window)) {
+        case WM_MOUSEMOVE: {
+            const POINT at = canvasPoint(window, *canvas, lParam);
+            if (canvas->pointer.move(at.x, at.y, heldButtonsOf(wParam), GetCapture() == window)) {
                 watchForLeave(window);
             }
             followPointer(window, *canvas, GET_Y_LPARAM(lParam),
                           GetCapture() == window && heldButtonsOf(wParam) != 0);
             return 0;
+        }
         case WM_TIMER:
             if (wParam == kAutoScrollTimer) autoScroll(window, *canvas);
             return 0;
@@ -452,13 +566,15 @@ LRESULT CALLBACK canvasProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
             return 0;
         case WM_LBUTTONDOWN:
         case WM_RBUTTONDOWN:
-        case WM_MBUTTONDOWN:
+        case WM_MBUTTONDOWN: {
             // The press holds the pointer until no button is held.
             SetCapture(window);
             focusScrollArea(window);
-            canvas->pointer.press(buttonOf(message), GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam),
-                                  heldButtonsOf(wParam), (wParam & MK_SHIFT) != 0);
+            const POINT at = canvasPoint(window, *canvas, lParam);
+            canvas->pointer.press(buttonOf(message), at.x, at.y, heldButtonsOf(wParam),
+                                  (wParam & MK_SHIFT) != 0);
             return 0;
+        }
         case WM_LBUTTONUP:
         case WM_RBUTTONUP:
         case WM_MBUTTONUP:
@@ -468,13 +584,14 @@ LRESULT CALLBACK canvasProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
                 if (held == 0) ReleaseCapture();
                 RECT client{};
                 GetClientRect(window, &client);
-                const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+                const POINT local{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+                const POINT at = canvasPoint(window, *canvas, lParam);
                 if (canvas->pointer.release(buttonOf(message), at.x, at.y, held,
-                                            PtInRect(&client, at) != FALSE) &&
+                                            PtInRect(&client, local) != FALSE) &&
                     held == 0) {
                     watchForLeave(window);
                 }
-                followPointer(window, *canvas, at.y, held != 0);
+                followPointer(window, *canvas, local.y, held != 0);
             }
             return 0;
         case WM_NCDESTROY:
@@ -495,6 +612,8 @@ LRESULT CALLBACK canvasProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 
 LRESULT CALLBACK dropDownProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                               DWORD_PTR system) {
+    // Ctrl with the wheel zooms the canvas, over the canvas only.
+    if (message == WM_MOUSEWHEEL && (GET_KEYSTATE_WPARAM(wParam) & MK_CONTROL) != 0) return 0;
     if (message == WM_MOUSEWHEEL && GetFocus() != window) {
         reinterpret_cast<Win32WindowSystem*>(system)->forwardToScrollArea(message, wParam, lParam);
         return 0;
@@ -635,9 +754,9 @@ std::wstring menuItemText(const MenuEntry& entry) {
         text += c;
         if (c == L'&') text += L'&';
     }
-    if (entry.key.letter != 0) {
+    if (entry.key.character != 0) {
         text += entry.key.shift ? L"\tCtrl+Shift+" : L"\tCtrl+";
-        text += static_cast<wchar_t>(entry.key.letter);
+        text += static_cast<wchar_t>(entry.key.character);
     }
     return text;
 }
@@ -765,7 +884,7 @@ void Win32WindowSystem::setMenu(const Menu& menu) {
         const auto command = static_cast<WORD>(kFirstMenuCommand + menuCommands_.size());
         menuCommands_[command] = entry.number;
         AppendMenuW(items, MF_STRING, command, menuItemText(entry).c_str());
-        if (entry.key.letter != 0) menuKeys_.push_back(acceleratorOf(entry.key, command));
+        if (entry.key.character != 0) addAccelerators(menuKeys_, entry.key, command);
     }
     // Alt with the title's first letter opens the menu (Alt+F for "file"); the mark shows only
     // as an underline while Alt is held.
@@ -784,8 +903,8 @@ void Win32WindowSystem::rebuildAccelerators() {
     std::vector<ACCEL> keys = menuKeys_;
     for (std::size_t i = 0; i < shortcuts_.size(); ++i) {
         const KeyChord& key = shortcuts_[i].key;
-        if (key.letter == 0) continue;
-        keys.push_back(acceleratorOf(key, static_cast<WORD>(kFirstShortcutCommand + i)));
+        if (key.character == 0) continue;
+        addAccelerators(keys, key, static_cast<WORD>(kFirstShortcutCommand + i));
     }
     if (accelerators_ != nullptr) DestroyAcceleratorTable(accelerators_);
     accelerators_ = keys.empty()
@@ -797,8 +916,16 @@ HWND Win32WindowSystem::parentForControl() const {
     return scrollContents_ != nullptr ? scrollContents_ : window_;
 }
 
-void Win32WindowSystem::place(std::int32_t number, HWND control) {
+void Win32WindowSystem::place(std::int32_t number, HWND control, const Rect& frame) {
     if (control == nullptr) return;
+    // A control inside a scroll area moves with its scrolling.
+    if (HWND contents = GetParent(control); contents != nullptr && contents == scrollContents_) {
+        HWND area = GetParent(contents);
+        if (auto* data = windowData<ScrollArea>(area)) {
+            data->children.emplace_back(control, frame);
+            layOutContents(area, *data);
+        }
+    }
     if (font_ != nullptr) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
     HWND& slot = controls_[number];
     if (slot != nullptr && IsWindow(slot)) DestroyWindow(slot);  // a number given again replaces
@@ -818,11 +945,12 @@ void Win32WindowSystem::createScrollArea(std::int32_t number, const Rect& frame,
         delete data;
         return;
     }
+    // The size of the visible part: updateScrollBars lays it out.
     data->contents =
         CreateWindowExW(0, kScrollContentsClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
-                        innerWidth, innerHeight, area, nullptr, instance(), this);
+                        0, 0, area, nullptr, instance(), this);
     updateScrollBars(area, *data);
-    place(number, area);
+    place(number, area, frame);
     scrollContents_ = data->contents;
     lastScrollArea_ = area;
 }
@@ -831,31 +959,79 @@ void Win32WindowSystem::endScrollArea() { scrollContents_ = nullptr; }
 
 void Win32WindowSystem::createCanvas(std::int32_t number, const Rect& frame, Surface& surface) {
     if (window_ == nullptr) return;
-    auto* data = new Canvas(*this, number, surface);
-    HWND canvas =
-        CreateWindowExW(0, kCanvasClass, L"", WS_CHILD | WS_VISIBLE, frame.x, frame.y, frame.width,
-                        frame.height, parentForControl(), nullptr, instance(), data);
+    auto* data = new Canvas(*this, number, surface, frame);
+    // Placed by its scroll area, which shows only its visible part; elsewhere at its frame.
+    HWND canvas = CreateWindowExW(0, kCanvasClass, L"", WS_CHILD | WS_VISIBLE, frame.x, frame.y,
+                                  scrollContents_ != nullptr ? 0 : frame.width,
+                                  scrollContents_ != nullptr ? 0 : frame.height, parentForControl(),
+                                  nullptr, instance(), data);
     if (canvas == nullptr) {
         delete data;
         return;
     }
-    // A drawing that ends shows its change at once.
-    surface.onChanged = [canvas](const Rect& changed) {
-        const RECT r = toRECT(changed);
-        InvalidateRect(canvas, &r, FALSE);
+    // A drawing that ends shows its change at once: its zoomed rectangle, where it shows.
+    surface.onChanged = [canvas, data](const Rect& changed) {
+        const RECT zoomed{changed.x * data->zoom - data->originX,
+                          changed.y * data->zoom - data->originY,
+                          (changed.x + changed.width) * data->zoom - data->originX,
+                          (changed.y + changed.height) * data->zoom - data->originY};
+        RECT client{};
+        GetClientRect(canvas, &client);
+        RECT shown{};
+        if (!IntersectRect(&shown, &zoomed, &client)) return;
+        InvalidateRect(canvas, &shown, FALSE);
         UpdateWindow(canvas);
     };
-    place(number, canvas);
+    place(number, canvas, frame);
+}
+
+void Win32WindowSystem::setCanvasZoom(std::int32_t number, std::int32_t zoom, ZoomAnchor anchor) {
+    HWND canvas = control(number);
+    HWND area = canvas != nullptr && isOfClass(canvas, kCanvasClass) ? enclosingScrollArea(canvas)
+                                                                     : nullptr;
+    auto* data = area != nullptr ? windowData<ScrollArea>(area) : nullptr;
+    if (data == nullptr) return;
+    const int before = data->zoom;
+    const int after = validZoom(zoom);
+    // The point of the visible part that keeps showing the same surface pixel.
+    POINT kept{0, 0};
+    if (anchor == ZoomAnchor::Pointer && data->lastPointer) {
+        POINT at = *data->lastPointer;
+        ScreenToClient(area, &at);
+        const SIZE visible = visibleSize(area);
+        if (at.x >= 0 && at.y >= 0 && at.x < visible.cx && at.y < visible.cy) kept = at;
+    }
+    data->x = scrollKeeping(kept.x, data->x, before, after);
+    data->y = scrollKeeping(kept.y, data->y, before, after);
+    data->zoom = after;
+    updateScrollBars(area, *data);
+}
+
+std::optional<Rect> Win32WindowSystem::canvasFrame(std::int32_t number) const {
+    HWND canvas = control(number);
+    auto* data =
+        canvas != nullptr && isOfClass(canvas, kCanvasClass) ? windowData<Canvas>(canvas) : nullptr;
+    if (data == nullptr) return std::nullopt;
+    return data->frame;
+}
+
+std::int32_t Win32WindowSystem::canvasZoom(std::int32_t number) const {
+    HWND canvas = control(number);
+    auto* data =
+        canvas != nullptr && isOfClass(canvas, kCanvasClass) ? windowData<Canvas>(canvas) : nullptr;
+    return data != nullptr ? data->zoom : 1;
 }
 
 void Win32WindowSystem::createLabel(std::int32_t number, const Rect& frame,
                                     const std::string& text) {
     if (window_ == nullptr) return;
     // SS_LEFT wraps at spaces; SS_NOPREFIX shows '&' as it stands.
-    place(number, CreateWindowExW(0, L"STATIC", toWide(text).c_str(),
-                                  WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, frame.x, frame.y,
-                                  frame.width, frame.height, parentForControl(), nullptr,
-                                  instance(), nullptr));
+    place(number,
+          CreateWindowExW(0, L"STATIC", toWide(text).c_str(),
+                          WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, frame.x, frame.y,
+                          frame.width, frame.height, parentForControl(), nullptr, instance(),
+                          nullptr),
+          frame);
 }
 
 void Win32WindowSystem::setLabelText(std::int32_t number, const std::string& text) {
@@ -873,7 +1049,7 @@ void Win32WindowSystem::createImageDisplay(std::int32_t number, const Rect& fram
         delete data;
         return;
     }
-    place(number, display);
+    place(number, display, frame);
 }
 
 void Win32WindowSystem::setImage(std::int32_t number, const Surface& image) {
@@ -897,7 +1073,7 @@ void Win32WindowSystem::createDropDown(std::int32_t number, const Rect& frame) {
             CBS_HASSTRINGS,
         frame.x, frame.y, frame.width, frame.height + listHeight, parentForControl(),
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(number)), instance(), nullptr);
-    place(number, list);
+    place(number, list, frame);
     if (list == nullptr) return;
     SetWindowSubclass(list, dropDownProc, 0, reinterpret_cast<DWORD_PTR>(this));
     // The closed field is as high as the frame: set its item height, then mend by what the

@@ -67,6 +67,7 @@ class Win32WindowSystem : public WindowSystem {
                           std::int32_t innerHeight) override;
     void endScrollArea() override;
     void createCanvas(std::int32_t number, const Rect& frame, Surface& surface) override;
+    void setCanvasZoom(std::int32_t number, std::int32_t zoom, ZoomAnchor anchor) override;
     void createLabel(std::int32_t number, const Rect& frame, const std::string& text) override;
     void setLabelText(std::int32_t number, const std::string& text) override;
     void createImageDisplay(std::int32_t number, const Rect& frame, const Surface& image) override;
@@ -93,6 +94,10 @@ class Win32WindowSystem : public WindowSystem {
     // nothing has the number or no window is open.
     HWND control(std::int32_t number) const;
     HWND mainWindow() const { return window_; }
+    // A canvas's frame and zoom as its scroll area lays it out: its window covers only the part
+    // that shows.
+    std::optional<Rect> canvasFrame(std::int32_t number) const;
+    std::int32_t canvasZoom(std::int32_t number) const;
 
     // Called by the window procedures; not for the program.
     struct Image {
@@ -113,7 +118,7 @@ class Win32WindowSystem : public WindowSystem {
 
   private:
     HWND parentForControl() const;
-    void place(std::int32_t number, HWND control);
+    void place(std::int32_t number, HWND control, const Rect& frame);
     void rebuildAccelerators();
     int listItemHeight() const;
     bool takeScrollKey(const MSG& message);

@@ -275,14 +275,14 @@ TEST(CellsOfMove, BresenhamLinesWithoutTheFirstCell) {
 // cells back and forth and redraw exactly them from their own levels and ramps.
 TEST_F(Painting, UndoAndRedoWholeStrokes) {
     // Ctrl+Z undoes; Ctrl+Shift+Z and Ctrl+Y redo; Escape takes back a line.
-    ASSERT_EQ(windows.window().shortcuts.size(), 4u);
+    ASSERT_GE(windows.window().shortcuts.size(), 4u);
     const std::tuple<std::int32_t, char, bool> keys[] = {{kShortcutUndo, 'Z', false},
                                                          {kShortcutRedo, 'Z', true},
                                                          {kShortcutRedo, 'Y', false},
                                                          {kShortcutCancelLine, kEscapeKey, false}};
     for (std::size_t i = 0; i < 4; ++i) {
         const Shortcut& shortcut = windows.window().shortcuts[i];
-        EXPECT_EQ(std::make_tuple(shortcut.number, shortcut.key.letter, shortcut.key.shift),
+        EXPECT_EQ(std::make_tuple(shortcut.number, shortcut.key.character, shortcut.key.shift),
                   keys[i]);
     }
     send(pressAt(0, 0));

@@ -9,6 +9,7 @@
 #include "platform/common/file_names.h"
 #include "platform/common/mouse.h"
 #include "platform/common/scrolling.h"
+#include "platform/common/zoom.h"
 
 namespace telvar {
 namespace {
@@ -126,6 +127,41 @@ TEST(FileNames, AWildcardMakesAFilterNotAName) {
     EXPECT_TRUE(hasWildcard("art?.ans"));
     EXPECT_FALSE(hasWildcard("art.ast"));
     EXPECT_FALSE(hasWildcard(""));
+}
+
+// A zoomed coordinate's canvas pixel rounds toward minus infinity, so that a pointer held left of
+// the canvas is on a negative pixel; the scroll after a change of zoom keeps the pixel at a point
+// of the view, at every zoom, point and scroll position.
+TEST(Zoom, CanvasPixelsOfScreenPointsAndTheScrollThatKeepsOne) {
+    const std::array<std::array<std::int32_t, 3>, 7> pixels{
+        {{0, 1, 0}, {7, 4, 1}, {8, 4, 2}, {-1, 4, -1}, {-4, 4, -1}, {-5, 4, -2}, {-1, 1, -1}}};
+    for (const auto& [coordinate, zoom, pixel] : pixels)
+        EXPECT_EQ(unzoomed(coordinate, zoom), pixel) << coordinate << " at " << zoom;
+    for (std::int32_t before = 1; before <= kLargestZoom; ++before) {
+        for (std::int32_t after = 1; after <= kLargestZoom; ++after) {
+            for (std::int32_t view = 0; view < 12; ++view) {
+                for (std::int32_t scroll = 0; scroll < 40; ++scroll) {
+                    const std::int32_t kept = scrollKeeping(view, scroll, before, after);
+                    ASSERT_EQ(unzoomed(view + kept, after), unzoomed(view + scroll, before))
+                        << view << " " << scroll << " " << before << " to " << after;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(validZoom(0), 1);
+    EXPECT_EQ(validZoom(5), kLargestZoom);
+}
+
+TEST(Zoom, CtrlWithTheWheelCountsWholeNotches) {
+    WheelNotches wheel;
+    EXPECT_EQ(wheel.notchesFor(60), 0);
+    EXPECT_EQ(wheel.notchesFor(60), 1);
+    EXPECT_EQ(wheel.notchesFor(-240), -2);
+    EXPECT_EQ(wheel.notchesFor(30), 0);
+    EXPECT_EQ(wheel.notchesFor(-30), 0);
+    EXPECT_EQ(wheel.notchesFor(360), 3);
+    EXPECT_EQ(zoomEventType(1), ControlEventType::ZoomIn);
+    EXPECT_EQ(zoomEventType(-1), ControlEventType::ZoomOut);
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 // The null backend keeps every rule of the window contract.
+#include <algorithm>
+
 #include "platform/null/null_window_system.h"
 #include "window_system_contract.h"
 
@@ -29,9 +31,21 @@ class NullDriver final : public BackendDriver {
     std::int32_t pageHeight(std::int32_t area) override {
         return system_.scrollAreaView(area).height;
     }
+    Rect visiblePart(std::int32_t area) override { return system_.scrollAreaView(area); }
+    std::int32_t horizontalScrollMaximum(std::int32_t area) override {
+        const NullControl& shown = system_.control(area);
+        return std::max(0, shown.innerWidth * shown.zoom - system_.scrollAreaView(area).width);
+    }
+    std::optional<Colour> shownColourInView(std::int32_t canvas, std::int32_t x,
+                                            std::int32_t y) override {
+        return system_.shownColourInView(canvas, x, y);
+    }
 
     void pointerTo(std::int32_t canvas, std::int32_t x, std::int32_t y) override {
         system_.pointerTo(canvas, x, y);
+    }
+    void pointerToView(std::int32_t canvas, std::int32_t x, std::int32_t y) override {
+        system_.pointerToView(canvas, x, y);
     }
     void pointerOnto(std::int32_t control) override { system_.pointerOnto(control); }
     void press(MouseButton button) override { system_.press(button); }
@@ -44,6 +58,7 @@ class NullDriver final : public BackendDriver {
         }
     }
     void turnWheel(std::int32_t delta) override { system_.turnWheel(delta); }
+    void turnWheelWithCtrl(std::int32_t delta) override { system_.turnWheel(delta, true); }
     void tick() override { system_.autoScrollTick(); }
     void typeChord(const KeyChord& chord) override { system_.typeChord(chord); }
     void typeKey(ScrollKey key) override { system_.typeKey(key); }

@@ -427,6 +427,160 @@ TEST_P(WindowSystemContract, AButtonHeldBeyondTheVisiblePartScrollsTowardThePoin
     EXPECT_EQ(scrolledAfterInput(), at) << "the button let go";
 }
 
+// --- Zoom --------------------------------------------------------------------------------------
+
+// At every zoom each canvas pixel is a square of zoom x zoom screen pixels with hard edges, a
+// press at a screen point reports the canvas pixel shown there, the scroll ranges grow with the
+// zoom, and the scroll area and every control keep their frames.
+TEST_P(WindowSystemContract, AZoomedCanvasShowsSquaresAndReportsCanvasCoordinates) {
+    std::vector<std::pair<std::int32_t, Rect>> frames;
+    for (const std::int32_t number :
+         {kScrollArea, kStatusLabel, kPreview, kFirstPicker, kFirstPicker + 3, kModeSelector})
+        frames.emplace_back(number, driver().frameOf(number));
+    {
+        Drawing drawing(canvas_);
+        drawing.writePixel(2, 1, 0x0000AB);
+        drawing.writePixel(3, 1, 0x12AB34);
+    }
+    const struct {
+        std::int32_t zoom;
+        std::int32_t x;  // a point of the visible part, scrolled to the top
+        std::int32_t y;
+    } cases[] = {{1, 37, 21}, {2, 37, 21}, {3, 37, 21}, {4, 37, 21}, {3, 600, 500}, {2, 0, 0}};
+    for (const auto& [zoom, x, y] : cases) {
+        SCOPED_TRACE(zoom);
+        system().setCanvasZoom(kCanvas, zoom, ZoomAnchor::TopLeft);
+        driver().typeKey(ScrollKey::Home);
+        takeEvents();
+        const Rect view = driver().visiblePart(kScrollArea);
+        EXPECT_EQ(view.y, 0);
+        EXPECT_EQ(driver().horizontalScrollMaximum(kScrollArea),
+                  std::max(0, 640 * zoom - view.width));
+        for (std::int32_t sy = 0; sy < 3 * zoom; ++sy) {
+            for (std::int32_t sx = 2 * zoom - 1; sx < 4 * zoom + 1; ++sx) {
+                const Colour expected = sy / zoom != 1   ? 0u
+                                        : sx / zoom == 2 ? 0x0000ABu
+                                        : sx / zoom == 3 ? 0x12AB34u
+                                                         : 0u;
+                EXPECT_EQ(driver().shownColourInView(kCanvas, sx - view.x, sy), expected)
+                    << sx << ", " << sy;
+            }
+        }
+        driver().pointerToView(kCanvas, x, y);
+        takeEvents();
+        driver().press(MouseButton::Left);
+        driver().release(MouseButton::Left);
+        const std::int32_t cx = (view.x + x) / zoom;
+        const std::int32_t cy = y / zoom;
+        EXPECT_EQ(takeEvents(), (Events{canvasEvent(LeftPress, cx, cy, kLeft),
+                                        canvasEvent(LeftRelease, cx, cy, 0)}));
+        driver().typeKey(ScrollKey::End);
+        EXPECT_EQ(scrolledAfterInput(), kCanvasHeight * zoom - driver().pageHeight(kScrollArea));
+        for (const auto& [number, frame] : frames)
+            EXPECT_EQ(driver().frameOf(number), frame) << number;
+    }
+}
+
+// Ctrl with the wheel over the canvas brings ZoomIn and ZoomOut, a notch each (parts of a notch
+// add up), where the pointer is. Anywhere it scrolls nothing and changes no list's choice; the
+// wheel alone scrolls as before.
+TEST_P(WindowSystemContract, CtrlWithTheWheelOverTheCanvasZoomsAndScrollsNothing) {
+    driver().pointerTo(kCanvas, 50, 60);
+    takeEvents();
+    driver().turnWheelWithCtrl(120);
+    driver().turnWheelWithCtrl(-240);
+    driver().turnWheelWithCtrl(60);
+    driver().turnWheelWithCtrl(60);
+    EXPECT_EQ(takeEvents(),
+              (Events{canvasEvent(ZoomIn, 50, 60, 0), canvasEvent(ZoomOut, 50, 60, 0),
+                      canvasEvent(ZoomOut, 50, 60, 0), canvasEvent(ZoomIn, 50, 60, 0)}));
+    EXPECT_EQ(driver().scrollPosition(kScrollArea), 0);
+    driver().pointerOnto(kFirstPicker);
+    driver().turnWheelWithCtrl(-120);
+    EXPECT_EQ(scrolledAfterInput(), 0);
+    driver().giveFocus(kFirstPicker + 1);  // the list with the keyboard keeps its choice too
+    driver().pointerOnto(kFirstPicker + 1);
+    driver().turnWheelWithCtrl(-120);
+    EXPECT_EQ(scrolledAfterInput(), 0);
+    EXPECT_EQ(system().selection(kFirstPicker + 1), 0);
+    driver().pointerTo(kCanvas, 50, 60);
+    takeEvents();
+    driver().turnWheel(-120);
+    EXPECT_EQ(scrolledAfterInput(), 48);
+}
+
+// A change of zoom keeps the canvas pixel under the pointer (Pointer) or at the top-left corner
+// of the view (TopLeft) where it is on the screen.
+TEST_P(WindowSystemContract, AChangeOfZoomKeepsTheAnchorsPixelInPlace) {
+    const struct {
+        ZoomAnchor anchor;
+        std::vector<std::int32_t> zooms;  // from 1
+        std::int32_t x;                   // the pointer in the view
+        std::int32_t y;
+    } cases[] = {{ZoomAnchor::Pointer, {2, 3, 4, 3, 2, 1}, 333, 401},
+                 {ZoomAnchor::Pointer, {4, 2}, 7, 15},
+                 {ZoomAnchor::Pointer, {3, 4, 2}, 500, 700},
+                 {ZoomAnchor::TopLeft, {2, 4, 3, 1}, 100, 100}};
+    for (const auto& [anchor, zooms, x, y] : cases) {
+        system().setCanvasZoom(kCanvas, 1, ZoomAnchor::TopLeft);
+        driver().typeKey(ScrollKey::Home);
+        driver().turnWheel(-10 * 120);  // 480 pixels down
+        driver().pointerToView(kCanvas, x, y);
+        driver().turnWheelWithCtrl(120);  // the pointer's place, as the program hears of it
+        takeEvents();
+        const std::int32_t keptX = anchor == ZoomAnchor::Pointer ? x : 0;
+        const std::int32_t keptY = anchor == ZoomAnchor::Pointer ? y : 0;
+        std::int32_t zoom = 1;
+        for (const std::int32_t next : zooms) {
+            Rect view = driver().visiblePart(kScrollArea);
+            const std::int32_t pixelX = (view.x + keptX) / zoom;
+            const std::int32_t pixelY = (view.y + keptY) / zoom;
+            system().setCanvasZoom(kCanvas, next, anchor);
+            zoom = next;
+            EXPECT_EQ(scrolledAfterInput(), driver().visiblePart(kScrollArea).y);
+            view = driver().visiblePart(kScrollArea);
+            EXPECT_EQ((view.x + keptX) / zoom, pixelX) << "to " << zoom;
+            EXPECT_EQ((view.y + keptY) / zoom, pixelY) << "to " << zoom;
+        }
+    }
+}
+
+// The keys of the zoom are shortcuts like the letters.
+TEST_P(WindowSystemContract, ZoomKeysAreShortcuts) {
+    system().setShortcuts({{1, {'='}}, {2, {'+'}}, {3, {'-'}}, {4, {'0'}}, {5, {'Z'}}});
+    driver().giveFocus(kModeSelector);
+    for (const char key : {'=', '+', '-', '0', 'Z'}) driver().typeChord({key});
+    EXPECT_EQ(takeEvents(), (Events{Event{.kind = EventKind::Shortcut, .number = 1},
+                                    Event{.kind = EventKind::Shortcut, .number = 2},
+                                    Event{.kind = EventKind::Shortcut, .number = 3},
+                                    Event{.kind = EventKind::Shortcut, .number = 4},
+                                    Event{.kind = EventKind::Shortcut, .number = 5}}));
+    EXPECT_EQ(system().selection(kModeSelector), 0);
+}
+
+// At 4x a button held below the visible part scrolls toward the pointer as at 1x, and the moves
+// there report the canvas pixel under the pointer.
+TEST_P(WindowSystemContract, AButtonHeldBeyondTheVisiblePartScrollsAtFourTimes) {
+    system().setCanvasZoom(kCanvas, 4, ZoomAnchor::TopLeft);
+    takeEvents();
+    const std::int32_t page = driver().pageHeight(kScrollArea);
+    driver().pointerToView(kCanvas, 100, 100);
+    takeEvents();
+    driver().press(MouseButton::Left);
+    driver().pointerToView(kCanvas, 100, page + 39);  // 40 pixels below the bottom row
+    EXPECT_EQ(takeEvents(), (Events{canvasEvent(LeftPress, 25, 25, kLeft),
+                                    canvasEvent(Move, 25, (page + 39) / 4, kLeft)}));
+    const std::int32_t step = autoScrollStep(page + 39, page);
+    driver().tick();
+    driver().tick();
+    EXPECT_EQ(scrolledAfterInput(), 2 * step);
+    driver().pointerToView(kCanvas, 101, page + 39);
+    driver().release(MouseButton::Left);
+    const std::int32_t y = (2 * step + page + 39) / 4;
+    EXPECT_EQ(takeEvents(),
+              (Events{canvasEvent(Move, 25, y, kLeft), canvasEvent(LeftRelease, 25, y, 0)}));
+}
+
 // --- Lists -------------------------------------------------------------------------------------
 
 TEST_P(WindowSystemContract, AUsersChoiceIsReportedAndTheProgramsOwnIsNot) {
@@ -447,26 +601,42 @@ TEST_P(WindowSystemContract, TheLabelShowsTheTextSet) {
     EXPECT_EQ(driver().labelText(kStatusLabel), "12 345");
 }
 
-// The canvas shows its surface's own pixels, with their colours as they are; a drawing that
-// ends repaints what it changed, and nothing else is painted again.
+// The canvas shows its surface's own pixels, with their colours as they are, each a square of
+// zoom x zoom screen pixels; a drawing that ends repaints what it changed, zoomed, and nothing
+// else is painted again.
 TEST_P(WindowSystemContract, TheCanvasShowsWhatADrawingChangedAndOnlyThat) {
-    canvas_.row(100)[100] = 0xABABAB;  // behind the window system's back: not shown
-    {
-        Drawing drawing(canvas_);
-        drawing.fillRect({8, 16, 8, 16}, 0x0000AB);  // dark red
-        drawing.writePixel(9, 17, 0x12AB34);         // red 0x34, green 0xAB, blue 0x12
-    }
-    takeEvents();
-    EXPECT_EQ(driver().shownColour(kCanvas, 10, 20), 0x0000ABu);
-    EXPECT_EQ(driver().shownColour(kCanvas, 15, 31), 0x0000ABu);
-    EXPECT_EQ(driver().shownColour(kCanvas, 9, 17), 0x12AB34u);
-    EXPECT_EQ(driver().shownColour(kCanvas, 7, 16), 0u);
-    EXPECT_EQ(driver().shownColour(kCanvas, 100, 100), 0u);
-    Drawing(canvas_).markChanged({100, 100, 1, 1});
-    takeEvents();
-    EXPECT_EQ(driver().shownColour(kCanvas, 100, 100), 0xABABABu);
     // Far down the canvas is out of sight.
     EXPECT_EQ(driver().shownColour(kCanvas, 10, 15000), std::nullopt);
+    for (const std::int32_t zoom : {1, 4}) {
+        SCOPED_TRACE(zoom);
+        system().setCanvasZoom(kCanvas, zoom, ZoomAnchor::TopLeft);
+        Drawing(canvas_).fillRect({0, 0, 128, 128}, 0);
+        takeEvents();
+        // The first or the last screen pixel of a canvas pixel's square.
+        const auto shownAt = [&](std::int32_t x, std::int32_t y, bool last = false) {
+            const std::int32_t corner = last ? zoom - 1 : 0;
+            return driver().shownColourInView(kCanvas, x * zoom + corner, y * zoom + corner);
+        };
+        canvas_.row(100)[100] = 0xABABAB;  // behind the window system's back: not shown
+        {
+            Drawing drawing(canvas_);
+            drawing.fillRect({8, 16, 8, 16}, 0x0000AB);  // dark red
+            drawing.writePixel(9, 17, 0x12AB34);         // red 0x34, green 0xAB, blue 0x12
+        }
+        takeEvents();
+        EXPECT_EQ(shownAt(10, 20), 0x0000ABu);
+        EXPECT_EQ(shownAt(15, 31, true), 0x0000ABu);
+        EXPECT_EQ(shownAt(9, 17), 0x12AB34u);
+        EXPECT_EQ(shownAt(9, 17, true), 0x12AB34u);
+        EXPECT_EQ(shownAt(7, 16, true), 0u);
+        EXPECT_EQ(shownAt(16, 16), 0u);
+        EXPECT_EQ(shownAt(100, 100), 0u);
+        Drawing(canvas_).markChanged({100, 100, 1, 1});
+        takeEvents();
+        EXPECT_EQ(shownAt(100, 100), 0xABABABu);
+        EXPECT_EQ(shownAt(100, 100, true), 0xABABABu);
+        EXPECT_EQ(shownAt(101, 100), 0u);
+    }
 }
 
 TEST_P(WindowSystemContract, AnImageDisplayShowsTheImagesPixelsEachTimeItIsSet) {

@@ -47,11 +47,22 @@ class BackendDriver {
     // How far a scroll area's contents are scrolled down, and how high its visible part is.
     virtual std::int32_t scrollPosition(std::int32_t area) = 0;
     virtual std::int32_t pageHeight(std::int32_t area) = 0;
+    // The visible part of a scroll area's contents, in their coordinates (the scroll positions
+    // and the visible size), and how far its contents can be scrolled to the right.
+    virtual Rect visiblePart(std::int32_t area) = 0;
+    virtual std::int32_t horizontalScrollMaximum(std::int32_t area) = 0;
+    // The colour on the screen at (x, y) of the visible part of the scroll area a canvas lies in;
+    // none where the screen shows nothing of the canvas.
+    virtual std::optional<Colour> shownColourInView(std::int32_t canvas, std::int32_t x,
+                                                    std::int32_t y) = 0;
 
     // What the user does.
     // Moves the pointer to (x, y) of a canvas, in canvas coordinates; points the canvas does
     // not show, beyond it or scrolled out of sight, are off the canvas.
     virtual void pointerTo(std::int32_t canvas, std::int32_t x, std::int32_t y) = 0;
+    // Moves the pointer to (x, y) of the visible part of the scroll area a canvas lies in, (0, 0)
+    // its top-left corner, whatever the canvas's zoom.
+    virtual void pointerToView(std::int32_t canvas, std::int32_t x, std::int32_t y) = 0;
     // Moves the pointer onto a control that is no canvas.
     virtual void pointerOnto(std::int32_t control) = 0;
     virtual void press(MouseButton button) = 0;
@@ -62,10 +73,13 @@ class BackendDriver {
     virtual void doubleClick(MouseButton button) = 0;
     // Turns the wheel where the pointer is; 120 a notch, positive away from the user.
     virtual void turnWheel(std::int32_t delta) = 0;
+    // The same with Ctrl held.
+    virtual void turnWheelWithCtrl(std::int32_t delta) = 0;
     // One tick of the clock that scrolls the view while a button is held beyond the canvas's
     // visible part. The backend's own timer is off in the contract: time passes only here.
     virtual void tick() = 0;
-    // Ctrl (and Shift) with a letter, or Escape alone (kEscapeKey).
+    // Ctrl (and Shift) with a key, or Escape alone (kEscapeKey): '+' as the main keyboard types
+    // it, with Shift where the keyboard's layout needs that.
     virtual void typeChord(const KeyChord& chord) = 0;
     virtual void typeKey(ScrollKey key) = 0;
     virtual void giveFocus(std::int32_t number) = 0;

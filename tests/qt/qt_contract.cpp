@@ -44,6 +44,21 @@ Qt::Key qtKey(ScrollKey key) {
     return Qt::Key_unknown;
 }
 
+// The key typing a KeyChord's character: letters by their upper case, the others as they are.
+Qt::Key qtKeyOf(char character) {
+    if (character >= 'A' && character <= 'Z') return Qt::Key(Qt::Key_A + (character - 'A'));
+    switch (character) {
+        case '=':
+            return Qt::Key_Equal;
+        case '+':
+            return Qt::Key_Plus;
+        case '-':
+            return Qt::Key_Minus;
+        default:
+            return Qt::Key(Qt::Key_0 + (character - '0'));
+    }
+}
+
 class QtDriver final : public BackendDriver {
   public:
     QtDriver() {
@@ -83,12 +98,7 @@ class QtDriver final : public BackendDriver {
         QWidget* control = system_.widget(number);
         if (!control->visibleRegion().contains(QPoint(x, y))) return std::nullopt;
         // The repaints asked for are done when Qt has handled what is pending.
-        QCoreApplication::processEvents();
-        QMainWindow* window = system_.mainWindow();
-        const QImage screen = window->screen()->grabWindow(window->winId()).toImage();
-        const QRgb shown = screen.pixel(control->mapTo(window, QPoint(x, y)));
-        return static_cast<Colour>(qRed(shown)) | static_cast<Colour>(qGreen(shown)) << 8 |
-               static_cast<Colour>(qBlue(shown)) << 16;
+        return screenColour(control->mapTo(system_.mainWindow(), QPoint(x, y)));
     }
     std::int32_t scrollPosition(std::int32_t area) override {
         return scrollArea(area)->verticalScrollBar()->value();
@@ -96,9 +106,29 @@ class QtDriver final : public BackendDriver {
     std::int32_t pageHeight(std::int32_t area) override {
         return scrollArea(area)->viewport()->height();
     }
+    Rect visiblePart(std::int32_t area) override {
+        QScrollArea* shown = scrollArea(area);
+        return {shown->horizontalScrollBar()->value(), shown->verticalScrollBar()->value(),
+                shown->viewport()->width(), shown->viewport()->height()};
+    }
+    std::int32_t horizontalScrollMaximum(std::int32_t area) override {
+        return scrollArea(area)->horizontalScrollBar()->maximum();
+    }
+    std::optional<Colour> shownColourInView(std::int32_t canvas, std::int32_t x,
+                                            std::int32_t y) override {
+        QWidget* view = viewOf(canvas);
+        if (!view->rect().contains(x, y)) return std::nullopt;
+        const QPoint onCanvas = system_.widget(canvas)->mapFrom(view, QPoint(x, y));
+        if (!system_.widget(canvas)->rect().contains(onCanvas)) return std::nullopt;
+        return screenColour(view->mapTo(system_.mainWindow(), QPoint(x, y)));
+    }
 
     void pointerTo(std::int32_t canvas, std::int32_t x, std::int32_t y) override {
         pointer_ = system_.widget(canvas)->mapTo(system_.mainWindow(), QPoint(x, y));
+        QTest::mouseMove(window(), pointer_);
+    }
+    void pointerToView(std::int32_t canvas, std::int32_t x, std::int32_t y) override {
+        pointer_ = viewOf(canvas)->mapTo(system_.mainWindow(), QPoint(x, y));
         QTest::mouseMove(window(), pointer_);
     }
     void pointerOnto(std::int32_t control) override {
@@ -124,10 +154,12 @@ class QtDriver final : public BackendDriver {
     // A wheel turn as the window system hands it to the window: Qt gives it to the widget under
     // the pointer (which takes the keyboard if its focus policy asks for that) and on to its
     // parents until one takes it.
-    void turnWheel(std::int32_t delta) override {
+    void turnWheel(std::int32_t delta) override { wheel(delta, Qt::NoModifier); }
+    void turnWheelWithCtrl(std::int32_t delta) override { wheel(delta, Qt::ControlModifier); }
+    void wheel(std::int32_t delta, Qt::KeyboardModifiers modifiers) {
         const QPointF at(pointer_);
         QWheelEvent wheel(at, system_.mainWindow()->mapToGlobal(at), QPoint(), QPoint(0, delta),
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                          Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
         QSpontaneKeyEvent::setSpontaneous(&wheel);
         // notify, not sendEvent: sendEvent would make it a synthesized event, which Qt neither
         // propagates nor lets give the keyboard.
@@ -136,13 +168,13 @@ class QtDriver final : public BackendDriver {
     void tick() override { system_.autoScrollTick(); }
     void typeChord(const KeyChord& chord) override {
         activate();
-        if (chord.letter == kEscapeKey) {
+        if (chord.character == kEscapeKey) {
             QTest::keyClick(window(), Qt::Key_Escape);
             return;
         }
         const Qt::KeyboardModifiers modifiers =
             chord.shift ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier;
-        QTest::keyClick(window(), Qt::Key(Qt::Key_A + (chord.letter - 'A')), modifiers);
+        QTest::keyClick(window(), qtKeyOf(chord.character), modifiers);
     }
     void typeKey(ScrollKey key) override {
         activate();
@@ -169,6 +201,23 @@ class QtDriver final : public BackendDriver {
 
   private:
     QWindow* window() { return system_.mainWindow()->windowHandle(); }
+    // The visible part of the scroll area a canvas lies in.
+    QWidget* viewOf(std::int32_t canvas) {
+        for (QWidget* w = system_.widget(canvas)->parentWidget(); w != nullptr;
+             w = w->parentWidget()) {
+            if (auto* area = qobject_cast<QScrollArea*>(w)) return area->viewport();
+        }
+        return nullptr;
+    }
+    // The colour of the window's pixel at `at`, once the repaints asked for are done.
+    Colour screenColour(QPoint at) {
+        QCoreApplication::processEvents();
+        QMainWindow* window = system_.mainWindow();
+        const QImage screen = window->screen()->grabWindow(window->winId()).toImage();
+        const QRgb shown = screen.pixel(at);
+        return static_cast<Colour>(qRed(shown)) | static_cast<Colour>(qGreen(shown)) << 8 |
+               static_cast<Colour>(qBlue(shown)) << 16;
+    }
     QScrollArea* scrollArea(std::int32_t number) {
         return qobject_cast<QScrollArea*>(system_.widget(number));
     }

@@ -41,6 +41,10 @@ inline const char* nameOf(ControlEventType type) {
             return "Move";
         case ControlEventType::Enter:
             return "Enter";
+        case ControlEventType::ZoomIn:
+            return "ZoomIn";
+        case ControlEventType::ZoomOut:
+            return "ZoomOut";
         case ControlEventType::Changed:
             return "Changed";
         case ControlEventType::Other:

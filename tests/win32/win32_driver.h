@@ -4,6 +4,7 @@
 // program's own tests under wine drive it the same way.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -97,7 +98,10 @@ class Win32Driver final : public BackendDriver {
         idleActions()[timer] = std::move(action);
     }
 
+    // A canvas's window covers only what shows of it: its frame is the one its scroll area lays
+    // it out by.
     Rect frameOf(std::int32_t number) override {
+        if (const std::optional<Rect> canvas = system_.canvasFrame(number)) return *canvas;
         HWND control = system_.control(number);
         RECT r{};
         GetWindowRect(control, &r);
@@ -132,16 +136,39 @@ class Win32Driver final : public BackendDriver {
     }
     std::optional<Colour> shownColour(std::int32_t number, std::int32_t x,
                                       std::int32_t y) override {
-        HWND control = system_.control(number);
-        HDC dc = GetDC(control);
-        const COLORREF colour = GetPixel(dc, x, y);
-        ReleaseDC(control, dc);
-        // COLORREF keeps red in the low byte, as Colour does.
-        if (colour == CLR_INVALID) return std::nullopt;
-        return static_cast<Colour>(colour);
+        if (system_.canvasFrame(number)) {
+            const POINT at = viewPointOf(number, x, y);
+            return shownColourInView(number, at.x, at.y);
+        }
+        return pixelOf(system_.control(number), POINT{x, y});
+    }
+    std::optional<Colour> shownColourInView(std::int32_t canvas, std::int32_t x,
+                                            std::int32_t y) override {
+        HWND area = areaOf(canvas);
+        RECT view{};
+        GetClientRect(area, &view);
+        if (x < 0 || y < 0 || x >= view.right || y >= view.bottom) return std::nullopt;
+        // The canvas's window covers the part of the view that shows it.
+        HWND shown = system_.control(canvas);
+        POINT at{x, y};
+        MapWindowPoints(area, shown, &at, 1);
+        RECT client{};
+        GetClientRect(shown, &client);
+        if (!PtInRect(&client, at)) return std::nullopt;
+        return pixelOf(shown, at);
     }
     std::int32_t scrollPosition(std::int32_t area) override {
-        return GetScrollPos(system_.control(area), SB_VERT);
+        return scrollInfo(area, SB_VERT).nPos;
+    }
+    Rect visiblePart(std::int32_t area) override {
+        RECT view{};
+        GetClientRect(system_.control(area), &view);
+        return {scrollInfo(area, SB_HORZ).nPos, scrollInfo(area, SB_VERT).nPos, view.right,
+                view.bottom};
+    }
+    std::int32_t horizontalScrollMaximum(std::int32_t area) override {
+        const SCROLLINFO info = scrollInfo(area, SB_HORZ);
+        return std::max(0, info.nMax - static_cast<int>(info.nPage) + 1);
     }
     std::int32_t pageHeight(std::int32_t area) override {
         RECT view{};
@@ -150,8 +177,12 @@ class Win32Driver final : public BackendDriver {
     }
 
     void pointerTo(std::int32_t canvas, std::int32_t x, std::int32_t y) override {
+        const POINT at = viewPointOf(canvas, x, y);
+        pointerToView(canvas, at.x, at.y);
+    }
+    void pointerToView(std::int32_t canvas, std::int32_t x, std::int32_t y) override {
         POINT at{x, y};
-        ClientToScreen(system_.control(canvas), &at);
+        ClientToScreen(areaOf(canvas), &at);
         movePointer(at);
     }
     void pointerOnto(std::int32_t control) override {
@@ -184,26 +215,27 @@ class Win32Driver final : public BackendDriver {
         release(button);
     }
     // The wheel goes to the window under the pointer, which passes it on to its parents.
-    void turnWheel(std::int32_t delta) override {
-        if (HWND under = ours(WindowFromPoint(pointer_))) {
-            SendMessageW(under, WM_MOUSEWHEEL,
-                         MAKEWPARAM(static_cast<WORD>(held_), static_cast<WORD>(delta)),
-                         pointParam(pointer_));
-        }
-    }
+    void turnWheel(std::int32_t delta) override { wheel(delta, 0); }
+    void turnWheelWithCtrl(std::int32_t delta) override { wheel(delta, MK_CONTROL); }
     void tick() override { system_.autoScrollTick(); }
     void typeChord(const KeyChord& chord) override {
         activate();
-        if (chord.letter == kEscapeKey) {
+        if (chord.character == kEscapeKey) {
             INPUT keys[] = {keyInput(VK_ESCAPE, false), keyInput(VK_ESCAPE, true)};
             SendInput(2, keys, sizeof(INPUT));
             return;
         }
+        // '=', '+' and '-' as a US keyboard types them: '+' is Shift with the '=' key.
+        WORD key = static_cast<WORD>(chord.character);
+        bool shift = chord.shift;
+        if (chord.character == '=' || chord.character == '+') key = VK_OEM_PLUS;
+        if (chord.character == '-') key = VK_OEM_MINUS;
+        if (chord.character == '+') shift = true;
         std::vector<INPUT> keys{keyInput(VK_CONTROL, false)};
-        if (chord.shift) keys.push_back(keyInput(VK_SHIFT, false));
-        keys.push_back(keyInput(static_cast<WORD>(chord.letter), false));
-        keys.push_back(keyInput(static_cast<WORD>(chord.letter), true));
-        if (chord.shift) keys.push_back(keyInput(VK_SHIFT, true));
+        if (shift) keys.push_back(keyInput(VK_SHIFT, false));
+        keys.push_back(keyInput(key, false));
+        keys.push_back(keyInput(key, true));
+        if (shift) keys.push_back(keyInput(VK_SHIFT, true));
         keys.push_back(keyInput(VK_CONTROL, true));
         SendInput(static_cast<UINT>(keys.size()), keys.data(), sizeof(INPUT));
     }
@@ -231,6 +263,47 @@ class Win32Driver final : public BackendDriver {
     }
 
   private:
+    // The wheel goes to the window under the pointer, which passes it on to its parents.
+    void wheel(std::int32_t delta, WPARAM keys) {
+        if (HWND under = ours(WindowFromPoint(pointer_))) {
+            SendMessageW(under, WM_MOUSEWHEEL,
+                         MAKEWPARAM(static_cast<WORD>(held_ | keys), static_cast<WORD>(delta)),
+                         pointParam(pointer_));
+        }
+    }
+    SCROLLINFO scrollInfo(std::int32_t area, int bar) {
+        SCROLLINFO info{};
+        info.cbSize = sizeof info;
+        info.fMask = SIF_ALL;
+        GetScrollInfo(system_.control(area), bar, &info);
+        return info;
+    }
+    // The scroll area a canvas lies in.
+    HWND areaOf(std::int32_t canvas) {
+        HWND area = GetParent(GetParent(system_.control(canvas)));
+        return area != nullptr ? area : system_.mainWindow();
+    }
+    // The point of the scroll area's visible part that shows (x, y) of a canvas: the top-left
+    // screen pixel of that canvas pixel.
+    POINT viewPointOf(std::int32_t canvas, std::int32_t x, std::int32_t y) {
+        const Rect frame = *system_.canvasFrame(canvas);
+        const std::int32_t zoom = system_.canvasZoom(canvas);
+        SCROLLINFO across{};
+        across.cbSize = sizeof across;
+        across.fMask = SIF_POS;
+        SCROLLINFO down = across;
+        GetScrollInfo(areaOf(canvas), SB_HORZ, &across);
+        GetScrollInfo(areaOf(canvas), SB_VERT, &down);
+        return {(frame.x + x) * zoom - across.nPos, (frame.y + y) * zoom - down.nPos};
+    }
+    static std::optional<Colour> pixelOf(HWND window, POINT at) {
+        HDC dc = GetDC(window);
+        const COLORREF colour = GetPixel(dc, at.x, at.y);
+        ReleaseDC(window, dc);
+        // COLORREF keeps red in the low byte, as Colour does.
+        if (colour == CLR_INVALID) return std::nullopt;
+        return static_cast<Colour>(colour);
+    }
     // A window of this program, or nullptr.
     static HWND ours(HWND window) {
         DWORD process = 0;

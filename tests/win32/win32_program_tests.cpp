@@ -3,7 +3,11 @@
 // redone, and the wheel over a picker and a drag past the bottom of the canvas's visible part.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/event_loop.h"
 #include "app/startup.h"
@@ -127,6 +131,73 @@ TEST_F(Win32Program, TheWheelOverAPickerScrollsAndADragPastTheBottomScrolls) {
     for (std::int32_t row = 0; row < kShownRows; ++row) {
         const bool stroked = row >= 200 / kCellHeight && row <= below / kCellHeight;
         ASSERT_EQ(cell(0, row).level, stroked ? 1 : 0) << "row " << row;
+    }
+}
+
+// The zoom through real keys and Ctrl with the wheel: each step keeps the top-left pixel (keys)
+// or the one under the pointer (wheel) in place, a click at a screen point paints the cell shown
+// there and the screen shows that cell's pixels as squares of the zoom's size, and every control
+// keeps its frame. 4x is beyond what a window can be high: the canvas's window shows only its
+// visible part.
+TEST_F(Win32Program, ZoomThroughTheKeysAndTheWheel) {
+    std::vector<std::pair<std::int32_t, Rect>> frames;
+    for (const std::int32_t number : {kScrollArea, kStatusLabel, kPreviewDisplay, kColourPickers[0],
+                                      kColourPickers[3], kModeSelector})
+        frames.emplace_back(number, driver.frameOf(number));
+    driver.pointerToView(kCanvas, 200, 300);
+    driver.turnWheel(-10 * 120);  // 480 pixels down
+    pump();
+    const POINT pointer{203, 301};  // in the visible part
+    const struct {
+        char key;  // 'u' and 'd': a notch of the wheel with Ctrl away from and toward the user
+        std::int32_t zoom;
+    } steps[] = {{'=', 2}, {'u', 3}, {'+', 4}, {'+', 4}, {'d', 3}, {'-', 2}, {'0', 1}, {'-', 1}};
+    // The canvas pixel the screen shows at a point of the visible part.
+    const auto pixelAt = [&](POINT at) {
+        const Rect view = driver.visiblePart(kScrollArea);
+        return std::pair{(view.x + at.x) / state.zoom, (view.y + at.y) / state.zoom};
+    };
+    std::int32_t painted = 0;
+    for (const auto& [key, zoom] : steps) {
+        const bool wheel = key == 'u' || key == 'd';
+        SCOPED_TRACE(std::string(1, key) + " to " + std::to_string(zoom));
+        const POINT kept = wheel ? pointer : POINT{0, 0};
+        const auto before = pixelAt(kept);
+        if (wheel) {
+            driver.pointerToView(kCanvas, pointer.x, pointer.y);
+            driver.turnWheelWithCtrl(key == 'u' ? 120 : -120);
+        } else {
+            driver.typeChord({key});
+        }
+        pump();
+        ASSERT_EQ(state.zoom, zoom);
+        // At 1x the whole width shows: no scrolling across keeps a column there.
+        EXPECT_EQ(pixelAt(kept).second, before.second);
+        if (zoom > 1) {
+            EXPECT_EQ(pixelAt(kept).first, before.first);
+        }
+        EXPECT_EQ(driver.horizontalScrollMaximum(kScrollArea),
+                  std::max(0, kCanvasWidth * zoom - driver.visiblePart(kScrollArea).width));
+        for (const auto& [number, frame] : frames)
+            EXPECT_EQ(driver.frameOf(number), frame) << number;
+
+        const POINT at{40 + 61 * painted, 20 + 37 * painted};
+        const auto [px, py] = pixelAt(at);
+        const CellPosition clicked{px / kCellWidth, py / kCellHeight};
+        ++painted;
+        driver.pointerToView(kCanvas, at.x, at.y);
+        driver.press(MouseButton::Left);
+        driver.release(MouseButton::Left);
+        pump();
+        EXPECT_EQ(cell(clicked.column, clicked.row).level, 1);
+        // The screen around the point: each pixel as its canvas pixel, in squares.
+        for (std::int32_t y = at.y - 5; y < at.y + 5; ++y) {
+            for (std::int32_t x = at.x - 5; x < at.x + 5; ++x) {
+                const auto [cx, cy] = pixelAt(POINT{x, y});
+                ASSERT_EQ(driver.shownColourInView(kCanvas, x, y), state.canvas.row(cy)[cx])
+                    << x << ", " << y;
+            }
+        }
     }
 }
 

@@ -117,6 +117,15 @@ class Win32WindowSystemTest : public ::testing::Test {
     HWND canvas() const { return system_.control(kCanvas); }
     HWND area() const { return system_.control(kScrollArea); }
     int scrollPosition() const { return GetScrollPos(area(), SB_VERT); }
+    // The colour at (x, y) of the scroll area's visible part, where the canvas's window covers
+    // it; -1 elsewhere. The canvas's window covers only what shows of the canvas.
+    std::int64_t shownInView(int x, int y) const {
+        POINT at{x, y};
+        MapWindowPoints(area(), canvas(), &at, 1);
+        RECT client{};
+        GetClientRect(canvas(), &client);
+        return PtInRect(&client, at) ? shownColour(canvas(), at.x, at.y) : -1;
+    }
 
     Surface canvas_ = makeSurface(640, 16000);
     Surface strip_ = makeSurface(96, 16);
@@ -203,10 +212,42 @@ TEST_F(Win32WindowSystemTest, ScrollBarRequestsAndTheMainWindowsWheelAndKeys) {
     SendMessageW(system_.mainWindow(), WM_KEYDOWN, VK_END, 0);
     EXPECT_EQ(scrollPosition(), 16000 - page);
     Drawing(canvas_).fillRect({0, 15984, 8, 16}, 0xABAB00);
-    EXPECT_EQ(shownColour(canvas(), 3, 15990), 0xABAB00);
-    EXPECT_EQ(shownColour(canvas(), 10, 20), -1);
+    EXPECT_EQ(shownInView(3, 15990 - scrollPosition()), 0xABAB00);
+    EXPECT_EQ(shownInView(10, 20 - scrollPosition()), -1);
     SendMessageW(system_.mainWindow(), WM_KEYDOWN, VK_HOME, 0);
-    EXPECT_EQ(shownColour(canvas(), 10, 20), 0x0000AB);
+    EXPECT_EQ(shownInView(10, 20), 0x0000AB);
+}
+
+// At 4x the canvas is 2560 x 64000 pixels, beyond the 32767 the system allows a window: the
+// canvas's window covers only the visible part, the scroll ranges and positions are 32-bit, and
+// the last row shows its pixels as squares of 4 x 4.
+TEST_F(Win32WindowSystemTest, AtFourTimesTheCanvasWindowIsNoLargerThanTheView) {
+    Drawing(canvas_).fillRect({0, 15984, 8, 16}, 0xABAB00);
+    system_.setCanvasZoom(kCanvas, 4, ZoomAnchor::TopLeft);
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_ALL;
+    ASSERT_TRUE(GetScrollInfo(area(), SB_VERT, &info));
+    EXPECT_EQ(info.nMax, 63999);
+    ASSERT_TRUE(GetScrollInfo(area(), SB_HORZ, &info));
+    EXPECT_EQ(info.nMax, 2559);
+    SendMessageW(area(), WM_VSCROLL, SB_BOTTOM, 0);
+    RECT view{};
+    GetClientRect(area(), &view);
+    EXPECT_EQ(scrollPosition(), 64000 - view.bottom);
+    RECT shown{};
+    GetClientRect(canvas(), &shown);
+    EXPECT_LE(shown.right, view.right);
+    EXPECT_LE(shown.bottom, view.bottom);
+    EXPECT_EQ(shownInView(0, view.bottom - 1), 0xABAB00);
+    EXPECT_EQ(shownInView(31, view.bottom - 64), 0xABAB00);
+    EXPECT_EQ(shownInView(32, view.bottom - 1), 0);
+    EXPECT_EQ(shownInView(0, view.bottom - 65), 0);
+    // A drawing down there shows at once, zoomed.
+    Drawing(canvas_).writePixel(9, 15999, 0x0000AB);
+    EXPECT_EQ(shownInView(36, view.bottom - 1), 0x0000AB);
+    EXPECT_EQ(shownInView(39, view.bottom - 4), 0x0000AB);
+    EXPECT_EQ(shownInView(40, view.bottom - 1), 0);
 }
 
 // The closed list shows its swatch at the small-icon size: 32 x 12 fits as 16 x 6.

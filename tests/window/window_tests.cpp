@@ -498,6 +498,96 @@ TEST_P(BothBuilds, PickTheRampAndDrawALineThroughTheMouseAndKeys) {
     expectCanvasShowsTheGrid(12);
 }
 
+// The zoom through real keys and Ctrl with the wheel: each step keeps the top-left cell (keys)
+// or the cell under the pointer (wheel) in place, a press at a screen point paints the cell shown
+// there, the screen shows each of its pixels as a square of the zoom's size, and the window, the
+// menu and every control stay as they were.
+TEST_P(BothBuilds, ZoomThroughTheKeysAndTheWheel) {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(windows->mainWindow()));
+    QMainWindow* window = windows->mainWindow();
+    auto* area = qobject_cast<QScrollArea*>(windows->widget(kScrollArea));
+    QWidget* view = area->viewport();
+    std::vector<std::pair<std::int32_t, QRect>> frames;
+    for (const std::int32_t number : {kScrollArea, kStatusLabel, kPreviewDisplay, kColourPickers[0],
+                                      kColourPickers[3], kModeSelector})
+        frames.emplace_back(number, windows->widget(number)->geometry());
+    const QString title = window->windowTitle();
+    const auto menuSize = window->menuBar()->actions().front()->menu()->actions().size();
+    area->verticalScrollBar()->setValue(480);
+
+    const QPoint pointer(203, 301);  // in the visible part
+    const struct {
+        Qt::Key key;  // Qt::Key_unknown: a notch of the wheel with Ctrl
+        Qt::KeyboardModifiers modifiers;
+        int wheel;
+        std::int32_t zoom;
+    } steps[] = {{Qt::Key_Equal, Qt::ControlModifier, 0, 2},
+                 {Qt::Key_unknown, {}, 120, 3},
+                 {Qt::Key_Plus, Qt::ControlModifier, 0, 4},
+                 {Qt::Key_Plus, Qt::ControlModifier, 0, 4},
+                 {Qt::Key_unknown, {}, -120, 3},
+                 {Qt::Key_Minus, Qt::ControlModifier, 0, 2},
+                 {Qt::Key_0, Qt::ControlModifier, 0, 1},
+                 {Qt::Key_Minus, Qt::ControlModifier, 0, 1}};
+    // The canvas pixel shown at a point of the visible part.
+    const auto pixelAt = [&](QPoint at) {
+        const QPoint onCanvas = canvas()->mapFrom(view, at);
+        return QPoint(onCanvas.x() / state.zoom, onCanvas.y() / state.zoom);
+    };
+    std::int32_t painted = 0;
+    for (const auto& step : steps) {
+        const bool wheel = step.key == Qt::Key_unknown;
+        SCOPED_TRACE(testing::Message() << "to " << step.zoom << (wheel ? " by wheel" : ""));
+        const QPoint kept = wheel ? pointer : QPoint(0, 0);
+        const QPoint before = pixelAt(kept);
+        if (wheel) {
+            const QPointF at(view->mapTo(window, pointer));
+            QTest::mouseMove(window->windowHandle(), at.toPoint());
+            QWheelEvent event(at, window->mapToGlobal(at), QPoint(), QPoint(0, step.wheel),
+                              Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+            QSpontaneKeyEvent::setSpontaneous(&event);
+            qApp->notify(window->windowHandle(), &event);
+        } else {
+            key(step.key, step.modifiers);
+        }
+        pump();
+        ASSERT_EQ(state.zoom, step.zoom);
+        EXPECT_EQ(canvas()->size(), QSize(640, 16000) * step.zoom);
+        // At 1x the whole width shows: no scrolling across keeps a column there.
+        EXPECT_EQ(pixelAt(kept).y(), before.y());
+        if (step.zoom > 1) {
+            EXPECT_EQ(pixelAt(kept).x(), before.x());
+        }
+        for (const auto& [number, frame] : frames)
+            EXPECT_EQ(windows->widget(number)->geometry(), frame) << number;
+        EXPECT_EQ(window->windowTitle(), title);
+        EXPECT_EQ(window->menuBar()->actions().front()->menu()->actions().size(), menuSize);
+
+        // A click at a screen point paints the cell shown there, and the screen shows its new
+        // tile with each pixel a square of zoom x zoom.
+        const QPoint at(40 + 61 * painted, 20 + 37 * painted);
+        const QPoint pixel = pixelAt(at);
+        const CellPosition clicked{pixel.x() / kCellWidth, pixel.y() / kCellHeight};
+        ++painted;
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, view->mapTo(window, at));
+        pump();
+        EXPECT_EQ(cell(clicked.column, clicked.row).level, 1);
+        const QRect block(clicked.column * kCellWidth * step.zoom,
+                          clicked.row * kCellHeight * step.zoom, kCellWidth * step.zoom,
+                          kCellHeight * step.zoom);
+        const std::vector<Colour> shown = shownPixels(canvas(), block);
+        const std::vector<Colour> tile = tilePixels(state, 1);
+        ASSERT_EQ(shown.size(), tile.size() * step.zoom * step.zoom);
+        for (int y = 0; y < block.height(); ++y) {
+            for (int x = 0; x < block.width(); ++x) {
+                ASSERT_EQ(shown[y * block.width() + x],
+                          tile[(y / step.zoom) * kCellWidth + x / step.zoom])
+                    << x << ", " << y;
+            }
+        }
+    }
+}
+
 // "open" of a file of another size asks first, and cancel keeps everything; a folder or a named
 // pipe is refused at once.
 TEST_P(BothBuilds, OpenOfAFileThatIsNotAProject) {
