@@ -11,6 +11,13 @@
 #include "model/project_file.h"
 #include "model/sauce.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define TELVAR_HAS_BATCHES 1
+#else
+#define TELVAR_HAS_BATCHES 0
+#endif
+
 namespace telvar {
 namespace {
 
@@ -158,6 +165,180 @@ constexpr std::array<std::int8_t, 32 * 32> kRecordSettings = [] {
     return settings;
 }();
 
+#if TELVAR_HAS_BATCHES
+// Eight records read in one step with AVX2, in the meaning the one-by-one reading gives them.
+// Record j and j + 4 share a register, one in each 128-bit half, so that the byte shuffles (which
+// stay within a half) find every record's bytes at the same places, and what they gather lands
+// in record order: half 0 holds records 0-3, half 1 records 4-7, a 32-bit lane each.
+#define TELVAR_AVX2 __attribute__((target("avx2")))
+
+constexpr std::int64_t kBatchRecords = 8;
+
+// A table of 16 bytes for a byte shuffle, in both halves.
+TELVAR_AVX2 inline __m256i bothHalves(const std::array<std::uint8_t, 16>& bytes) {
+    return _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data())));
+}
+
+// A lane's record bytes: the second P, the first P, f and b; and the character alone. The
+// second P comes first so that the setting ends up in the lane's low bits, f and b in the high
+// bytes so that a shift leaves each as an index to the palette's registers.
+constexpr std::array<std::uint8_t, 4> kKeyOffsets = {6, 4, 12, 9};
+constexpr std::array<std::uint8_t, 4> kCharacterOffsets = {14, 0x80, 0x80, 0x80};
+
+// The shuffles that gather those bytes of a half's record into lane 0-3 of the half, and clear
+// the rest (0x80).
+using LaneGathers = std::array<std::array<std::uint8_t, 16>, 4>;
+constexpr LaneGathers laneGathers(std::array<std::uint8_t, 4> offsets) {
+    LaneGathers gathers{};
+    for (std::size_t lane = 0; lane < gathers.size(); ++lane) {
+        gathers[lane].fill(0x80);
+        for (std::size_t i = 0; i < offsets.size(); ++i) gathers[lane][lane * 4 + i] = offsets[i];
+    }
+    return gathers;
+}
+constexpr LaneGathers kKeyGathers = laneGathers(kKeyOffsets);
+constexpr LaneGathers kCharacterGathers = laneGathers(kCharacterOffsets);
+
+// What a P byte means by its low four bits, looked up for 0x20-0x3F (the pattern lets nothing
+// else through): bold, blink or reverse as the setting's bits, 8 for a reset (' ' and '0'), 0x80
+// for no digit. 0x21-0x2F share the digits' low bits and are told apart by kNotSpaceTable.
+constexpr std::array<std::uint8_t, 16> kParameterClasses = {
+    8, 1, 0, 0, 0, 2, 0, 4, 0, 0, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80};
+// Looked up at P + 0x50: 0x20-0x2F fall on it (0x30-0x3F pass 0x7F and are cleared), and only
+// the space is a parameter.
+constexpr std::array<std::uint8_t, 16> kNotSpaceTable = {
+    0, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80};
+
+// A character's level and whether it is shown, from its two halves: the low four bits' entry
+// AND the high four bits' entry keeps the level (bits 0-2) where the high half allows it, and
+// one of bits 3-7 only for the seven shown characters (a bit per group of them: 0x00; 0x20;
+// 0xB0-0xB2; 0xDB; 0xFF).
+constexpr std::array<std::uint8_t, 16> kLowHalfReadings = {0x01 | 0x08 | 0x10 | 0x20,
+                                                           0x02 | 0x20,
+                                                           0x03 | 0x20,
+                                                           0,
+                                                           0,
+                                                           0,
+                                                           0,
+                                                           0,
+                                                           0,
+                                                           0,
+                                                           0,
+                                                           0x04 | 0x40,
+                                                           0,
+                                                           0,
+                                                           0,
+                                                           0x80};
+constexpr std::array<std::uint8_t, 16> kHighHalfReadings = {0x08, 0, 0x10, 0,    0, 0,    0, 0,
+                                                            0,    0, 0,    0x23, 0, 0x44, 0, 0x80};
+
+// Colour lanes chosen by the sign of `high`: from the palette's first eight entries or its last.
+TELVAR_AVX2 inline __m256i paletteColours(__m256i low, __m256i high, __m256i index,
+                                          __m256i bright) {
+    return _mm256_castps_si256(
+        _mm256_blendv_ps(_mm256_castsi256_ps(_mm256_permutevar8x32_epi32(low, index)),
+                         _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(high, index)),
+                         _mm256_castsi256_ps(bright)));
+}
+
+// Reads whole batches of the count records at `at` into cells, and returns how many it read: it
+// stops at the first batch that holds anything but records of shown characters, which the
+// one-by-one reading then takes. Each load reads the byte after its record.
+TELVAR_AVX2 std::int64_t readRecordBatches(const std::uint8_t* at, std::int64_t count, Cell* cells,
+                                           const AnsiPalette& palette, bool iceColours) {
+    const __m256i pattern = bothHalves(kRecordPattern.bytes);
+    const __m256i mask = bothHalves(kRecordPattern.mask);
+    const __m256i classes = bothHalves(kParameterClasses);
+    const __m256i notSpace = bothHalves(kNotSpaceTable);
+    const __m256i lowReadings = bothHalves(kLowHalfReadings);
+    const __m256i highReadings = bothHalves(kHighHalfReadings);
+    const __m256i paletteLow = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(palette.data()));
+    const __m256i paletteHigh =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(palette.data() + 8));
+    // Blink brightens the background only with iCE colours.
+    const __m256i blinkBrightens = _mm256_set1_epi32(iceColours ? INT32_MIN : 0);
+
+    std::int64_t read = 0;
+    for (; read + kBatchRecords <= count;
+         read += kBatchRecords, at += kBatchRecords * kExportRecordSize) {
+        __m256i differs = _mm256_setzero_si256();
+        __m256i keys = _mm256_setzero_si256();
+        __m256i characters = _mm256_setzero_si256();
+        for (std::size_t lane = 0; lane < 4; ++lane) {
+            const __m256i records = _mm256_inserti128_si256(
+                _mm256_castsi128_si256(_mm_loadu_si128(
+                    reinterpret_cast<const __m128i*>(at + lane * kExportRecordSize))),
+                _mm_loadu_si128(
+                    reinterpret_cast<const __m128i*>(at + (lane + 4) * kExportRecordSize)),
+                1);
+            differs = _mm256_or_si256(differs, _mm256_xor_si256(records, pattern));
+            keys =
+                _mm256_or_si256(keys, _mm256_shuffle_epi8(records, bothHalves(kKeyGathers[lane])));
+            characters = _mm256_or_si256(
+                characters, _mm256_shuffle_epi8(records, bothHalves(kCharacterGathers[lane])));
+        }
+        // The setting in each lane's low bits: the two P's bits, or none where the second resets.
+        const __m256i parameterClasses = _mm256_shuffle_epi8(classes, keys);
+        const __m256i setting = _mm256_andnot_si256(
+            _mm256_cmpgt_epi8(parameterClasses, _mm256_set1_epi8(7)),
+            _mm256_or_si256(parameterClasses, _mm256_srli_epi32(parameterClasses, 8)));
+        const __m256i notParameters = _mm256_or_si256(
+            parameterClasses,
+            _mm256_shuffle_epi8(notSpace, _mm256_add_epi8(keys, _mm256_set1_epi8(0x50))));
+
+        const __m256i readings = _mm256_and_si256(
+            _mm256_shuffle_epi8(lowReadings, _mm256_and_si256(characters, _mm256_set1_epi8(0x0F))),
+            _mm256_shuffle_epi8(highReadings, _mm256_srli_epi32(characters, 4)));
+        const __m256i notShown =
+            _mm256_cmpeq_epi8(_mm256_and_si256(readings, _mm256_set1_epi8(static_cast<char>(0xF8))),
+                              _mm256_setzero_si256());
+
+        const __m256i broken = _mm256_or_si256(
+            _mm256_or_si256(_mm256_and_si256(differs, mask), notShown),
+            _mm256_and_si256(notParameters, _mm256_set1_epi8(static_cast<char>(0x80))));
+        if (!_mm256_testz_si256(broken, broken)) break;
+
+        // Bold brightens the foreground, blink the background, reverse swaps them.
+        const __m256i foreground = paletteColours(
+            paletteLow, paletteHigh, _mm256_srli_epi32(keys, 16), _mm256_slli_epi32(setting, 31));
+        const __m256i background =
+            paletteColours(paletteLow, paletteHigh, _mm256_srli_epi32(keys, 24),
+                           _mm256_and_si256(_mm256_slli_epi32(setting, 30), blinkBrightens));
+        const __m256 reverse = _mm256_castsi256_ps(_mm256_slli_epi32(setting, 29));
+        const __m256i b = _mm256_castps_si256(_mm256_blendv_ps(
+            _mm256_castsi256_ps(background), _mm256_castsi256_ps(foreground), reverse));
+        const __m256i f = _mm256_castps_si256(_mm256_blendv_ps(
+            _mm256_castsi256_ps(foreground), _mm256_castsi256_ps(background), reverse));
+        const __m256i l = _mm256_and_si256(readings, _mm256_set1_epi32(7));
+
+        // Four cells are 20 lanes, [l b f f f] each: five groups of four, made within each half
+        // and stored from both.
+        const __m256i lbLow = _mm256_unpacklo_epi32(l, b);   // l0 b0 l1 b1
+        const __m256i lbHigh = _mm256_unpackhi_epi32(l, b);  // l2 b2 l3 b3
+        const __m256i ffLow = _mm256_unpacklo_epi32(f, f);   // f0 f0 f1 f1
+        const std::array<__m256i, 5> groups = {
+            _mm256_unpacklo_epi64(lbLow, ffLow),  // l0 b0 f0 f0
+            _mm256_blend_epi32(ffLow, _mm256_shuffle_epi32(lbLow, _MM_SHUFFLE(3, 3, 2, 0)),
+                               0b01100110),        // f0 l1 b1 f1
+            _mm256_alignr_epi8(lbHigh, ffLow, 8),  // f1 f1 l2 b2
+            _mm256_shuffle_epi32(_mm256_unpackhi_epi32(f, l),
+                                 _MM_SHUFFLE(3, 0, 0, 0)),  // f2 f2 f2 l3
+            _mm256_shuffle_epi32(_mm256_unpackhi_epi32(b, f),
+                                 _MM_SHUFFLE(3, 3, 3, 2)),  // b3 f3 f3 f3
+        };
+        auto* const out = reinterpret_cast<std::uint8_t*>(cells + read);
+        for (std::size_t group = 0; group < groups.size(); ++group) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * group),
+                             _mm256_castsi256_si128(groups[group]));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * sizeof(Cell) + 16 * group),
+                             _mm256_extracti128_si256(groups[group], 1));
+        }
+    }
+    return read;
+}
+#endif
+
 // A record's colours c1-c4 (background, then the foreground three times), per setting and
 // b * 8 + f, as the general reader works them out.
 using RecordColours = std::array<std::int32_t, 4>;
@@ -178,10 +359,11 @@ struct Parameters {
 
 class ArtReader {
   public:
-    ArtReader(CellGrid& grid, std::int64_t width, bool iceColours)
+    ArtReader(CellGrid& grid, std::int64_t width, bool iceColours, RecordReading reading)
         : grid_(grid),
           width_(width),
           iceColours_(iceColours),
+          batched_(reading == RecordReading::kBatched && batchedRecordReadingAvailable()),
           ansiPalette_(buildAnsiPalette(buildPalette())),
           kinds_(std::make_unique_for_overwrite<std::uint8_t[]>(
               static_cast<std::size_t>(kShownColumns) * kShownRows)) {
@@ -321,7 +503,15 @@ class ArtReader {
                                 std::int64_t count) {
         Cell* const cells = &grid_.cells[row * kGridColumns + static_cast<std::size_t>(column)];
         bool keepsKinds = rowKeepsKinds_[row];
-        for (std::int64_t i = 0; i < count; ++i, at += kExportRecordSize) {
+        std::int64_t i = 0;
+#if TELVAR_HAS_BATCHES
+        // The batches take shown characters only, which a row that keeps no kinds never notes.
+        if (batched_ && !keepsKinds) {
+            i = readRecordBatches(at, count, cells, ansiPalette_, iceColours_);
+            at += i * kExportRecordSize;
+        }
+#endif
+        for (; i < count; ++i, at += kExportRecordSize) {
             const int setting = kRecordSettings[(at[4] & 0x1F) * 32 + (at[6] & 0x1F)];
             if (!matchesRecordPattern(at) || setting < 0) return i;
             const CharacterReading reading = kCharacterReadings[at[14]];
@@ -558,6 +748,7 @@ class ArtReader {
     CellGrid& grid_;
     const std::int64_t width_;
     const bool iceColours_;
+    const bool batched_;
     const AnsiPalette ansiPalette_;
     Pen pen_;
     std::int32_t foreground_ = 0;
@@ -613,7 +804,20 @@ std::string warningsOf(const AnsiImport& read, std::string_view name) {
 
 }  // namespace
 
+bool batchedRecordReadingAvailable() {
+#if TELVAR_HAS_BATCHES
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
 AnsiImport importAnsi(std::span<const std::uint8_t> bytes, std::string_view name, CellGrid& grid) {
+    return importAnsi(bytes, name, grid, RecordReading::kBatched);
+}
+
+AnsiImport importAnsi(std::span<const std::uint8_t> bytes, std::string_view name, CellGrid& grid,
+                      RecordReading reading) {
     std::span<const std::uint8_t> text = bytes;
     std::int64_t width = kShownColumns;
     // Without a record, blink is a bright background: ANSI viewers read the export that way.
@@ -623,7 +827,7 @@ AnsiImport importAnsi(std::span<const std::uint8_t> bytes, std::string_view name
         width = sauce->width;
         iceColours = sauce->iceColours;
     }
-    ArtReader reader(grid, width, iceColours);
+    ArtReader reader(grid, width, iceColours, reading);
     reader.read(text);
     AnsiImport result = reader.finish();
     result.warnings = warningsOf(result, name);

@@ -35,6 +35,15 @@ struct AnsiImport {
 // only goes into the warnings.
 AnsiImport importAnsi(std::span<const std::uint8_t> bytes, std::string_view name, CellGrid& grid);
 
+// How the export's own records are read: one at a time, or eight at a time with the vector
+// instructions of processors that have AVX2. Both give the same grid and warnings for any bytes;
+// importAnsi takes the batched reading where the processor has it.
+enum class RecordReading { kOneByOne, kBatched };
+bool batchedRecordReadingAvailable();
+// The import with the reading given; kBatched reads one by one where it is not available.
+AnsiImport importAnsi(std::span<const std::uint8_t> bytes, std::string_view name, CellGrid& grid,
+                      RecordReading reading);
+
 // A file that is ANSI art rather than a project: not a project's size, and either "ESC [" in its
 // first 4 KiB or a SAUCE record at its end. start is what was read from the file's beginning
 // and fileSize its size; the end is only looked at when start holds the whole file.

@@ -360,6 +360,92 @@ TEST(AnsiImport, SauceGivesTheWidthAndWhetherBlinkIsBright) {
     }
 }
 
+// The import read one record at a time and in batches, and the two results compared whole.
+void expectSameReadings(const Bytes& art, const std::string& what) {
+    auto oneByOne = makeCellGrid();
+    auto batched = makeCellGrid();
+    const AnsiImport plain = importAnsi(art, "art.ans", *oneByOne, RecordReading::kOneByOne);
+    const AnsiImport fast = importAnsi(art, "art.ans", *batched, RecordReading::kBatched);
+    EXPECT_TRUE(oneByOne->cells == batched->cells) << what;
+    EXPECT_EQ(plain.warnings, fast.warnings) << what;
+    EXPECT_EQ(plain.otherCells, fast.otherCells) << what;
+    EXPECT_EQ(plain.halfBlockCells, fast.halfBlockCells) << what;
+    EXPECT_EQ(plain.lastColumn, fast.lastColumn) << what;
+    EXPECT_EQ(plain.lastRow, fast.lastRow) << what;
+}
+
+TEST(AnsiImport, BatchedAndOneByOneReadingsGiveTheSameGrid) {
+    if (!batchedRecordReadingAvailable()) GTEST_SKIP() << "no AVX2: only one reading to test";
+    const Palette palette = buildPalette();
+    std::mt19937 random(286);
+    const ShadeLevel damaged[] = {12, 13, 14, 15, 16, 19, 1000, -1, -4, INT_MIN, INT_MAX};
+    auto randomGrid = [&](bool damage) {
+        auto grid = makeCellGrid();
+        for (Cell& cell : grid->cells) {
+            cell.level = damage && random() % 3 == 0 ? damaged[random() % std::size(damaged)]
+                                                     : static_cast<ShadeLevel>(random() % 12);
+            for (std::int32_t* colour : {&cell.c1, &cell.c2, &cell.c3, &cell.c4}) {
+                *colour = damage && random() % 4 == 0
+                              ? static_cast<std::int32_t>(random())
+                              : static_cast<std::int32_t>(palette[random() % 16]);
+            }
+        }
+        return grid;
+    };
+
+    // Whole exports, painted and damaged, bare and with records for 80, 40 and 100 columns and
+    // with iCE colours on and off.
+    for (const bool damage : {false, true}) {
+        const Bytes exported = encodeAnsi(*randomGrid(damage));
+        const std::string what = damage ? "damaged grid" : "painted grid";
+        expectSameReadings(exported, what);
+        for (const int width : {80, 40, 100}) {
+            for (const bool ice : {true, false}) {
+                expectSameReadings(
+                    sauceAfter(exported, width, ice),
+                    what + " at width " + std::to_string(width) + (ice ? ", iCE" : ", no iCE"));
+            }
+        }
+    }
+
+    // Three rows of records with one byte changed: in each record of the first and last batch
+    // of a row, those around the batch boundaries and the text's end, at every place of the
+    // record, to bytes of every meaning there. Characters before the records move where the
+    // batches start within the row.
+    const Bytes exported = encodeAnsi(*randomGrid(true));
+    const Bytes rows(exported.begin(), exported.begin() + 3 * kShownColumns * kAnsiRecordSize);
+    const int records[] = {0, 1, 6, 7, 8, 9, 15, 16, 72, 79, 80, 81, 87, 88, 238, 239};
+    const std::uint8_t changes[] = {0x00, 0x1A, 0x1B, '\n', '\r', ' ',  '!',  '/',
+                                    '0',  '1',  '5',  '7',  '8',  '9',  ':',  ';',
+                                    '?',  '[',  'm',  0xB2, 0xDB, 0xDC, 0xFF, 'A'};
+    for (const std::size_t lead : {0, 3}) {
+        for (const int record : records) {
+            for (std::size_t place = 0; place < kAnsiRecordSize; ++place) {
+                for (const std::uint8_t change : changes) {
+                    Bytes art(lead, 0xB0);
+                    art.insert(art.end(), rows.begin(), rows.end());
+                    std::uint8_t& byte = art[lead + record * kAnsiRecordSize + place];
+                    if (byte == change) continue;
+                    byte = change;
+                    expectSameReadings(art, "record " + std::to_string(record) + " byte " +
+                                                std::to_string(place) + " made " +
+                                                std::to_string(change) + " after " +
+                                                std::to_string(lead) + " characters");
+                }
+            }
+        }
+    }
+
+    // Rows of records with a few bytes anywhere made random.
+    for (int input = 0; input < 300; ++input) {
+        Bytes art = rows;
+        for (int change = 1 + random() % 4; change > 0; --change) {
+            art[random() % art.size()] = static_cast<std::uint8_t>(random());
+        }
+        expectSameReadings(art, "random changes " + std::to_string(input));
+    }
+}
+
 TEST(AnsiImport, TellsAnsiArtFromProjects) {
     const Bytes exported = encodeAnsi(*makeCellGrid());
     Bytes exportedWithSauce = exportWithSauce(*makeCellGrid());
