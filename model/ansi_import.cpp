@@ -327,13 +327,13 @@ TELVAR_AVX2 std::int64_t readRecordBatches(const std::uint8_t* at, std::int64_t 
             _mm256_shuffle_epi32(_mm256_unpackhi_epi32(b, f),
                                  _MM_SHUFFLE(3, 3, 3, 2)),  // b3 f3 f3 f3
         };
-        auto* const out = reinterpret_cast<std::uint8_t*>(cells + read);
-        for (std::size_t group = 0; group < groups.size(); ++group) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * group),
-                             _mm256_castsi256_si128(groups[group]));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * sizeof(Cell) + 16 * group),
-                             _mm256_extracti128_si256(groups[group], 1));
-        }
+        // Half 0 holds groups 0-4 (records 0-3), half 1 groups 5-9: paired up in order.
+        auto* const out = reinterpret_cast<__m256i*>(cells + read);
+        _mm256_storeu_si256(out, _mm256_permute2x128_si256(groups[0], groups[1], 0x20));
+        _mm256_storeu_si256(out + 1, _mm256_permute2x128_si256(groups[2], groups[3], 0x20));
+        _mm256_storeu_si256(out + 2, _mm256_permute2x128_si256(groups[4], groups[0], 0x30));
+        _mm256_storeu_si256(out + 3, _mm256_permute2x128_si256(groups[1], groups[2], 0x31));
+        _mm256_storeu_si256(out + 4, _mm256_permute2x128_si256(groups[3], groups[4], 0x31));
     }
     return read;
 }
