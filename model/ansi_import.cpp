@@ -174,10 +174,16 @@ constexpr std::array<std::int8_t, 32 * 32> kRecordSettings = [] {
 
 constexpr std::int64_t kBatchRecords = 8;
 
-// A table of 16 bytes for a byte shuffle, in both halves.
-TELVAR_AVX2 inline __m256i bothHalves(const std::array<std::uint8_t, 16>& bytes) {
-    return _mm256_broadcastsi128_si256(
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data())));
+// A table of 16 bytes for a byte shuffle, as the two halves of a register need it.
+using BothHalves = std::array<std::uint8_t, 32>;
+constexpr BothHalves bothHalves(const std::array<std::uint8_t, 16>& bytes) {
+    BothHalves both{};
+    for (std::size_t i = 0; i < both.size(); ++i) both[i] = bytes[i % bytes.size()];
+    return both;
+}
+
+TELVAR_AVX2 inline __m256i load32(const void* bytes) {
+    return _mm256_loadu_si256(static_cast<const __m256i*>(bytes));
 }
 
 // A lane's record bytes: the second P, the first P, f and b; and the character alone. The
@@ -188,12 +194,14 @@ constexpr std::array<std::uint8_t, 4> kCharacterOffsets = {14, 0x80, 0x80, 0x80}
 
 // The shuffles that gather those bytes of a half's record into lane 0-3 of the half, and clear
 // the rest (0x80).
-using LaneGathers = std::array<std::array<std::uint8_t, 16>, 4>;
+using LaneGathers = std::array<BothHalves, 4>;
 constexpr LaneGathers laneGathers(std::array<std::uint8_t, 4> offsets) {
     LaneGathers gathers{};
     for (std::size_t lane = 0; lane < gathers.size(); ++lane) {
-        gathers[lane].fill(0x80);
-        for (std::size_t i = 0; i < offsets.size(); ++i) gathers[lane][lane * 4 + i] = offsets[i];
+        std::array<std::uint8_t, 16> half{};
+        half.fill(0x80);
+        for (std::size_t i = 0; i < offsets.size(); ++i) half[lane * 4 + i] = offsets[i];
+        gathers[lane] = bothHalves(half);
     }
     return gathers;
 }
@@ -247,12 +255,12 @@ TELVAR_AVX2 inline __m256i paletteColours(__m256i low, __m256i high, __m256i ind
 // one-by-one reading then takes. Each load reads the byte after its record.
 TELVAR_AVX2 std::int64_t readRecordBatches(const std::uint8_t* at, std::int64_t count, Cell* cells,
                                            const AnsiPalette& palette, bool iceColours) {
-    const __m256i pattern = bothHalves(kRecordPattern.bytes);
-    const __m256i mask = bothHalves(kRecordPattern.mask);
-    const __m256i classes = bothHalves(kParameterClasses);
-    const __m256i notSpace = bothHalves(kNotSpaceTable);
-    const __m256i lowReadings = bothHalves(kLowHalfReadings);
-    const __m256i highReadings = bothHalves(kHighHalfReadings);
+    const __m256i pattern = load32(bothHalves(kRecordPattern.bytes).data());
+    const __m256i mask = load32(bothHalves(kRecordPattern.mask).data());
+    const __m256i classes = load32(bothHalves(kParameterClasses).data());
+    const __m256i notSpace = load32(bothHalves(kNotSpaceTable).data());
+    const __m256i lowReadings = load32(bothHalves(kLowHalfReadings).data());
+    const __m256i highReadings = load32(bothHalves(kHighHalfReadings).data());
     const __m256i paletteLow = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(palette.data()));
     const __m256i paletteHigh =
         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(palette.data() + 8));
@@ -273,10 +281,10 @@ TELVAR_AVX2 std::int64_t readRecordBatches(const std::uint8_t* at, std::int64_t 
                     reinterpret_cast<const __m128i*>(at + (lane + 4) * kExportRecordSize)),
                 1);
             differs = _mm256_or_si256(differs, _mm256_xor_si256(records, pattern));
-            keys =
-                _mm256_or_si256(keys, _mm256_shuffle_epi8(records, bothHalves(kKeyGathers[lane])));
+            keys = _mm256_or_si256(keys,
+                                   _mm256_shuffle_epi8(records, load32(kKeyGathers[lane].data())));
             characters = _mm256_or_si256(
-                characters, _mm256_shuffle_epi8(records, bothHalves(kCharacterGathers[lane])));
+                characters, _mm256_shuffle_epi8(records, load32(kCharacterGathers[lane].data())));
         }
         // The setting in each lane's low bits: the two P's bits, or none where the second resets.
         const __m256i parameterClasses = _mm256_shuffle_epi8(classes, keys);
