@@ -208,40 +208,71 @@ constexpr LaneGathers laneGathers(std::array<std::uint8_t, 4> offsets) {
 constexpr LaneGathers kKeyGathers = laneGathers(kKeyOffsets);
 constexpr LaneGathers kCharacterGathers = laneGathers(kCharacterOffsets);
 
+// Shuffle lookups behave so: an index with bit 7 set gives 0, any other its low four bits' entry.
+constexpr std::uint8_t shuffleLookup(const std::array<std::uint8_t, 16>& table,
+                                     std::uint8_t index) {
+    return (index & 0x80) != 0 ? 0 : table[index & 0x0F];
+}
+
 // What a P byte means by its low four bits, looked up for 0x20-0x3F (the pattern lets nothing
 // else through): bold, blink or reverse as the setting's bits, 8 for a reset (' ' and '0'), 0x80
-// for no digit. 0x21-0x2F share the digits' low bits and are told apart by kNotSpaceTable.
+// for no digit. 0x21-0x2F share the digits' low bits and are told apart by kNotSpace.
 constexpr std::array<std::uint8_t, 16> kParameterClasses = {
     8, 1, 0, 0, 0, 2, 0, 4, 0, 0, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80};
 // Looked up at P + 0x50: 0x20-0x2F fall on it (0x30-0x3F pass 0x7F and are cleared), and only
 // the space is a parameter.
-constexpr std::array<std::uint8_t, 16> kNotSpaceTable = {
-    0, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80};
+constexpr std::array<std::uint8_t, 16> kNotSpace = {0,    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
+                                                    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80};
 
-// A character's level and whether it is shown, from its two halves: the low four bits' entry
-// AND the high four bits' entry keeps the level (bits 0-2) where the high half allows it, and
-// one of bits 3-7 only for the seven shown characters (a bit per group of them: 0x00; 0x20;
-// 0xB0-0xB2; 0xDB; 0xFF).
-constexpr std::array<std::uint8_t, 16> kLowHalfReadings = {0x01 | 0x08 | 0x10 | 0x20,
-                                                           0x02 | 0x20,
-                                                           0x03 | 0x20,
-                                                           0,
-                                                           0,
-                                                           0,
-                                                           0,
-                                                           0,
-                                                           0,
-                                                           0,
-                                                           0,
-                                                           0x04 | 0x40,
-                                                           0,
-                                                           0,
-                                                           0,
-                                                           0x80};
+// The setting the batches give two P bytes, or -1 where they take them for no parameters.
+constexpr int batchSetting(std::uint8_t first, std::uint8_t second) {
+    const std::uint8_t firstClass = shuffleLookup(kParameterClasses, first);
+    const std::uint8_t secondClass = shuffleLookup(kParameterClasses, second);
+    const auto notSpace = [](std::uint8_t p) {
+        return shuffleLookup(kNotSpace, static_cast<std::uint8_t>(p + 0x50));
+    };
+    if (((firstClass | secondClass | notSpace(first) | notSpace(second)) & 0x80) != 0) return -1;
+    return secondClass > 7 ? 0 : (firstClass | secondClass) & 7;
+}
+static_assert([] {
+    for (int first = 0x20; first <= 0x3F; ++first) {
+        for (int second = 0x20; second <= 0x3F; ++second) {
+            if (batchSetting(static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(second)) !=
+                kRecordSettings[(first & 0x1F) * 32 + (second & 0x1F)]) {
+                return false;
+            }
+        }
+    }
+    return true;
+}());
+
+// A character's reading from its two halves: the low four bits' entry AND the high four bits'
+// entry keeps the level (bits 0-2) where the high half allows it, and one of bits 3-7 only for
+// the shown characters, a bit per high half they have (0x00; 0x20; 0xB0-0xB2; 0xDB; 0xFF).
+// Checked against kCharacterReadings below.
+constexpr std::array<std::uint8_t, 16> kLowHalfReadings = {0x39, 0x22, 0x23, 0,    0, 0, 0, 0,
+                                                           0,    0,    0,    0x44, 0, 0, 0, 0x80};
 constexpr std::array<std::uint8_t, 16> kHighHalfReadings = {0x08, 0, 0x10, 0,    0, 0,    0, 0,
                                                             0,    0, 0,    0x23, 0, 0x44, 0, 0x80};
 
-// Colour lanes chosen by the sign of `high`: from the palette's first eight entries or its last.
+// The level the batches give a character, or -1 where they leave it to the one-by-one reading.
+constexpr int batchLevel(std::uint8_t character) {
+    const int reading = shuffleLookup(kLowHalfReadings, character & 0x0F) &
+                        shuffleLookup(kHighHalfReadings, static_cast<std::uint8_t>(character >> 4));
+    return (reading & 0xF8) != 0 ? reading & 7 : -1;
+}
+static_assert([] {
+    for (int character = 0; character < 256; ++character) {
+        const CharacterReading& reading = kCharacterReadings[static_cast<std::size_t>(character)];
+        const bool shown = reading.kind == kShown && !reading.control;
+        if (batchLevel(static_cast<std::uint8_t>(character)) != (shown ? reading.level : -1)) {
+            return false;
+        }
+    }
+    return true;
+}());
+
+// Colour lanes chosen by the sign of `bright`: from the palette's first eight entries or its last.
 TELVAR_AVX2 inline __m256i paletteColours(__m256i low, __m256i high, __m256i index,
                                           __m256i bright) {
     return _mm256_castps_si256(
@@ -250,17 +281,25 @@ TELVAR_AVX2 inline __m256i paletteColours(__m256i low, __m256i high, __m256i ind
                          _mm256_castsi256_ps(bright)));
 }
 
+// The tables as the shuffles read them, one copy per half.
+constexpr BothHalves kBatchPattern = bothHalves(kRecordPattern.bytes);
+constexpr BothHalves kBatchMask = bothHalves(kRecordPattern.mask);
+constexpr BothHalves kBatchParameterClasses = bothHalves(kParameterClasses);
+constexpr BothHalves kBatchNotSpace = bothHalves(kNotSpace);
+constexpr BothHalves kBatchLowHalfReadings = bothHalves(kLowHalfReadings);
+constexpr BothHalves kBatchHighHalfReadings = bothHalves(kHighHalfReadings);
+
 // Reads whole batches of the count records at `at` into cells, and returns how many it read: it
 // stops at the first batch that holds anything but records of shown characters, which the
 // one-by-one reading then takes. Each load reads the byte after its record.
 TELVAR_AVX2 std::int64_t readRecordBatches(const std::uint8_t* at, std::int64_t count, Cell* cells,
                                            const AnsiPalette& palette, bool iceColours) {
-    const __m256i pattern = load32(bothHalves(kRecordPattern.bytes).data());
-    const __m256i mask = load32(bothHalves(kRecordPattern.mask).data());
-    const __m256i classes = load32(bothHalves(kParameterClasses).data());
-    const __m256i notSpace = load32(bothHalves(kNotSpaceTable).data());
-    const __m256i lowReadings = load32(bothHalves(kLowHalfReadings).data());
-    const __m256i highReadings = load32(bothHalves(kHighHalfReadings).data());
+    const __m256i pattern = load32(kBatchPattern.data());
+    const __m256i mask = load32(kBatchMask.data());
+    const __m256i classes = load32(kBatchParameterClasses.data());
+    const __m256i notSpace = load32(kBatchNotSpace.data());
+    const __m256i lowReadings = load32(kBatchLowHalfReadings.data());
+    const __m256i highReadings = load32(kBatchHighHalfReadings.data());
     const __m256i paletteLow = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(palette.data()));
     const __m256i paletteHigh =
         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(palette.data() + 8));
@@ -322,26 +361,24 @@ TELVAR_AVX2 std::int64_t readRecordBatches(const std::uint8_t* at, std::int64_t 
 
         // Four cells are 20 lanes, [l b f f f] each: five groups of four, made within each half
         // and stored from both.
-        const __m256i lbLow = _mm256_unpacklo_epi32(l, b);   // l0 b0 l1 b1
-        const __m256i lbHigh = _mm256_unpackhi_epi32(l, b);  // l2 b2 l3 b3
-        const __m256i ffLow = _mm256_unpacklo_epi32(f, f);   // f0 f0 f1 f1
-        const std::array<__m256i, 5> groups = {
-            _mm256_unpacklo_epi64(lbLow, ffLow),  // l0 b0 f0 f0
-            _mm256_blend_epi32(ffLow, _mm256_shuffle_epi32(lbLow, _MM_SHUFFLE(3, 3, 2, 0)),
-                               0b01100110),        // f0 l1 b1 f1
-            _mm256_alignr_epi8(lbHigh, ffLow, 8),  // f1 f1 l2 b2
-            _mm256_shuffle_epi32(_mm256_unpackhi_epi32(f, l),
-                                 _MM_SHUFFLE(3, 0, 0, 0)),  // f2 f2 f2 l3
-            _mm256_shuffle_epi32(_mm256_unpackhi_epi32(b, f),
-                                 _MM_SHUFFLE(3, 3, 3, 2)),  // b3 f3 f3 f3
-        };
-        // Half 0 holds groups 0-4 (records 0-3), half 1 groups 5-9: paired up in order.
+        const __m256i lbLow = _mm256_unpacklo_epi32(l, b);           // l0 b0 l1 b1
+        const __m256i lbHigh = _mm256_unpackhi_epi32(l, b);          // l2 b2 l3 b3
+        const __m256i ffLow = _mm256_unpacklo_epi32(f, f);           // f0 f0 f1 f1
+        const __m256i group0 = _mm256_unpacklo_epi64(lbLow, ffLow);  // l0 b0 f0 f0
+        const __m256i group1 = _mm256_blend_epi32(                   // f0 l1 b1 f1
+            ffLow, _mm256_shuffle_epi32(lbLow, _MM_SHUFFLE(3, 3, 2, 0)), 0b01100110);
+        const __m256i group2 = _mm256_alignr_epi8(lbHigh, ffLow, 8);  // f1 f1 l2 b2
+        const __m256i group3 =                                        // f2 f2 f2 l3
+            _mm256_shuffle_epi32(_mm256_unpackhi_epi32(f, l), _MM_SHUFFLE(3, 0, 0, 0));
+        const __m256i group4 =  // b3 f3 f3 f3
+            _mm256_shuffle_epi32(_mm256_unpackhi_epi32(b, f), _MM_SHUFFLE(3, 3, 3, 2));
+        // Half 0 holds groups 0-4 (records 0-3), half 1 the next five: paired up in order.
         auto* const out = reinterpret_cast<__m256i*>(cells + read);
-        _mm256_storeu_si256(out, _mm256_permute2x128_si256(groups[0], groups[1], 0x20));
-        _mm256_storeu_si256(out + 1, _mm256_permute2x128_si256(groups[2], groups[3], 0x20));
-        _mm256_storeu_si256(out + 2, _mm256_permute2x128_si256(groups[4], groups[0], 0x30));
-        _mm256_storeu_si256(out + 3, _mm256_permute2x128_si256(groups[1], groups[2], 0x31));
-        _mm256_storeu_si256(out + 4, _mm256_permute2x128_si256(groups[3], groups[4], 0x31));
+        _mm256_storeu_si256(out, _mm256_permute2x128_si256(group0, group1, 0x20));
+        _mm256_storeu_si256(out + 1, _mm256_permute2x128_si256(group2, group3, 0x20));
+        _mm256_storeu_si256(out + 2, _mm256_permute2x128_si256(group4, group0, 0x30));
+        _mm256_storeu_si256(out + 3, _mm256_permute2x128_si256(group1, group2, 0x31));
+        _mm256_storeu_si256(out + 4, _mm256_permute2x128_si256(group3, group4, 0x31));
     }
     return read;
 }

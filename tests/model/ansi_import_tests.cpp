@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <numeric>
 #include <random>
 #include <string>
 
@@ -410,30 +411,33 @@ TEST(AnsiImport, BatchedAndOneByOneReadingsGiveTheSameGrid) {
 
     // Three rows of records with one byte changed: in each record of the first and last batch
     // of a row, those around the batch boundaries and the text's end, at every place of the
-    // record, to bytes of every meaning there. Characters before the records move where the
-    // batches start within the row.
+    // record, to bytes of every meaning there; and in one record to every byte. Characters
+    // before the records move where the batches start within the row.
     const Bytes exported = encodeAnsi(*randomGrid(true));
     const Bytes rows(exported.begin(), exported.begin() + 3 * kShownColumns * kAnsiRecordSize);
     const int records[] = {0, 1, 6, 7, 8, 9, 15, 16, 72, 79, 80, 81, 87, 88, 238, 239};
-    const std::uint8_t changes[] = {0x00, 0x1A, 0x1B, '\n', '\r', ' ',  '!',  '/',
-                                    '0',  '1',  '5',  '7',  '8',  '9',  ':',  ';',
-                                    '?',  '[',  'm',  0xB2, 0xDB, 0xDC, 0xFF, 'A'};
-    for (const std::size_t lead : {0, 3}) {
-        for (const int record : records) {
-            for (std::size_t place = 0; place < kAnsiRecordSize; ++place) {
-                for (const std::uint8_t change : changes) {
-                    Bytes art(lead, 0xB0);
-                    art.insert(art.end(), rows.begin(), rows.end());
-                    std::uint8_t& byte = art[lead + record * kAnsiRecordSize + place];
-                    if (byte == change) continue;
-                    byte = change;
-                    expectSameReadings(art, "record " + std::to_string(record) + " byte " +
-                                                std::to_string(place) + " made " +
-                                                std::to_string(change) + " after " +
-                                                std::to_string(lead) + " characters");
-                }
+    const std::vector<std::uint8_t> changes = {0x00, 0x1A, 0x1B, '\n', '\r', ' ',  '!',  '/',
+                                               '0',  '1',  '5',  '7',  '8',  '9',  ':',  ';',
+                                               '?',  '[',  'm',  0xB2, 0xDB, 0xDC, 0xFF, 'A'};
+    std::vector<std::uint8_t> everyByte(256);
+    std::iota(everyByte.begin(), everyByte.end(), 0);
+    auto changeOne = [&](std::size_t lead, int record, std::size_t place, std::uint8_t change) {
+        Bytes art(lead, 0xB0);
+        art.insert(art.end(), rows.begin(), rows.end());
+        std::uint8_t& byte = art[lead + record * kAnsiRecordSize + place];
+        if (byte == change) return;
+        byte = change;
+        expectSameReadings(art, "record " + std::to_string(record) + " byte " +
+                                    std::to_string(place) + " made " + std::to_string(change) +
+                                    " after " + std::to_string(lead) + " characters");
+    };
+    for (std::size_t place = 0; place < kAnsiRecordSize; ++place) {
+        for (const std::size_t lead : {0, 3}) {
+            for (const int record : records) {
+                for (const std::uint8_t change : changes) changeOne(lead, record, place, change);
             }
         }
+        for (const std::uint8_t change : everyByte) changeOne(0, 10, place, change);
     }
 
     // Rows of records with a few bytes anywhere made random.
