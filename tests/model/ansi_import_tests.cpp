@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <numeric>
 #include <random>
 #include <string>
@@ -361,13 +362,15 @@ TEST(AnsiImport, SauceGivesTheWidthAndWhetherBlinkIsBright) {
     }
 }
 
-// The import read one record at a time and in batches, and the two results compared whole.
+// The import read one record at a time and in batches, and the two results compared whole. The
+// two grids are kept from call to call: thousands of inputs are read.
 void expectSameReadings(const Bytes& art, const std::string& what) {
-    auto oneByOne = makeCellGrid();
-    auto batched = makeCellGrid();
+    static const std::unique_ptr<CellGrid> oneByOne = makeCellGrid();
+    static const std::unique_ptr<CellGrid> batched = makeCellGrid();
     const AnsiImport plain = importAnsi(art, "art.ans", *oneByOne, RecordReading::kOneByOne);
     const AnsiImport fast = importAnsi(art, "art.ans", *batched, RecordReading::kBatched);
-    EXPECT_TRUE(oneByOne->cells == batched->cells) << what;
+    EXPECT_EQ(std::memcmp(oneByOne->cells.data(), batched->cells.data(), sizeof oneByOne->cells), 0)
+        << what;
     EXPECT_EQ(plain.warnings, fast.warnings) << what;
     EXPECT_EQ(plain.otherCells, fast.otherCells) << what;
     EXPECT_EQ(plain.halfBlockCells, fast.halfBlockCells) << what;
