@@ -4,10 +4,10 @@
 #include <memory>
 #include <string>
 
+#include "base/utf.h"
 #include "model/ansi_export.h"
 #include "model/ansi_import.h"
 #include "model/project_file.h"
-#include "model/utf8_path.h"
 #include "render/canvas_redraw.h"
 
 namespace telvar {

@@ -4,8 +4,8 @@
 
 #include "app/app_state.h"
 #include "app/event_loop.h"
+#include "base/utf.h"
 #include "model/project_file.h"
-#include "model/utf8_path.h"
 
 namespace telvar {
 

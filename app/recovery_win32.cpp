@@ -5,7 +5,7 @@
 #include <cwchar>
 
 #include "app/recovery.h"
-#include "model/utf8_path.h"
+#include "base/utf.h"
 
 namespace telvar {
 
@@ -24,7 +24,7 @@ std::string systemReason(DWORD error) {
            (reason.back() == L'\n' || reason.back() == L'\r' || reason.back() == L'.')) {
         reason.pop_back();
     }
-    return utf8Of(std::filesystem::path(reason));
+    return utf8FromWide(reason);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "base/file_read.h"
 #include "model/posix_file_system.h"
 
 namespace telvar {
@@ -500,62 +501,31 @@ FileStatus openForReading(const std::filesystem::path& path, FileKinds kinds, in
     return FileStatus::success();
 }
 
-// Fills buffer[got...] from fd until it is full or the file ends.
-FileStatus readUntilFullOrEnd(int fd, std::span<std::uint8_t> buffer, std::size_t& got) {
-    while (got < buffer.size()) {
-        const ssize_t n = ::read(fd, buffer.data() + got, buffer.size() - got);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return failureOf(errno);
+// The system's read call: up to into.size() bytes, retried when a signal interrupts it.
+ReadUpTo readerOf(int fd) {
+    return [fd](std::span<std::uint8_t> into) {
+        for (;;) {
+            const ssize_t n = ::read(fd, into.data(), into.size());
+            if (n >= 0) return ReadCall{Status::success(), static_cast<std::size_t>(n)};
+            if (errno != EINTR) return ReadCall{Status::failure(reasonOf(errno))};
         }
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    return FileStatus::success();
-}
-
-// After a full buffer: whether the file goes on, by reading one byte more. What was counted
-// is what was read, whatever the file claims its size is (pipes and devices claim 0).
-FileStatus readsOn(int fd, bool& more) {
-    std::uint8_t next = 0;
-    std::size_t got = 0;
-    FileStatus status = readUntilFullOrEnd(fd, std::span(&next, 1), got);
-    more = got == 1;
-    return status;
+    };
 }
 
 FileReadInto readOpenedInto(int fd, std::span<std::uint8_t> buffer) {
-    FileReadInto result;
-    result.opened = true;
-    result.status = readUntilFullOrEnd(fd, buffer, result.bytesRead);
-    bool more = false;
-    if (result.status.ok && result.bytesRead == buffer.size()) result.status = readsOn(fd, more);
-    result.fileSize = result.bytesRead + (more ? 1 : 0);
-    return result;
+    const BufferRead read = readIntoBuffer(readerOf(fd), buffer);
+    return FileReadInto{fileStatusOf(read.status), true, read.counted, read.bytesRead};
 }
 
 }  // namespace
 
 FileRead readFileStart(const std::filesystem::path& path, std::size_t maxBytes, FileKinds kinds) {
-    FileRead result;
     int fd = -1;
-    result.status = openForReading(path, kinds, fd);
-    if (!result.status.ok) return result;
-
-    // Grows as the data comes, so that a small file costs little and a pipe needs no size.
-    std::vector<std::uint8_t>& buffer = result.bytes;
-    std::size_t got = 0;
-    for (;;) {
-        buffer.resize(std::min(maxBytes, std::max<std::size_t>(buffer.size() * 2, 1 << 16)));
-        result.status = readUntilFullOrEnd(fd, buffer, got);
-        if (!result.status.ok || got < buffer.size() || buffer.size() == maxBytes) break;
-    }
-    bool more = false;
-    if (result.status.ok && got == maxBytes) result.status = readsOn(fd, more);
-    buffer.resize(result.status.ok ? got : 0);
-    result.fileSize = got + (more ? 1 : 0);
+    const FileStatus opened = openForReading(path, kinds, fd);
+    if (!opened.ok) return FileRead{opened, 0, {}};
+    StartRead read = readStart(readerOf(fd), maxBytes);
     ::close(fd);  // read-only: nothing is lost if closing fails
-    return result;
+    return FileRead{fileStatusOf(read.status), read.counted, std::move(read.bytes)};
 }
 
 FileReadInto readFileInto(const std::filesystem::path& path, std::span<std::uint8_t> buffer,

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/status.h"
+
 namespace telvar {
 
 struct FileStatus {
@@ -23,6 +25,10 @@ struct FileStatus {
         return {false, std::move(why), std::move(folder)};
     }
 };
+
+inline FileStatus fileStatusOf(const Status& status) {
+    return status.ok ? FileStatus::success() : FileStatus::failure(status.message);
+}
 
 // What to tell the user of a write that took its name but could not flush its folder, for the
 // file as the user named it.

@@ -5,6 +5,8 @@
 #include <random>
 #include <string_view>
 
+#include "base/file_read.h"
+#include "base/utf.h"
 #include "model/file_io.h"
 #include "model/win32_file_system.h"
 
@@ -13,16 +15,6 @@ namespace {
 
 constexpr const char* kIsAFolder = "is a folder";
 constexpr const char* kNotAFolder = "Not a directory";
-
-std::string utf8Of(std::wstring_view text) {
-    if (text.empty()) return {};
-    const int length = static_cast<int>(text.size());
-    const int bytes =
-        ::WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<std::size_t>(std::max(bytes, 0)), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), length, utf8.data(), bytes, nullptr, nullptr);
-    return utf8;
-}
 
 // The common failures read as they do in the other builds, so that a message names the same
 // reason everywhere; anything else is the system's own text.
@@ -57,7 +49,7 @@ std::string reasonOf(DWORD error) {
     const DWORD length = ::FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
         nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::string reason = text != nullptr ? utf8Of(std::wstring_view(text, length)) : "";
+    std::string reason = text != nullptr ? utf8FromWide(std::wstring_view(text, length)) : "";
     if (text != nullptr) ::LocalFree(text);
     // The system's texts end in a full stop and a line break; a message adds its own ending.
     while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' ||
@@ -263,7 +255,7 @@ FileStatus writeFileSafely(Win32FileSystem& system, const std::filesystem::path&
         }
         // A file that cannot be created there is the folder's doing: say which folder.
         if (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT) {
-            return FileStatus::failure(utf8Of(folder.native()) + ": " + reasonOf(error));
+            return FileStatus::failure(utf8Of(folder) + ": " + reasonOf(error));
         }
         return FileStatus::failure(reasonOf(error));
     }
@@ -318,65 +310,35 @@ FileStatus openForReading(const std::filesystem::path& path, FileKinds kinds, HA
     return FileStatus::success();
 }
 
-// Fills buffer[got...] from the file until it is full or the file ends.
-FileStatus readUntilFullOrEnd(HANDLE file, std::span<std::uint8_t> buffer, std::size_t& got) {
-    while (got < buffer.size()) {
+// The system's read call: up to into.size() bytes, at most 1 GiB in one call.
+ReadUpTo readerOf(HANDLE file) {
+    return [file](std::span<std::uint8_t> into) {
         const DWORD chunk =
-            static_cast<DWORD>(std::min<std::size_t>(buffer.size() - got, std::size_t{1} << 30));
+            static_cast<DWORD>(std::min<std::size_t>(into.size(), std::size_t{1} << 30));
         DWORD n = 0;
-        if (!::ReadFile(file, buffer.data() + got, chunk, &n, nullptr)) {
+        if (!::ReadFile(file, into.data(), chunk, &n, nullptr)) {
             // A pipe whose writer has gone has simply ended.
-            if (::GetLastError() == ERROR_BROKEN_PIPE) break;
-            return lastFailure();
+            if (::GetLastError() == ERROR_BROKEN_PIPE) return ReadCall{};
+            return ReadCall{Status::failure(reasonOf(::GetLastError()))};
         }
-        if (n == 0) break;
-        got += n;
-    }
-    return FileStatus::success();
-}
-
-// After a full buffer: whether the file goes on, by reading one byte more. What was counted
-// is what was read, whatever the file claims its size is.
-FileStatus readsOn(HANDLE file, bool& more) {
-    std::uint8_t next = 0;
-    std::size_t got = 0;
-    FileStatus status = readUntilFullOrEnd(file, std::span(&next, 1), got);
-    more = got == 1;
-    return status;
+        return ReadCall{Status::success(), n};
+    };
 }
 
 FileReadInto readOpenedInto(HANDLE file, std::span<std::uint8_t> buffer) {
-    FileReadInto result;
-    result.opened = true;
-    result.status = readUntilFullOrEnd(file, buffer, result.bytesRead);
-    bool more = false;
-    if (result.status.ok && result.bytesRead == buffer.size()) result.status = readsOn(file, more);
-    result.fileSize = result.bytesRead + (more ? 1 : 0);
-    return result;
+    const BufferRead read = readIntoBuffer(readerOf(file), buffer);
+    return FileReadInto{fileStatusOf(read.status), true, read.counted, read.bytesRead};
 }
 
 }  // namespace
 
 FileRead readFileStart(const std::filesystem::path& path, std::size_t maxBytes, FileKinds kinds) {
-    FileRead result;
     HANDLE file = INVALID_HANDLE_VALUE;
-    result.status = openForReading(path, kinds, file);
-    if (!result.status.ok) return result;
-
-    // Grows as the data comes, so that a small file costs little and a pipe needs no size.
-    std::vector<std::uint8_t>& buffer = result.bytes;
-    std::size_t got = 0;
-    for (;;) {
-        buffer.resize(std::min(maxBytes, std::max<std::size_t>(buffer.size() * 2, 1 << 16)));
-        result.status = readUntilFullOrEnd(file, buffer, got);
-        if (!result.status.ok || got < buffer.size() || buffer.size() == maxBytes) break;
-    }
-    bool more = false;
-    if (result.status.ok && got == maxBytes) result.status = readsOn(file, more);
-    buffer.resize(result.status.ok ? got : 0);
-    result.fileSize = got + (more ? 1 : 0);
+    const FileStatus opened = openForReading(path, kinds, file);
+    if (!opened.ok) return FileRead{opened, 0, {}};
+    StartRead read = readStart(readerOf(file), maxBytes);
     ::CloseHandle(file);  // read-only: nothing is lost if closing fails
-    return result;
+    return FileRead{fileStatusOf(read.status), read.counted, std::move(read.bytes)};
 }
 
 FileReadInto readFileInto(const std::filesystem::path& path, std::span<std::uint8_t> buffer,

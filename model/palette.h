@@ -4,11 +4,9 @@
 #include <array>
 #include <cstdint>
 
-namespace telvar {
+#include "base/colour.h"
 
-// A 24-bit colour: red in bits 0-7, green in 8-15, blue in 16-23, bits 24-31 zero.
-// In memory on a little-endian host this is the byte order R, G, B, X.
-using Colour = std::uint32_t;
+namespace telvar {
 
 // A cell's shade level: 0-11 when painted; anything else comes from a damaged project file.
 using ShadeLevel = std::int32_t;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <bit>
 
-#include "model/little_endian.h"
+#include "base/little_endian.h"
 
 namespace telvar {
 namespace {

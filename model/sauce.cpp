@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "base/little_endian.h"
 #include "model/ansi_export.h"
-#include "model/little_endian.h"
 
 namespace telvar {
 namespace {

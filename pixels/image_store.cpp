@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <limits>
 
-#include "model/little_endian.h"
+#include "base/little_endian.h"
 
 namespace telvar {
 

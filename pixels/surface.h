@@ -6,23 +6,10 @@
 #include <functional>
 #include <memory>
 
-#include "model/palette.h"
+#include "base/colour.h"
+#include "base/rect.h"
 
 namespace telvar {
-
-struct Rect {
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-    std::int32_t width = 0;
-    std::int32_t height = 0;
-    bool empty() const { return width <= 0 || height <= 0; }
-    friend bool operator==(const Rect&, const Rect&) = default;
-};
-
-// Smallest rectangle holding both; an empty rectangle adds nothing.
-Rect unite(const Rect& a, const Rect& b);
-// The part of r inside a surface of the given size.
-Rect clipTo(const Rect& r, std::int32_t width, std::int32_t height);
 
 struct FreeDeleter {
     void operator()(Colour* p) const { std::free(p); }

@@ -2,7 +2,7 @@
 
 #include <span>
 
-#include "model/little_endian.h"
+#include "base/little_endian.h"
 
 namespace telvar {
 

@@ -693,7 +693,7 @@ constexpr DWORD kMainStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 
 // A carriage return starts a new line: the boxes break lines at CR LF.
 std::wstring withLineBreaks(const std::string& text) {
-    std::wstring in = toWide(text);
+    std::wstring in = wideFromUtf8(text);
     std::wstring out;
     for (std::size_t i = 0; i < in.size(); ++i) {
         if (in[i] == L'\r' || in[i] == L'\n') {
@@ -728,29 +728,10 @@ LRESULT CALLBACK renameButtons(int code, WPARAM wParam, LPARAM lParam) {
 
 // ---------------------------------------------------------------------------------------------
 
-std::wstring toWide(const std::string& text) {
-    if (text.empty()) return {};
-    const int size = static_cast<int>(text.size());
-    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), length);
-    return wide;
-}
-
-std::string toUtf8(const std::wstring& text) {
-    if (text.empty()) return {};
-    const int size = static_cast<int>(text.size());
-    const int length =
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
-    std::string narrow(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), size, narrow.data(), length, nullptr, nullptr);
-    return narrow;
-}
-
 std::wstring menuItemText(const MenuEntry& entry) {
     // '&' would mark a mnemonic; the text is shown as it stands.
     std::wstring text;
-    for (wchar_t c : toWide(entry.text)) {
+    for (wchar_t c : wideFromUtf8(entry.text)) {
         text += c;
         if (c == L'&') text += L'&';
     }
@@ -775,16 +756,16 @@ std::string Win32Requesters::askForFile(const FileRequest& request, bool save) {
     // Long enough for any path the system can open.
     std::vector<wchar_t> name(32768, L'\0');
     if (!hasWildcard(request.defaultName)) {
-        const std::wstring given = toWide(request.defaultName);
+        const std::wstring given = wideFromUtf8(request.defaultName);
         std::copy_n(given.begin(), std::min(given.size(), name.size() - 1), name.begin());
     }
     // Description and pattern of each filter, each ending in a zero; c_str adds the closing zero.
     std::wstring filter;
     for (const std::string& pattern : request.filterPatterns) {
-        const std::wstring wide = toWide(pattern);
+        const std::wstring wide = wideFromUtf8(pattern);
         filter += wide + L'\0' + wide + L'\0';
     }
-    const std::wstring title = toWide(request.title);
+    const std::wstring title = wideFromUtf8(request.title);
 
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof dialog;
@@ -799,21 +780,21 @@ std::string Win32Requesters::askForFile(const FileRequest& request, bool save) {
     dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
     const BOOL chosen = save ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog);
     if (!chosen) return {};
-    return toUtf8(name.data());
+    return utf8FromWide(name.data());
 }
 
 void Win32Requesters::message(const std::string& title, const std::string& text) {
-    MessageBoxW(owner_, withLineBreaks(text).c_str(), toWide(title).c_str(), MB_OK);
+    MessageBoxW(owner_, withLineBreaks(text).c_str(), wideFromUtf8(title).c_str(), MB_OK);
 }
 
 bool Win32Requesters::question(const std::string& title, const std::string& text,
                                const std::string& acceptText, const std::string& cancelText) {
-    const ButtonTexts texts{toWide(acceptText), toWide(cancelText)};
+    const ButtonTexts texts{wideFromUtf8(acceptText), wideFromUtf8(cancelText)};
     pendingButtonTexts = &texts;
     HHOOK hook = SetWindowsHookExW(WH_CBT, renameButtons, nullptr, GetCurrentThreadId());
     // Enter takes the harmless answer; Escape and the close box answer IDCANCEL too.
-    const int answer = MessageBoxW(owner_, withLineBreaks(text).c_str(), toWide(title).c_str(),
-                                   MB_OKCANCEL | MB_DEFBUTTON2);
+    const int answer = MessageBoxW(owner_, withLineBreaks(text).c_str(),
+                                   wideFromUtf8(title).c_str(), MB_OKCANCEL | MB_DEFBUTTON2);
     if (hook != nullptr) UnhookWindowsHookEx(hook);
     pendingButtonTexts = nullptr;
     return answer == IDOK;
@@ -851,9 +832,9 @@ void Win32WindowSystem::openWindow(const Rect& inner, const std::string& title) 
     // The menu bar is part of the inner size: frame only around it.
     menuBar_ = CreateMenu();
     const SIZE frame = frameSize(kMainStyle);
-    window_ = CreateWindowExW(0, kMainClass, toWide(title).c_str(), kMainStyle, inner.x, inner.y,
-                              inner.width + frame.cx, inner.height + frame.cy, nullptr, menuBar_,
-                              instance(), this);
+    window_ = CreateWindowExW(0, kMainClass, wideFromUtf8(title).c_str(), kMainStyle, inner.x,
+                              inner.y, inner.width + frame.cx, inner.height + frame.cy, nullptr,
+                              menuBar_, instance(), this);
     realRequesters_.setOwner(window_);
     ShowWindow(window_, SW_SHOW);
     UpdateWindow(window_);
@@ -1027,7 +1008,7 @@ void Win32WindowSystem::createLabel(std::int32_t number, const Rect& frame,
     if (window_ == nullptr) return;
     // SS_LEFT wraps at spaces; SS_NOPREFIX shows '&' as it stands.
     place(number,
-          CreateWindowExW(0, L"STATIC", toWide(text).c_str(),
+          CreateWindowExW(0, L"STATIC", wideFromUtf8(text).c_str(),
                           WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, frame.x, frame.y,
                           frame.width, frame.height, parentForControl(), nullptr, instance(),
                           nullptr),
@@ -1035,7 +1016,7 @@ void Win32WindowSystem::createLabel(std::int32_t number, const Rect& frame,
 }
 
 void Win32WindowSystem::setLabelText(std::int32_t number, const std::string& text) {
-    if (HWND label = control(number)) SetWindowTextW(label, toWide(text).c_str());
+    if (HWND label = control(number)) SetWindowTextW(label, wideFromUtf8(text).c_str());
 }
 
 void Win32WindowSystem::createImageDisplay(std::int32_t number, const Rect& frame,
@@ -1092,7 +1073,7 @@ void Win32WindowSystem::appendItem(std::int32_t number, const std::string& text,
     HWND list = control(number);
     if (list == nullptr) return;
     std::vector<ListItem>& items = listItems_[number];
-    ListItem item{.text = image != nullptr ? std::wstring() : toWide(text)};
+    ListItem item{.text = image != nullptr ? std::wstring() : wideFromUtf8(text)};
     if (image != nullptr) item.image = copyImage(*image);
     items.push_back(std::move(item));
     SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(items.back().text.c_str()));

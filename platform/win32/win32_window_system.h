@@ -18,14 +18,11 @@
 #include <string>
 #include <vector>
 
+#include "base/utf.h"
 #include "platform/common/event_queue.h"
 #include "platform/window_system.h"
 
 namespace telvar {
-
-// Text crosses the Win32 edge as UTF-16; inside the program it is UTF-8.
-std::wstring toWide(const std::string& text);
-std::string toUtf8(const std::wstring& text);
 
 // The text a menu item shows: its label, a tab, and its key ("open\tCtrl+O").
 std::wstring menuItemText(const MenuEntry& entry);

@@ -7,11 +7,11 @@
 #include <random>
 #include <sstream>
 
+#include "base/little_endian.h"
 #include "cli/convert.h"
 #include "cli/terminal_export.h"
 #include "cli_program.h"
 #include "model/ansi_export.h"
-#include "model/little_endian.h"
 #include "model/project_file.h"
 #include "support/temp_folder.h"
 

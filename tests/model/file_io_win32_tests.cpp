@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <functional>
 
+#include "base/utf.h"
 #include "model/file_io.h"
-#include "model/utf8_path.h"
 #include "model/win32_file_system.h"
 #include "support/temp_folder.h"
 #include "write_faults.h"

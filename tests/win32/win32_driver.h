@@ -125,14 +125,14 @@ class Win32Driver final : public BackendDriver {
                  at = shown.find(L"&&", at + 1)) {
                 shown.erase(at, 1);
             }
-            texts.push_back(toUtf8(shown));
+            texts.push_back(utf8FromWide(shown));
         }
         return texts;
     }
     std::string labelText(std::int32_t number) override {
         wchar_t text[256] = {};
         GetWindowTextW(system_.control(number), text, 256);
-        return toUtf8(text);
+        return utf8FromWide(text);
     }
     std::optional<Colour> shownColour(std::int32_t number, std::int32_t x,
                                       std::int32_t y) override {

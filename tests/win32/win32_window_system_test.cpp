@@ -309,7 +309,7 @@ TEST_F(Win32WindowSystemTest, FileRequestersTakeNamesAsTheyStand) {
             chooseFileName(dialog, missing.wstring());
         });
         EXPECT_EQ(requesters.openFile({"open file", "*.ast", {"*.ast", "*.ans"}, 0}),
-                  toUtf8(missing.wstring()));
+                  utf8FromWide(missing.wstring()));
         EXPECT_TRUE(helper.found());
     }
     EXPECT_EQ(filters, (std::vector<std::wstring>{L"*.ast", L"*.ans"}));
@@ -323,7 +323,7 @@ TEST_F(Win32WindowSystemTest, FileRequestersTakeNamesAsTheyStand) {
         DialogHelper helper(L"save file",
                             [&](HWND dialog) { chooseFileName(dialog, existing.wstring()); });
         EXPECT_EQ(requesters.saveFile({"save file", "*.ast", {"*.ast"}, 0}),
-                  toUtf8(existing.wstring()));
+                  utf8FromWide(existing.wstring()));
     }
     // Cancelled: an empty name.
     {
@@ -336,8 +336,8 @@ TEST_F(Win32WindowSystemTest, FileRequestersTakeNamesAsTheyStand) {
 
 TEST(Win32Text, Utf8AndUtf16AndMenuItemTexts) {
     const std::string utf8 = "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9D\x84\x9E";
-    EXPECT_EQ(toWide(utf8), std::wstring(L"caf\u00e9 \u20ac \U0001D11E"));
-    EXPECT_EQ(toUtf8(toWide(utf8)), utf8);
+    EXPECT_EQ(wideFromUtf8(utf8), std::wstring(L"caf\u00e9 \u20ac \U0001D11E"));
+    EXPECT_EQ(utf8FromWide(wideFromUtf8(utf8)), utf8);
     EXPECT_EQ(menuItemText({0, "a&b", {'Z', true}}), L"a&&b\tCtrl+Shift+Z");
     EXPECT_EQ(menuItemText({0, "about", {}}), L"about");
 }

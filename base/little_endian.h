@@ -1,6 +1,6 @@
-// Little-endian integers in byte buffers, whatever the host's byte order: the project file, the
-// BMP headers and the SAUCE record store them this way. (A PNG is big-endian throughout; its
-// palette is plain red, green, blue bytes.)
+// Little-endian integers in byte buffers, whatever the host's byte order. The project file's
+// values, the SAUCE record's numbers and the BMP headers (the image store's decoder reads them, the
+// glyph images are built with them) are stored this way; nothing else in the program is.
 #pragma once
 
 #include <cstddef>
