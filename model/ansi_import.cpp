@@ -171,7 +171,8 @@ constexpr std::array<std::int8_t, 32 * 32> kRecordSettings = [] {
 // stay within a half) find every record's bytes at the same places, and what they gather lands
 // in record order: half 0 holds records 0-3, half 1 records 4-7, a 32-bit lane each.
 // Nothing here asks for 32-byte alignment (no aligned loads or stores, no alignas): the Windows
-// build's compiler cannot align its stack beyond 16 bytes, and spills with unaligned moves.
+// build's compiler cannot align its stack beyond 16 bytes, and its assembler turns the aligned
+// moves of its spills into unaligned ones (model/CMakeLists.txt).
 #define TELVAR_AVX2 __attribute__((target("avx2")))
 
 constexpr std::int64_t kBatchRecords = 8;
