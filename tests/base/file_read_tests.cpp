@@ -37,14 +37,16 @@ std::vector<std::uint8_t> countingBytes(std::size_t n) {
     return bytes;
 }
 
+// A file of `size` bytes given `chunk` at a time, read into at most `limit` bytes: how many are
+// kept, and how many counted (one more when the file goes on).
+struct ReadCase {
+    std::size_t size, chunk, limit, kept;
+    std::uintmax_t counted;
+};
+
 // A buffer is filled across short reads; a full one is followed by one byte more, counted.
 TEST(FileRead, IntoBufferCountsOneByteMoreWhenTheFileGoesOn) {
-    struct Case {
-        std::size_t size, chunk, buffer;
-        std::size_t bytesRead;
-        std::uintmax_t counted;
-    };
-    const Case cases[] = {
+    const ReadCase cases[] = {
         {0, 7, 10, 0, 0},     // empty file
         {5, 2, 10, 5, 5},     // short file, short reads
         {10, 3, 10, 10, 10},  // exactly the buffer: the extra read finds the end
@@ -52,34 +54,29 @@ TEST(FileRead, IntoBufferCountsOneByteMoreWhenTheFileGoesOn) {
         {5000, 1, 10, 10, 11},
         {3, 1, 0, 0, 1},  // an empty buffer still tells whether the file has anything
     };
-    for (const Case& c : cases) {
+    for (const ReadCase& c : cases) {
         ScriptedFile file{c.size, c.chunk};
-        std::vector<std::uint8_t> buffer(c.buffer, 0xEE);
+        std::vector<std::uint8_t> buffer(c.limit, 0xEE);
         const BufferRead read = readIntoBuffer(file.reader(), buffer);
         EXPECT_TRUE(read.status.ok) << c.size;
-        EXPECT_EQ(read.bytesRead, c.bytesRead) << c.size;
+        EXPECT_EQ(read.bytesRead, c.kept) << c.size;
         EXPECT_EQ(read.counted, c.counted) << c.size;
-        const std::vector<std::uint8_t> expected = countingBytes(c.bytesRead);
+        const std::vector<std::uint8_t> expected = countingBytes(c.kept);
         EXPECT_TRUE(std::equal(expected.begin(), expected.end(), buffer.begin())) << c.size;
     }
 }
 
 TEST(FileRead, StartGrowsToTheFileOrTheLimit) {
-    struct Case {
-        std::size_t size, chunk, maxBytes;
-        std::size_t kept;
-        std::uintmax_t counted;
-    };
-    const Case cases[] = {
+    const ReadCase cases[] = {
         {0, 4096, 1 << 20, 0, 0},
         {100, 7, 1 << 20, 100, 100},
         {200000, 4096, 1 << 20, 200000, 200000},  // past the first buffer of 64 KiB, twice
         {200000, 65536, 150000, 150000, 150001},  // cut at the limit, one more counted
         {150000, 65536, 150000, 150000, 150000},
     };
-    for (const Case& c : cases) {
+    for (const ReadCase& c : cases) {
         ScriptedFile file{c.size, c.chunk};
-        const StartRead read = readStart(file.reader(), c.maxBytes);
+        const StartRead read = readStart(file.reader(), c.limit);
         EXPECT_TRUE(read.status.ok) << c.size;
         EXPECT_EQ(read.bytes, countingBytes(c.kept)) << c.size;
         EXPECT_EQ(read.counted, c.counted) << c.size;
