@@ -36,8 +36,8 @@ void replacePainting(AppState& state, std::unique_ptr<CellGrid> grid) {
     redrawCanvas(*state.grid, state.canvas);
 }
 
-void reportOpenFailure(WindowSystem& windows, const std::string& name, const FileStatus& status) {
-    windows.requesters().message("open", "Cannot open " + name + ": " + status.reason);
+void reportOpenFailure(WindowSystem& windows, const std::string& name, const Status& status) {
+    windows.requesters().message("open", "Cannot open " + name + ": " + status.message);
 }
 
 // ANSI art is not a project, but the user may take it in as the painting. `read` holds the
@@ -107,9 +107,9 @@ void openProjectFile(AppState& state, WindowSystem& windows, const std::filesyst
 }
 
 std::string writeFailureMessage(const std::string& command, const std::string& name,
-                                const FileStatus& status) {
-    if (!status.unflushedFolder.empty()) return unflushedMessage(name, status);
-    return "Cannot " + command + " " + name + ": " + status.reason;
+                                const Status& status) {
+    if (!status.warning.empty()) return unflushedMessage(name, status);
+    return "Cannot " + command + " " + name + ": " + status.message;
 }
 
 namespace {
@@ -120,7 +120,7 @@ void openCommand(AppState& state, WindowSystem& windows) {
     openProjectFile(state, windows, pathFromUtf8(name));
 }
 
-using GridWriter = FileStatus (*)(const std::filesystem::path&, const CellGrid&);
+using GridWriter = Status (*)(const std::filesystem::path&, const CellGrid&);
 
 // "save" and "export": ask for a name, write the grid safely, and say why when that fails.
 // True when the file holds the grid afterwards.
@@ -128,10 +128,10 @@ bool writeCommand(AppState& state, WindowSystem& windows, const FileRequest& req
                   GridWriter write, const std::string& command) {
     const std::string name = windows.requesters().saveFile(request);
     if (name.empty()) return false;
-    const FileStatus status = write(pathFromUtf8(name), *state.grid);
-    if (!status.ok)
+    const Status status = write(pathFromUtf8(name), *state.grid);
+    if (!status.ok || !status.warning.empty())
         windows.requesters().message(command, writeFailureMessage(command, name, status));
-    return status.ok || !status.unflushedFolder.empty();
+    return status.ok;
 }
 
 }  // namespace

@@ -19,10 +19,12 @@ std::uint32_t pressedButton(ControlEventType type) {
 
 // Steps one cell, notes the change in the stroke's history step and draws the cell's new tile.
 void stepCell(AppState& state, CellPosition cell, StepDirection direction) {
+    // Cells come from cellUnderPoint and the lines between them: a stray one paints nothing.
+    if (!insideGrid(cell)) return;
     const Cell before = state.grid->at(cell);
-    const ShadeLevel level = paintCell(*state.grid, cell, direction, state.tiles.ramp);
+    const Result<ShadeLevel> level = paintCell(*state.grid, cell, direction, state.tiles.ramp);
     noteCellChange(state, cell, before);
-    drawTile(state.canvas, state.images, state.tiles, cell, level);
+    drawTile(state.canvas, state.images, state.tiles, cell, level.value());
 }
 
 // One button's part of a canvas event.

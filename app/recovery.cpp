@@ -96,12 +96,13 @@ void RecoveryKeeper::work() {
             std::unique_ptr<CellGrid> copy = std::move(newest_);
             writing_ = true;
             lock.unlock();
-            const FileStatus status = writeFileSafely(file(), encodeProject(*copy));
+            const Status status = writeFileSafely(file(), encodeProject(*copy));
             lock.lock();
             writing_ = false;
             ++writes_;
             spare_ = std::move(copy);
-            if (status.ok) {
+            // A copy whose folder could not be flushed may not survive a power cut: said too.
+            if (status.ok && status.warning.empty()) {
                 failing_ = false;
                 unreported_.reset();
             } else if (!failing_) {
@@ -141,7 +142,7 @@ void RecoveryKeeper::waitUntilWritten() {
     written_.wait(lock, [this] { return !newest_ && !writing_ && !copyWhenFree_; });
 }
 
-std::optional<FileStatus> RecoveryKeeper::takeFailure() {
+std::optional<Status> RecoveryKeeper::takeFailure() {
     std::lock_guard lock(mutex_);
     return std::exchange(unreported_, std::nullopt);
 }
@@ -151,10 +152,10 @@ std::int64_t RecoveryKeeper::writes() {
     return writes_;
 }
 
-std::string recoveryFailureMessage(const std::filesystem::path& file, const FileStatus& status) {
+std::string recoveryFailureMessage(const std::filesystem::path& file, const Status& status) {
     const std::string name = utf8Of(file);
-    if (!status.unflushedFolder.empty()) return unflushedMessage(name, status);
-    return "Cannot keep unsaved work in " + name + ": " + status.reason;
+    if (!status.warning.empty()) return unflushedMessage(name, status);
+    return "Cannot keep unsaved work in " + name + ": " + status.message;
 }
 
 std::filesystem::path earlierRecoveryFile(const std::filesystem::path& file) {
@@ -163,39 +164,39 @@ std::filesystem::path earlierRecoveryFile(const std::filesystem::path& file) {
     return earlier;
 }
 
-FileStatus startRecovery(AppState& state, const std::filesystem::path& folder) {
-    RecoveryClaimResult claimed = claimRecoveryFile(folder);
-    if (!claimed.status.ok) return claimed.status;
+Status startRecovery(AppState& state, const std::filesystem::path& folder) {
+    Result<RecoveryClaim> claimed = claimRecoveryFile(folder);
+    if (!claimed.ok()) return claimed.status();
     // A file in the slot is work an earlier run did not save (it ended by "quit", a crash or a
     // kill). This run's first write would replace it, so it moves aside first; when it cannot,
     // this run keeps no recovery file rather than lose it.
-    const std::filesystem::path& file = claimed.claim.file();
+    const std::filesystem::path& file = claimed.value().file();
     std::error_code error;
     const std::filesystem::file_status left = std::filesystem::symlink_status(file, error);
     if (left.type() != std::filesystem::file_type::not_found) {
-        if (error) return FileStatus::failure(utf8Of(file) + ": " + error.message());
+        if (error) return Status::failure(utf8Of(file) + ": " + error.message());
         const std::filesystem::path earlier = earlierRecoveryFile(file);
         std::filesystem::rename(file, earlier, error);
         if (error) {
-            return FileStatus::failure(utf8Of(file) + " cannot move to " + utf8Of(earlier) + ": " +
-                                       error.message());
+            return Status::failure(utf8Of(file) + " cannot move to " + utf8Of(earlier) + ": " +
+                                   error.message());
         }
     }
-    state.recovery = std::make_unique<RecoveryKeeper>(std::move(claimed.claim), state);
-    return FileStatus::success();
+    state.recovery = std::make_unique<RecoveryKeeper>(std::move(claimed).value(), state);
+    return Status::success();
 }
 
 void keepRecoveryFile(AppState& state, WindowSystem& windows) {
-    const FileStatus status = startRecovery(state, recoveryFolder());
+    const Status status = startRecovery(state, recoveryFolder());
     if (!status.ok) {
-        windows.requesters().message("recovery", "Cannot keep unsaved work: " + status.reason);
+        windows.requesters().message("recovery", "Cannot keep unsaved work: " + status.message);
     }
 }
 
 namespace {
 
 void reportFailure(RecoveryKeeper& keeper, WindowSystem& windows) {
-    if (const std::optional<FileStatus> failure = keeper.takeFailure()) {
+    if (const std::optional<Status> failure = keeper.takeFailure()) {
         windows.requesters().message("recovery", recoveryFailureMessage(keeper.file(), *failure));
     }
 }

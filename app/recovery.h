@@ -59,14 +59,9 @@ class RecoveryClaim {
     std::intptr_t lock_ = -1;  // a file descriptor, or a Windows file handle
 };
 
-struct RecoveryClaimResult {
-    FileStatus status;
-    RecoveryClaim claim;  // only when status.ok
-};
-
 // Creates the folder (0700 on Linux, each missing level) and claims the first slot whose lock no
 // other running program holds: a lock on the file recovery.lock (recovery-n.lock), kept open.
-RecoveryClaimResult claimRecoveryFile(const std::filesystem::path& folder);
+Result<RecoveryClaim> claimRecoveryFile(const std::filesystem::path& folder);
 
 class RecoveryKeeper {
   public:
@@ -101,7 +96,7 @@ class RecoveryKeeper {
 
     // A failed write not yet told to the user: given once for a run of failures; a write that
     // succeeds starts a new run.
-    std::optional<FileStatus> takeFailure();
+    std::optional<Status> takeFailure();
     // How many writes the worker has done, failed ones included.
     std::int64_t writes();
 
@@ -128,12 +123,12 @@ class RecoveryKeeper {
     bool stop_ = false;
     std::int64_t writes_ = 0;
     bool failing_ = false;
-    std::optional<FileStatus> unreported_;
+    std::optional<Status> unreported_;
     std::thread worker_;
 };
 
 // The message for a recovery write that failed.
-std::string recoveryFailureMessage(const std::filesystem::path& file, const FileStatus& status);
+std::string recoveryFailureMessage(const std::filesystem::path& file, const Status& status);
 
 // Where startRecovery moves what an earlier run left in a slot: recovery-earlier.ast for
 // recovery.ast, recovery-n-earlier.ast for recovery-n.ast. One earlier run's work is kept.
@@ -142,7 +137,7 @@ std::filesystem::path earlierRecoveryFile(const std::filesystem::path& file);
 // Claims a recovery file, moves an earlier run's file in it aside, and starts its keeper in the
 // state; on failure the state has none and
 // the reason is returned (the program runs on without a recovery file).
-FileStatus startRecovery(AppState& state, const std::filesystem::path& folder);
+Status startRecovery(AppState& state, const std::filesystem::path& folder);
 
 // The program's start: claims a recovery file in the recovery folder of this system and says
 // once, in a message box, why when that fails.

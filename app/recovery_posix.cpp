@@ -29,22 +29,22 @@ std::string homeFolder(const char* home) {
 }
 
 // Each missing level of the folder, made 0700 as the XDG rules ask.
-FileStatus makeFolders(const std::filesystem::path& folder) {
+Status makeFolders(const std::filesystem::path& folder) {
     std::filesystem::path made;
     for (const std::filesystem::path& part : folder) {
         made /= part;
         struct stat info {};
         if (::stat(made.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) continue;
         if (::mkdir(made.c_str(), 0700) != 0 && errno != EEXIST) {
-            return FileStatus::failure(made.string() + ": " + std::strerror(errno));
+            return Status::failure(made.string() + ": " + std::strerror(errno));
         }
     }
     struct stat info {};
     if (::stat(folder.c_str(), &info) != 0) {
-        return FileStatus::failure(folder.string() + ": " + std::strerror(errno));
+        return Status::failure(folder.string() + ": " + std::strerror(errno));
     }
-    if (!S_ISDIR(info.st_mode)) return FileStatus::failure(folder.string() + ": Not a directory");
-    return FileStatus::success();
+    if (!S_ISDIR(info.st_mode)) return Status::failure(folder.string() + ": Not a directory");
+    return Status::success();
 }
 
 }  // namespace
@@ -64,29 +64,29 @@ RecoveryClaim::~RecoveryClaim() {
     if (lock_ >= 0) ::close(static_cast<int>(lock_));  // closing drops the lock
 }
 
-RecoveryClaimResult claimRecoveryFile(const std::filesystem::path& folder) {
-    if (folder.empty()) return {FileStatus::failure("no home folder"), {}};
-    if (FileStatus made = makeFolders(folder); !made.ok) return {made, {}};
+Result<RecoveryClaim> claimRecoveryFile(const std::filesystem::path& folder) {
+    if (folder.empty()) return Status::failure("no home folder");
+    if (Status made = makeFolders(folder); !made.ok) return made;
     for (std::int32_t slot = 1; slot <= kMostSlots; ++slot) {
         std::filesystem::path lockName = recoveryFileName(slot);
         lockName.replace_extension(".lock");
         const std::filesystem::path lockPath = folder / lockName;
         const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0) {
-            return {FileStatus::failure(lockPath.string() + ": " + std::strerror(errno)), {}};
+            return Status::failure(lockPath.string() + ": " + std::strerror(errno));
         }
         // flock locks belong to the open file, so a second claim in the same process is
         // refused as well, and the lock goes when the program ends however it ends.
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            return {FileStatus::success(), RecoveryClaim(folder / recoveryFileName(slot), fd)};
+            return RecoveryClaim(folder / recoveryFileName(slot), fd);
         }
         const int error = errno;
         ::close(fd);
         if (error != EWOULDBLOCK) {
-            return {FileStatus::failure(lockPath.string() + ": " + std::strerror(error)), {}};
+            return Status::failure(lockPath.string() + ": " + std::strerror(error));
         }
     }
-    return {FileStatus::failure(folder.string() + ": every recovery file is in use"), {}};
+    return Status::failure(folder.string() + ": every recovery file is in use");
 }
 
 }  // namespace telvar

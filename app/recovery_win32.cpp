@@ -39,11 +39,11 @@ RecoveryClaim::~RecoveryClaim() {
     if (lock_ != -1) CloseHandle(reinterpret_cast<HANDLE>(lock_));
 }
 
-RecoveryClaimResult claimRecoveryFile(const std::filesystem::path& folder) {
-    if (folder.empty()) return {FileStatus::failure("LOCALAPPDATA is not set"), {}};
+Result<RecoveryClaim> claimRecoveryFile(const std::filesystem::path& folder) {
+    if (folder.empty()) return Status::failure("LOCALAPPDATA is not set");
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    if (error) return {FileStatus::failure(utf8Of(folder) + ": " + error.message()), {}};
+    if (error) return Status::failure(utf8Of(folder) + ": " + error.message());
     for (std::int32_t slot = 1; slot <= kMostSlots; ++slot) {
         std::filesystem::path lockName = recoveryFileName(slot);
         lockName.replace_extension(".lock");
@@ -52,15 +52,15 @@ RecoveryClaimResult claimRecoveryFile(const std::filesystem::path& folder) {
         const HANDLE lock = CreateFileW(lockPath.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                         OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (lock != INVALID_HANDLE_VALUE) {
-            return {FileStatus::success(), RecoveryClaim(folder / recoveryFileName(slot),
-                                                         reinterpret_cast<std::intptr_t>(lock))};
+            return RecoveryClaim(folder / recoveryFileName(slot),
+                                 reinterpret_cast<std::intptr_t>(lock));
         }
         const DWORD why = GetLastError();
         if (why != ERROR_SHARING_VIOLATION) {
-            return {FileStatus::failure(utf8Of(lockPath) + ": " + systemReason(why)), {}};
+            return Status::failure(utf8Of(lockPath) + ": " + systemReason(why));
         }
     }
-    return {FileStatus::failure(utf8Of(folder) + ": every recovery file is in use"), {}};
+    return Status::failure(utf8Of(folder) + ": every recovery file is in use");
 }
 
 }  // namespace telvar

@@ -58,7 +58,10 @@ void startUp(AppState& state, WindowSystem& windows) {
     windows.createCanvas(kCanvas, frames.canvas, state.canvas);
     windows.endScrollArea();
 
-    loadGlyphImages(state.images);
+    if (const Status glyphs = loadGlyphImages(state.images); !glyphs.ok) {
+        // The canvas still works without them: its cells show their background colours only.
+        windows.requesters().message("start", "Cannot load the shade glyphs: " + glyphs.message);
+    }
 
     windows.createLabel(kStatusLabel, frames.statusLabel, "init");
     createPreviewStrip(state.images);

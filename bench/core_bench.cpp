@@ -134,7 +134,10 @@ BENCHMARK(BM_SaveProject)->Unit(benchmark::kMillisecond);
 // Baseline for the loader: the same file read into memory that is already there.
 void BM_ReadBytes(benchmark::State& state) {
     const auto path = benchFile("telvar-bench-read.ast");
-    saveProject(path, sampleGrid());
+    if (!saveProject(path, sampleGrid()).ok) {
+        state.SkipWithError("save failed");
+        return;
+    }
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
         if (!readFileInto(path, buffer).status.ok) state.SkipWithError("read failed");
@@ -148,7 +151,10 @@ BENCHMARK(BM_ReadBytes)->Arg(kProjectFileSize)->Unit(benchmark::kMillisecond);
 
 void BM_LoadProject(benchmark::State& state) {
     const auto path = benchFile("telvar-bench-load.ast");
-    saveProject(path, sampleGrid());
+    if (!saveProject(path, sampleGrid()).ok) {
+        state.SkipWithError("save failed");
+        return;
+    }
     auto grid = makeCellGrid();
     for (auto _ : state) {
         if (!loadProject(path, *grid).status.ok) state.SkipWithError("load failed");
@@ -176,17 +182,15 @@ BENCHMARK(BM_ImportAnsi)->Unit(benchmark::kMillisecond);
 // The filtered index rows of the sample grid's PNG, as the encoder hands them to deflate: read
 // back from its own IDAT chunks.
 std::vector<std::uint8_t> sampleIndexRows() {
-    const PngEncoding png = encodeGridPng(sampleGrid());
+    const std::vector<std::uint8_t> png = encodeGridPng(sampleGrid()).value();
     std::vector<std::uint8_t> compressed;
-    for (std::size_t at = 8; at + 8 <= png.bytes.size();) {
-        const std::size_t size = std::size_t{png.bytes[at]} << 24 |
-                                 std::size_t{png.bytes[at + 1]} << 16 |
-                                 std::size_t{png.bytes[at + 2]} << 8 | png.bytes[at + 3];
-        if (std::equal(png.bytes.begin() + static_cast<std::ptrdiff_t>(at + 4),
-                       png.bytes.begin() + static_cast<std::ptrdiff_t>(at + 8), "IDAT")) {
-            compressed.insert(compressed.end(),
-                              png.bytes.begin() + static_cast<std::ptrdiff_t>(at + 8),
-                              png.bytes.begin() + static_cast<std::ptrdiff_t>(at + 8 + size));
+    for (std::size_t at = 8; at + 8 <= png.size();) {
+        const std::size_t size = std::size_t{png[at]} << 24 | std::size_t{png[at + 1]} << 16 |
+                                 std::size_t{png[at + 2]} << 8 | png[at + 3];
+        if (std::equal(png.begin() + static_cast<std::ptrdiff_t>(at + 4),
+                       png.begin() + static_cast<std::ptrdiff_t>(at + 8), "IDAT")) {
+            compressed.insert(compressed.end(), png.begin() + static_cast<std::ptrdiff_t>(at + 8),
+                              png.begin() + static_cast<std::ptrdiff_t>(at + 8 + size));
         }
         at += 12 + size;
     }
@@ -225,9 +229,12 @@ BENCHMARK(BM_DeflateRows)->Unit(benchmark::kMillisecond);
 void BM_RenderPng(benchmark::State& state) {
     const CellGrid& grid = sampleGrid();
     for (auto _ : state) {
-        const PngEncoding png = encodeGridPng(grid);
-        if (!png.ok) state.SkipWithError("render failed");
-        benchmark::DoNotOptimize(png.bytes.data());
+        const Result<std::vector<std::uint8_t>> png = encodeGridPng(grid);
+        if (!png.ok()) {
+            state.SkipWithError("render failed");
+            break;
+        }
+        benchmark::DoNotOptimize(png.value().data());
     }
 }
 BENCHMARK(BM_RenderPng)->Unit(benchmark::kMillisecond);

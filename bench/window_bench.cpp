@@ -143,8 +143,8 @@ void BM_StrokeDuringRecoveryWrite(benchmark::State& state) {
     QWidget* canvas = program.windows->widget(kCanvas);
     const std::filesystem::path folder = std::filesystem::temp_directory_path() /
                                          ("telvar-bench-recovery-" + std::to_string(::getpid()));
-    if (const FileStatus started = startRecovery(program.state, folder); !started.ok) {
-        state.SkipWithError(("cannot keep a recovery file: " + started.reason).c_str());
+    if (const Status started = startRecovery(program.state, folder); !started.ok) {
+        state.SkipWithError(("cannot keep a recovery file: " + started.message).c_str());
         return;
     }
     std::int64_t writesBefore = program.state.recovery->writes();
@@ -224,7 +224,10 @@ BENCHMARK(BM_BareWidgetStroke)->Unit(benchmark::kMicrosecond);
 void BM_PaintAndDrawTile(benchmark::State& state) {
     auto grid = makeCellGrid();
     ImageStore images;
-    loadGlyphImages(images);
+    if (!loadGlyphImages(images).ok) {
+        state.SkipWithError("the glyph images did not load");
+        return;
+    }
     TileCache tiles;
     rebuildPreviewAndTiles(images, tiles, {0x000000, 0x575757, 0xABABAB, 0xFFFFFF});
     Surface canvas = makeSurface(kCanvasWidth, kCanvasHeight);
@@ -232,7 +235,7 @@ void BM_PaintAndDrawTile(benchmark::State& state) {
     for (auto _ : state) {
         for (std::int32_t column = 0; column < kStrokeCells; ++column) {
             const CellPosition cell{column, row};
-            const ShadeLevel level = paintCell(*grid, cell, StepDirection::Up, tiles.ramp);
+            const ShadeLevel level = paintCell(*grid, cell, StepDirection::Up, tiles.ramp).value();
             drawTile(canvas, images, tiles, cell, level);
         }
         benchmark::DoNotOptimize(canvas.pixels.get());

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <sstream>
 #include <system_error>
 
@@ -64,12 +63,11 @@ struct Conversion {
     bool trim = false;      // only the rows up to the last one that shows anything
 };
 
-struct Parsed {
-    std::optional<Conversion> conversion;
-    std::string problem;  // a usage error to report before the usage; empty for a bare usage
-};
+// The arguments as a conversion, or the usage error to report before the usage: its message is
+// the problem, empty for a bare usage.
+using Parsed = Result<Conversion>;
 
-Parsed usageError(std::string problem) { return {std::nullopt, std::move(problem)}; }
+Parsed usageError(std::string problem) { return Status::failure(std::move(problem)); }
 
 Parsed parseConversion(const std::vector<std::string>& arguments) {
     Conversion conversion;
@@ -126,9 +124,8 @@ Parsed parseConversion(const std::vector<std::string>& arguments) {
         if (option == nullptr || conversion.command != Command::Export) {
             return usageError("unknown option " + argument);
         }
-        if (const std::string problem = sauceFieldProblem(value, option->fieldSize);
-            !problem.empty()) {
-            return usageError(std::string(option->name) + ": the text " + problem);
+        if (const Status fits = checkSauceField(value, option->fieldSize); !fits.ok) {
+            return usageError(std::string(option->name) + ": the text " + fits.message);
         }
         *option->text = value;
         option->given = true;
@@ -144,7 +141,7 @@ Parsed parseConversion(const std::vector<std::string>& arguments) {
     if (names.size() != 2) return usageError({});
     conversion.input = names[0];
     conversion.output = names[1];
-    return {conversion, {}};
+    return conversion;
 }
 
 // The output would overwrite the input: the same name, or another name for the same file.
@@ -190,7 +187,7 @@ bool readProjectForConversion(const std::string& file, CellGrid& grid, std::ostr
     const FileReadInto read = readInput(file, bytes);
     const std::string name = displayName(file, "standard input");
     if (!read.status.ok) {
-        reportFileError(err, name, read.status.reason);
+        reportFileError(err, name, read.status.message);
         return false;
     }
     const auto start = std::span<const std::uint8_t>(bytes).first(read.bytesRead);
@@ -210,13 +207,15 @@ bool readProjectForConversion(const std::string& file, CellGrid& grid, std::ostr
 
 bool writeOutput(const std::string& file, std::span<const std::uint8_t> bytes,
                  const FileWriter& writeFile, std::ostream& err) {
-    const FileStatus written =
+    const Status written =
         file == kStandardStream ? writeStandardOutput(bytes) : writeFile(file, bytes);
     const std::string name = displayName(file, "standard output");
-    if (!written.unflushedFolder.empty()) {
+    if (!written.ok) {
+        reportFileError(err, name, written.message);
+    } else if (!written.warning.empty()) {
+        // The new file may not survive a power cut: no success either.
         err << "telvar-cli: " << unflushedMessage(name, written) << '\n';
-    } else if (!written.ok) {
-        reportFileError(err, name, written.reason);
+        return false;
     }
     return written.ok;
 }
@@ -226,7 +225,7 @@ int importArt(const Conversion& conversion, const FileWriter& writeFile, std::os
     const FileReadInto read = readInput(conversion.input, std::span(buffer.get(), kLargestAnsiArt));
     const std::string name = displayName(conversion.input, "standard input");
     if (!read.status.ok) {
-        reportFileError(err, name, read.status.reason);
+        reportFileError(err, name, read.status.message);
         return kExitFailure;
     }
     // Arguments the wrong way round would replace the art with a project made of it.
@@ -278,12 +277,12 @@ int convert(const Conversion& conversion, const std::function<SauceDate()>& toda
                    ? kExitOk
                    : kExitFailure;
     }
-    const PngEncoding png = encodeGridPng(*grid);
-    if (!png.ok) {
-        reportFileError(err, displayName(conversion.output, "standard output"), png.reason);
+    const Result<std::vector<std::uint8_t>> png = encodeGridPng(*grid);
+    if (!png.ok()) {
+        reportFileError(err, displayName(conversion.output, "standard output"), png.message());
         return kExitFailure;
     }
-    return writeOutput(conversion.output, png.bytes, writeFile, err) ? kExitOk : kExitFailure;
+    return writeOutput(conversion.output, png.value(), writeFile, err) ? kExitOk : kExitFailure;
 }
 
 }  // namespace
@@ -306,8 +305,8 @@ int runWithDate(const std::vector<std::string>& arguments, std::ostream& out, st
     if (!arguments.empty() &&
         (arguments[0] == "export" || arguments[0] == "render" || arguments[0] == "import")) {
         const Parsed parsed = parseConversion(arguments);
-        if (parsed.conversion) return convert(*parsed.conversion, today, writeFile, err);
-        if (!parsed.problem.empty()) err << "telvar-cli: " << parsed.problem << '\n';
+        if (parsed.ok()) return convert(parsed.value(), today, writeFile, err);
+        if (!parsed.message().empty()) err << "telvar-cli: " << parsed.message() << '\n';
     }
     err << kUsage;
     return kExitUsage;
@@ -317,7 +316,7 @@ int runWithDate(const std::vector<std::string>& arguments, std::ostream& out, st
 
 namespace {
 
-FileStatus writeSafely(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+Status writeSafely(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
     return writeFileSafely(path, bytes);
 }
 

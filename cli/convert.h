@@ -28,7 +28,7 @@ int runConverter(const std::vector<std::string>& arguments, std::ostream& out, s
 
 // Writes a whole output file; writeFileSafely unless a test puts a failing one in its place.
 using FileWriter =
-    std::function<FileStatus(const std::filesystem::path&, std::span<const std::uint8_t>)>;
+    std::function<Status(const std::filesystem::path&, std::span<const std::uint8_t>)>;
 
 // The same with output files written by the given writer.
 int runConverter(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,

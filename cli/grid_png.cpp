@@ -205,8 +205,7 @@ bool writePng(PngJob& job, png_structp png, png_infop info) {
 
 }  // namespace
 
-PngEncoding encodeGridPng(const CellGrid& grid, int rows) {
-    PngEncoding result;
+Result<std::vector<std::uint8_t>> encodeGridPng(const CellGrid& grid, int rows) {
     PngJob job;
     PngLayout& layout = job.layout;
     layout.rows = std::clamp(rows, 1, kShownRows);
@@ -222,18 +221,12 @@ PngEncoding encodeGridPng(const CellGrid& grid, int rows) {
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info) {
         png_destroy_write_struct(&png, nullptr);
-        result.reason = "cannot start the PNG encoder (out of memory)";
-        return result;
+        return Status::failure("cannot start the PNG encoder (out of memory)");
     }
     const bool written = writePng(job, png, info);
     png_destroy_write_struct(&png, &info);
-    if (!written) {
-        result.reason = "PNG encoding failed: " + job.reason;
-        return result;
-    }
-    result.ok = true;
-    result.bytes = std::move(job.out);
-    return result;
+    if (!written) return Status::failure("PNG encoding failed: " + job.reason);
+    return std::move(job.out);
 }
 
 }  // namespace telvar

@@ -5,15 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "base/status.h"
 #include "model/cell_grid.h"
 
 namespace telvar {
-
-struct PngEncoding {
-    bool ok = false;
-    std::string reason;
-    std::vector<std::uint8_t> bytes;
-};
 
 // Chosen by measurement on a full random project (README, "Speed"): level 2 takes a third of
 // the time of level 6 for files under 8% larger.
@@ -23,6 +18,6 @@ inline constexpr int kPngDeflateMemLevel = 9;
 // The first `rows` cell rows of the canvas (all 1000 by default) as a PNG whose pixels are
 // exactly those a full redraw paints, damaged levels included. Palette PNG of 4 bits a pixel
 // for up to 16 colours, 8 up to 256, 8-bit RGB beyond.
-PngEncoding encodeGridPng(const CellGrid& grid, int rows = kShownRows);
+Result<std::vector<std::uint8_t>> encodeGridPng(const CellGrid& grid, int rows = kShownRows);
 
 }  // namespace telvar

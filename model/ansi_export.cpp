@@ -86,7 +86,7 @@ std::vector<std::uint8_t> encodeAnsi(const CellGrid& grid) {
     return bytes;
 }
 
-FileStatus exportAnsi(const std::filesystem::path& path, const CellGrid& grid) {
+Status exportAnsi(const std::filesystem::path& path, const CellGrid& grid) {
     return writeFileSafely(path, encodeAnsi(grid));
 }
 

@@ -22,6 +22,6 @@ std::vector<std::uint8_t> encodeAnsi(const CellGrid& grid);
 void encodeAnsiInto(const CellGrid& grid, std::span<std::uint8_t, kAnsiFileSize> bytes);
 
 // Writes the ANSI file safely (temporary file, flush, rename). The name is used unchanged.
-FileStatus exportAnsi(const std::filesystem::path& path, const CellGrid& grid);
+Status exportAnsi(const std::filesystem::path& path, const CellGrid& grid);
 
 }  // namespace telvar

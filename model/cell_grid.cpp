@@ -1,7 +1,7 @@
 #include "model/cell_grid.h"
 
 #include <algorithm>
-#include <cassert>
+#include <string>
 
 namespace telvar {
 
@@ -21,10 +21,12 @@ ShadeLevel stepUp(ShadeLevel level) { return level >= kHighestLevel ? kHighestLe
 
 ShadeLevel stepDown(ShadeLevel level) { return level <= 0 ? 0 : level - 1; }
 
-ShadeLevel paintCell(CellGrid& grid, CellPosition position, StepDirection direction,
-                     const Ramp& ramp) {
-    assert(position.column >= 0 && position.column < kGridColumns && position.row >= 0 &&
-           position.row < kGridRows);
+Result<ShadeLevel> paintCell(CellGrid& grid, CellPosition position, StepDirection direction,
+                             const Ramp& ramp) {
+    if (!insideGrid(position)) {
+        return Status::failure("cell " + std::to_string(position.column) + ", " +
+                               std::to_string(position.row) + " lies outside the grid");
+    }
     Cell& cell = grid.at(position);
     cell =
         makeCell(direction == StepDirection::Up ? stepUp(cell.level) : stepDown(cell.level), ramp);

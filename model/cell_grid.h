@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "base/status.h"
 #include "model/palette.h"
 
 namespace telvar {
@@ -76,9 +77,16 @@ enum class StepDirection { Up, Down };
 ShadeLevel stepUp(ShadeLevel level);
 ShadeLevel stepDown(ShadeLevel level);
 
+// Whether the position names a stored cell: column 0-79, row 0-999.
+constexpr bool insideGrid(CellPosition position) {
+    return position.column >= 0 && position.column < kGridColumns && position.row >= 0 &&
+           position.row < kGridRows;
+}
+
 // Steps the cell's level, stamps the ramp into c1-c4 (even when the level did not move),
-// and returns the stored level. The position must lie in the grid.
-ShadeLevel paintCell(CellGrid& grid, CellPosition position, StepDirection direction,
-                     const Ramp& ramp);
+// and returns the stored level. A position outside the grid changes nothing and fails, in
+// every build: "cell COLUMN, ROW lies outside the grid".
+Result<ShadeLevel> paintCell(CellGrid& grid, CellPosition position, StepDirection direction,
+                             const Ramp& ramp);
 
 }  // namespace telvar

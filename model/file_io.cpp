@@ -60,7 +60,7 @@ constexpr int kMostLinksFollowed = 40;  // as the system itself allows
 
 std::string reasonOf(int error) { return std::strerror(error); }
 
-FileStatus failureOf(int error) { return FileStatus::failure(reasonOf(error)); }
+Status failureOf(int error) { return Status::failure(reasonOf(error)); }
 
 // A file system or the user's rights may refuse to carry a piece of the old file's metadata
 // over (FAT keeps no owner, and some FUSE file systems no mode; many keep no extended
@@ -156,14 +156,14 @@ int openRetrying(PosixFileSystem& system, int folder, const char* name, int flag
 }
 
 // A character device or a named pipe takes the bytes as they come: there is nothing to replace.
-FileStatus writeStraight(PosixFileSystem& system, const std::filesystem::path& path,
-                         std::span<const std::uint8_t> bytes) {
+Status writeStraight(PosixFileSystem& system, const std::filesystem::path& path,
+                     std::span<const std::uint8_t> bytes) {
     const int fd = openRetrying(system, AT_FDCWD, path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC, 0);
     if (fd < 0) return failureOf(errno);
     int error = 0;
     const bool written = writeAll(system, fd, bytes, error);
     if (system.close(fd) != 0 && written) error = errno;
-    return error == 0 ? FileStatus::success() : failureOf(error);
+    return error == 0 ? Status::success() : failureOf(error);
 }
 
 // One replacement of a regular file, or creation of a new one, through its folder.
@@ -181,9 +181,9 @@ struct Replacement {
     int keptFile = -1;
 
     // A file that cannot be created there is the folder's doing: say which folder.
-    FileStatus creationFailure(int error) const {
+    Status creationFailure(int error) const {
         if (error == EACCES || error == EPERM || error == EROFS) {
-            return FileStatus::failure(folderName + ": " + reasonOf(error));
+            return Status::failure(folderName + ": " + reasonOf(error));
         }
         return failureOf(error);
     }
@@ -301,25 +301,29 @@ struct Replacement {
         }
     }
 
-    // Once the file has its name: the rename or link is only on disk once the folder is.
-    FileStatus flushFolder() {
+    // Once the file has its name: the rename or link is only on disk once the folder is. The
+    // file holds the new contents either way; a failed flush is a warning.
+    Status flushFolder() {
         const int flushed =
             folderReadable ? fsyncRetrying(system, folder) : system.syncfs(keptFile);
-        if (flushed != 0) return FileStatus::writtenButUnflushed(folderName, reasonOf(errno));
-        return FileStatus::success();
+        if (flushed != 0) {
+            const std::string reason = reasonOf(errno);
+            return Status::successWithWarning(folderName + " could not be flushed: " + reason);
+        }
+        return Status::success();
     }
 
     // Renames the finished temporary file over the target; removes it when that fails.
-    FileStatus moveIntoPlace(const std::string& temporary) {
+    Status moveIntoPlace(const std::string& temporary) {
         if (system.renameAt(folder, temporary.c_str(), folder, leaf.c_str()) != 0) {
             const int error = errno;
             system.unlinkAt(folder, temporary.c_str(), 0);
             if (error == EPERM && stickyFolderRefuses()) {
-                return FileStatus::failure(folderName + ": " + kOnlyOwnersReplace);
+                return Status::failure(folderName + ": " + kOnlyOwnersReplace);
             }
             return failureOf(error);
         }
-        return FileStatus::success();
+        return Status::success();
     }
 
     // A sticky folder (/tmp) lets a user write another user's file but not replace it: the
@@ -333,7 +337,7 @@ struct Replacement {
     // The file is written without a name (O_TMPFILE), so no one else can open it and a kill
     // leaves nothing behind; it is named only once complete. Nothing when the file system
     // cannot do that: the caller then takes the named way.
-    std::optional<FileStatus> writeUnnamed() {
+    std::optional<Status> writeUnnamed() {
         const int fd = openRetrying(system, folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
         if (fd < 0) {
             if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return std::nullopt;
@@ -352,7 +356,7 @@ struct Replacement {
         // A new file takes its own name at once, and only if that name is still free.
         if (!old && link(leaf)) {
             keepOrClose(fd);
-            return FileStatus::success();
+            return Status::success();
         }
         if (!old && errno != EEXIST) {
             system.close(fd);
@@ -376,7 +380,7 @@ struct Replacement {
 
     // Where there is no O_TMPFILE: a fresh name, created exclusively and readable by the owner
     // alone until it is complete.
-    FileStatus writeNamed() {
+    Status writeNamed() {
         std::string temporary;
         int fd = -1;
         for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
@@ -397,8 +401,8 @@ struct Replacement {
     }
 };
 
-FileStatus replaceFile(PosixFileSystem& system, const std::filesystem::path& name,
-                       const struct stat* old, std::span<const std::uint8_t> bytes) {
+Status replaceFile(PosixFileSystem& system, const std::filesystem::path& name,
+                   const struct stat* old, std::span<const std::uint8_t> bytes) {
     Replacement job{system,
                     bytes,
                     name.has_parent_path() ? name.parent_path().string() : std::string("."),
@@ -417,7 +421,7 @@ FileStatus replaceFile(PosixFileSystem& system, const std::filesystem::path& nam
     }
     if (job.folder < 0) return job.creationFailure(errno);
 
-    std::optional<FileStatus> status = job.writeUnnamed();
+    std::optional<Status> status = job.writeUnnamed();
     if (!status) status = job.writeNamed();
     // A save reported as done must survive a power cut.
     if (status->ok) status = job.flushFolder();
@@ -428,24 +432,24 @@ FileStatus replaceFile(PosixFileSystem& system, const std::filesystem::path& nam
 
 }  // namespace
 
-FileStatus writeFileSafely(PosixFileSystem& system, const std::filesystem::path& path,
-                           std::span<const std::uint8_t> bytes) {
+Status writeFileSafely(PosixFileSystem& system, const std::filesystem::path& path,
+                       std::span<const std::uint8_t> bytes) {
     if (path.empty()) return failureOf(ENOENT);
     if (namesAFolder(path)) {
         // "x.ans/" where x.ans is a file names no folder at all: say so.
         struct stat info {};
         if (::stat(path.c_str(), &info) != 0 && errno == ENOTDIR) return failureOf(ENOTDIR);
-        return FileStatus::failure(kIsAFolder);
+        return Status::failure(kIsAFolder);
     }
 
     struct stat info {};
     bool exists = false;
     if (::stat(path.c_str(), &info) == 0) {
-        if (S_ISDIR(info.st_mode)) return FileStatus::failure(kIsAFolder);
+        if (S_ISDIR(info.st_mode)) return Status::failure(kIsAFolder);
         if (S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode)) {
             return writeStraight(system, path, bytes);
         }
-        if (!S_ISREG(info.st_mode)) return FileStatus::failure("is not a regular file");
+        if (!S_ISREG(info.st_mode)) return Status::failure("is not a regular file");
         // Refused as the shell would refuse it: root may still replace a read-only file.
         if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return failureOf(errno);
         exists = true;
@@ -457,20 +461,20 @@ FileStatus writeFileSafely(PosixFileSystem& system, const std::filesystem::path&
     std::filesystem::path name = path;
     int error = 0;
     if (!followLinks(name, error)) return failureOf(error);
-    if (namesAFolder(name)) return FileStatus::failure(kIsAFolder);
+    if (namesAFolder(name)) return Status::failure(kIsAFolder);
     return replaceFile(system, name, exists ? &info : nullptr, bytes);
 }
 
-FileStatus writeFileSafely(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+Status writeFileSafely(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
     PosixFileSystem system;
     return writeFileSafely(system, path, bytes);
 }
 
-FileStatus writeStandardOutput(std::span<const std::uint8_t> bytes) {
+Status writeStandardOutput(std::span<const std::uint8_t> bytes) {
     PosixFileSystem system;
     int error = 0;
     if (!writeAll(system, STDOUT_FILENO, bytes, error)) return failureOf(error);
-    return FileStatus::success();
+    return Status::success();
 }
 
 namespace {
@@ -478,7 +482,7 @@ namespace {
 // Opens a file for reading; a folder is refused. For regular files only, the open does not
 // wait (a named pipe with no writer would block it) and the type is checked on the opened
 // file, so nothing can swap the name in between.
-FileStatus openForReading(const std::filesystem::path& path, FileKinds kinds, int& fd) {
+Status openForReading(const std::filesystem::path& path, FileKinds kinds, int& fd) {
     const int flags = O_RDONLY | O_CLOEXEC | (kinds == FileKinds::RegularOnly ? O_NONBLOCK : 0);
     do {
         fd = ::open(path.c_str(), flags);
@@ -496,9 +500,9 @@ FileStatus openForReading(const std::filesystem::path& path, FileKinds kinds, in
     if (!reason.empty()) {
         ::close(fd);
         fd = -1;
-        return FileStatus::failure(reason);
+        return Status::failure(reason);
     }
-    return FileStatus::success();
+    return Status::success();
 }
 
 // The system's read call: up to into.size() bytes, retried when a signal interrupts it.
@@ -514,24 +518,24 @@ ReadUpTo readerOf(int fd) {
 
 FileReadInto readOpenedInto(int fd, std::span<std::uint8_t> buffer) {
     const BufferRead read = readIntoBuffer(readerOf(fd), buffer);
-    return FileReadInto{fileStatusOf(read.status), true, read.counted, read.bytesRead};
+    return FileReadInto{read.status, true, read.counted, read.bytesRead};
 }
 
 }  // namespace
 
 FileRead readFileStart(const std::filesystem::path& path, std::size_t maxBytes, FileKinds kinds) {
     int fd = -1;
-    const FileStatus opened = openForReading(path, kinds, fd);
+    const Status opened = openForReading(path, kinds, fd);
     if (!opened.ok) return FileRead{opened, 0, {}};
     StartRead read = readStart(readerOf(fd), maxBytes);
     ::close(fd);  // read-only: nothing is lost if closing fails
-    return FileRead{fileStatusOf(read.status), read.counted, std::move(read.bytes)};
+    return FileRead{read.status, read.counted, std::move(read.bytes)};
 }
 
 FileReadInto readFileInto(const std::filesystem::path& path, std::span<std::uint8_t> buffer,
                           FileKinds kinds) {
     int fd = -1;
-    const FileStatus opened = openForReading(path, kinds, fd);
+    const Status opened = openForReading(path, kinds, fd);
     if (!opened.ok) return FileReadInto{opened};
     const FileReadInto result = readOpenedInto(fd, buffer);
     ::close(fd);

@@ -1,4 +1,4 @@
-// Whole-file reads and safe whole-file writes, with the reason when they fail.
+// Whole-file reads and safe whole-file writes, with the reason when they fail (base/status.h).
 #pragma once
 
 #include <cstdint>
@@ -12,29 +12,10 @@
 
 namespace telvar {
 
-struct FileStatus {
-    bool ok = true;
-    std::string reason;  // what went wrong, e.g. "No such file or directory"; empty when ok
-    // Set when the new contents took the file's name but the folder holding it could not be
-    // flushed: the file holds the new contents, which may not survive a power cut.
-    std::string unflushedFolder;
-
-    static FileStatus success() { return {}; }
-    static FileStatus failure(std::string why) { return {false, std::move(why), {}}; }
-    static FileStatus writtenButUnflushed(std::string folder, std::string why) {
-        return {false, std::move(why), std::move(folder)};
-    }
-};
-
-inline FileStatus fileStatusOf(const Status& status) {
-    return status.ok ? FileStatus::success() : FileStatus::failure(status.message);
-}
-
-// What to tell the user of a write that took its name but could not flush its folder, for the
-// file as the user named it.
-inline std::string unflushedMessage(std::string_view name, const FileStatus& status) {
-    return std::string(name) + " was written, but " + status.unflushedFolder +
-           " could not be flushed: " + status.reason +
+// What to tell the user of a write that took its name but could not flush its folder (the
+// status's warning, "FOLDER could not be flushed: REASON"), for the file as the user named it.
+inline std::string unflushedMessage(std::string_view name, const Status& status) {
+    return std::string(name) + " was written, but " + status.warning +
            "; the new content may not survive a power cut";
 }
 
@@ -45,11 +26,13 @@ inline std::string unflushedMessage(std::string_view name, const FileStatus& sta
 // device or a named pipe is written straight. On a failure before the new file takes the name
 // the target is left as it was and the reason is returned: "is a folder", "Permission denied"
 // for a file the user may not write, "FOLDER: Permission denied" when the folder refuses the new
-// file, or the system's reason. A failed folder flush after that sets unflushedFolder.
-FileStatus writeFileSafely(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+// file, or the system's reason. A failed folder flush after that is a success with the warning
+// "FOLDER could not be flushed: REASON": the file holds the new contents, which may not survive
+// a power cut.
+Status writeFileSafely(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
 // Writes all the bytes to standard output.
-FileStatus writeStandardOutput(std::span<const std::uint8_t> bytes);
+Status writeStandardOutput(std::span<const std::uint8_t> bytes);
 
 // What a read accepts. The window must never block on a name the user picked, so it takes
 // regular files only and checks that without waiting; the converter, a filter, reads anything
@@ -57,7 +40,7 @@ FileStatus writeStandardOutput(std::span<const std::uint8_t> bytes);
 enum class FileKinds { RegularOnly, AnyReadable };
 
 struct FileRead {
-    FileStatus status;
+    Status status;
     // The bytes read, and one more when the file goes on past maxBytes: what was counted, not
     // what the file claims (pipes and devices claim 0).
     std::uintmax_t fileSize = 0;
@@ -70,7 +53,7 @@ FileRead readFileStart(const std::filesystem::path& path, std::size_t maxBytes,
                        FileKinds kinds = FileKinds::RegularOnly);
 
 struct FileReadInto {
-    FileStatus status;
+    Status status;
     bool opened = false;          // the buffer was written to (a read may still have failed)
     std::uintmax_t fileSize = 0;  // bytesRead, plus one when the file goes on past the buffer
     std::size_t bytesRead = 0;    // bytes placed at the start of the buffer

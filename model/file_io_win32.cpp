@@ -60,7 +60,7 @@ std::string reasonOf(DWORD error) {
     return reason;
 }
 
-FileStatus lastFailure() { return FileStatus::failure(reasonOf(::GetLastError())); }
+Status lastFailure() { return Status::failure(reasonOf(::GetLastError())); }
 
 // A file system or the user's rights may refuse to carry the old file's marks over: the save
 // goes on without them.
@@ -135,8 +135,8 @@ DWORD moveIntoPlace(Win32FileSystem& system, const std::wstring& tempName,
 // A name in the device space (NUL, CON, COM1, \\.\pipe\NAME: the system's full form of each
 // starts with \\.\) that is no file on disk takes the bytes as they come: there is nothing to
 // replace. Nothing when the name is not such a device.
-std::optional<FileStatus> writeToDevice(Win32FileSystem& system, const std::filesystem::path& path,
-                                        std::span<const std::uint8_t> bytes) {
+std::optional<Status> writeToDevice(Win32FileSystem& system, const std::filesystem::path& path,
+                                    std::span<const std::uint8_t> bytes) {
     std::wstring full(MAX_PATH, L'\0');
     DWORD length =
         ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
@@ -157,7 +157,7 @@ std::optional<FileStatus> writeToDevice(Win32FileSystem& system, const std::file
     }
     DWORD error = writeAll(system, device, bytes) ? ERROR_SUCCESS : ::GetLastError();
     if (!system.closeHandle(device) && error == ERROR_SUCCESS) error = ::GetLastError();
-    return error == ERROR_SUCCESS ? FileStatus::success() : FileStatus::failure(reasonOf(error));
+    return error == ERROR_SUCCESS ? Status::success() : Status::failure(reasonOf(error));
 }
 
 // The path the system reaches through the name, links followed, in its plain form (no \\?\);
@@ -223,16 +223,16 @@ BOOL Win32FileSystem::moveFileEx(const wchar_t* from, const wchar_t* to, DWORD f
 }
 BOOL Win32FileSystem::deleteFile(const wchar_t* name) { return ::DeleteFileW(name); }
 
-FileStatus writeFileSafely(Win32FileSystem& system, const std::filesystem::path& path,
-                           std::span<const std::uint8_t> bytes) {
-    if (path.empty()) return FileStatus::failure(reasonOf(ERROR_FILE_NOT_FOUND));
+Status writeFileSafely(Win32FileSystem& system, const std::filesystem::path& path,
+                       std::span<const std::uint8_t> bytes) {
+    if (path.empty()) return Status::failure(reasonOf(ERROR_FILE_NOT_FOUND));
     // "." and ".." and a name ending in a separator all name a folder, whatever is there; but
     // "x.ans\" where x.ans is a file names no folder at all.
     const std::filesystem::path leaf = path.filename();
     if (leaf.empty() || leaf == L"." || leaf == L"..") {
-        return FileStatus::failure(isAFile(path.parent_path()) ? kNotAFolder : kIsAFolder);
+        return Status::failure(isAFile(path.parent_path()) ? kNotAFolder : kIsAFolder);
     }
-    if (std::optional<FileStatus> status = writeToDevice(system, path, bytes)) return *status;
+    if (std::optional<Status> status = writeToDevice(system, path, bytes)) return *status;
 
     const std::filesystem::path givenFolder =
         path.has_parent_path() ? path.parent_path() : std::filesystem::path(L".");
@@ -251,19 +251,19 @@ FileStatus writeFileSafely(Win32FileSystem& system, const std::filesystem::path&
         const DWORD error = ::GetLastError();
         // Windows says "path not found" also when the folder named is a file; say which.
         if (error == ERROR_PATH_NOT_FOUND && isAFile(folder)) {
-            return FileStatus::failure(kNotAFolder);
+            return Status::failure(kNotAFolder);
         }
         // A file that cannot be created there is the folder's doing: say which folder.
         if (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT) {
-            return FileStatus::failure(utf8Of(folder) + ": " + reasonOf(error));
+            return Status::failure(utf8Of(folder) + ": " + reasonOf(error));
         }
-        return FileStatus::failure(reasonOf(error));
+        return Status::failure(reasonOf(error));
     }
 
     auto fail = [&](DWORD error, bool open) {
         if (open) system.closeHandle(file);
         system.deleteFile(tempName.c_str());
-        return FileStatus::failure(reasonOf(error));
+        return Status::failure(reasonOf(error));
     };
 
     if (!writeAll(system, file, bytes)) return fail(::GetLastError(), true);
@@ -273,10 +273,10 @@ FileStatus writeFileSafely(Win32FileSystem& system, const std::filesystem::path&
         error != ERROR_SUCCESS) {
         return fail(error, false);
     }
-    return FileStatus::success();
+    return Status::success();
 }
 
-FileStatus writeFileSafely(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+Status writeFileSafely(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
     Win32FileSystem system;
     return writeFileSafely(system, path, bytes);
 }
@@ -286,7 +286,7 @@ namespace {
 // Opens a file for reading. Folders open too (backup semantics), so that they are refused with
 // a reason rather than a bare "Permission denied"; only files on disk are regular, so a console
 // or pipe name is refused before anything could wait on it.
-FileStatus openForReading(const std::filesystem::path& path, FileKinds kinds, HANDLE& file) {
+Status openForReading(const std::filesystem::path& path, FileKinds kinds, HANDLE& file) {
     file = ::CreateFileW(
         path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
@@ -305,9 +305,9 @@ FileStatus openForReading(const std::filesystem::path& path, FileKinds kinds, HA
     if (!reason.empty()) {
         ::CloseHandle(file);
         file = INVALID_HANDLE_VALUE;
-        return FileStatus::failure(reason);
+        return Status::failure(reason);
     }
-    return FileStatus::success();
+    return Status::success();
 }
 
 // The system's read call: up to into.size() bytes, at most 1 GiB in one call.
@@ -327,24 +327,24 @@ ReadUpTo readerOf(HANDLE file) {
 
 FileReadInto readOpenedInto(HANDLE file, std::span<std::uint8_t> buffer) {
     const BufferRead read = readIntoBuffer(readerOf(file), buffer);
-    return FileReadInto{fileStatusOf(read.status), true, read.counted, read.bytesRead};
+    return FileReadInto{read.status, true, read.counted, read.bytesRead};
 }
 
 }  // namespace
 
 FileRead readFileStart(const std::filesystem::path& path, std::size_t maxBytes, FileKinds kinds) {
     HANDLE file = INVALID_HANDLE_VALUE;
-    const FileStatus opened = openForReading(path, kinds, file);
+    const Status opened = openForReading(path, kinds, file);
     if (!opened.ok) return FileRead{opened, 0, {}};
     StartRead read = readStart(readerOf(file), maxBytes);
     ::CloseHandle(file);  // read-only: nothing is lost if closing fails
-    return FileRead{fileStatusOf(read.status), read.counted, std::move(read.bytes)};
+    return FileRead{read.status, read.counted, std::move(read.bytes)};
 }
 
 FileReadInto readFileInto(const std::filesystem::path& path, std::span<std::uint8_t> buffer,
                           FileKinds kinds) {
     HANDLE file = INVALID_HANDLE_VALUE;
-    const FileStatus opened = openForReading(path, kinds, file);
+    const Status opened = openForReading(path, kinds, file);
     if (!opened.ok) return FileReadInto{opened};
     const FileReadInto result = readOpenedInto(file, buffer);
     ::CloseHandle(file);
@@ -355,10 +355,10 @@ FileReadInto readStandardInputInto(std::span<std::uint8_t> buffer) {
     return readOpenedInto(::GetStdHandle(STD_INPUT_HANDLE), buffer);
 }
 
-FileStatus writeStandardOutput(std::span<const std::uint8_t> bytes) {
+Status writeStandardOutput(std::span<const std::uint8_t> bytes) {
     Win32FileSystem system;
     if (!writeAll(system, ::GetStdHandle(STD_OUTPUT_HANDLE), bytes)) return lastFailure();
-    return FileStatus::success();
+    return Status::success();
 }
 
 }  // namespace telvar

@@ -48,7 +48,7 @@ void decodeProject(std::span<const std::uint8_t> bytes, CellGrid& grid) {
     }
 }
 
-FileStatus saveProject(const std::filesystem::path& path, const CellGrid& grid) {
+Status saveProject(const std::filesystem::path& path, const CellGrid& grid) {
     if constexpr (std::endian::native == std::endian::little) {
         // The grid's bytes are the file's bytes (see loadProject): write them as they are.
         return writeFileSafely(

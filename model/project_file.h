@@ -23,10 +23,10 @@ std::vector<std::uint8_t> encodeProject(const CellGrid& grid);
 void decodeProject(std::span<const std::uint8_t> bytes, CellGrid& grid);
 
 // Writes the grid safely (temporary file, flush, rename). The name is used unchanged.
-FileStatus saveProject(const std::filesystem::path& path, const CellGrid& grid);
+Status saveProject(const std::filesystem::path& path, const CellGrid& grid);
 
 struct ProjectLoad {
-    FileStatus status;    // failed when the file could not be opened or read
+    Status status;        // failed when the file could not be opened or read
     bool opened = false;  // the grid was overwritten
     // The bytes read: the file's size, or 1,621,621 when it holds more than a project. What
     // was read counts, not what the file claims (a pipe or a device claims 0).

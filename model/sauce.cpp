@@ -26,6 +26,8 @@ void putText(std::vector<std::uint8_t>& out, std::size_t at, const std::string& 
     }
 }
 
+// The date comes from the clock, not from a file: a value the field's digits cannot hold (a
+// clock past the year 9999) is written as the nearest one they can, as the record's form allows.
 void putDigits(std::vector<std::uint8_t>& out, std::size_t at, std::int32_t value, int count) {
     value = std::clamp<std::int32_t>(value, 0, 9999);
     for (int i = count - 1; i >= 0; --i) {
@@ -36,15 +38,15 @@ void putDigits(std::vector<std::uint8_t>& out, std::size_t at, std::int32_t valu
 
 }  // namespace
 
-std::string sauceFieldProblem(const std::string& text, std::size_t fieldSize) {
+Status checkSauceField(const std::string& text, std::size_t fieldSize) {
     if (text.size() > fieldSize) {
-        return "is longer than " + std::to_string(fieldSize) + " characters";
+        return Status::failure("is longer than " + std::to_string(fieldSize) + " characters");
     }
     const bool printable = std::all_of(text.begin(), text.end(), [](char c) {
         return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) <= 0x7E;
     });
-    if (!printable) return "has characters other than printable ASCII";
-    return {};
+    if (!printable) return Status::failure("has characters other than printable ASCII");
+    return Status::success();
 }
 
 std::vector<std::uint8_t> sauceTrailer(const SauceText& text, SauceDate date, std::int32_t rows) {

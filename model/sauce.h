@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/status.h"
 #include "model/cell_grid.h"
 
 namespace telvar {
@@ -30,12 +31,12 @@ struct SauceText {
     std::string group;
 };
 
-// Empty when the text fits a field of that size in printable ASCII; otherwise why it does not.
-std::string sauceFieldProblem(const std::string& text, std::size_t fieldSize);
+// Whether the text fits a field of that size in printable ASCII; if not, why it does not.
+Status checkSauceField(const std::string& text, std::size_t fieldSize);
 
 // What follows the export's bytes: the end-of-file byte 0x1A and the 128-byte record for 80
 // columns by the rows written (all 1000, or fewer for a trimmed export). The texts must pass
-// sauceFieldProblem; longer ones are cut.
+// checkSauceField; longer ones are cut.
 std::vector<std::uint8_t> sauceTrailer(const SauceText& text, SauceDate date,
                                        std::int32_t rows = kShownRows);
 

@@ -33,7 +33,7 @@ class Win32FileSystem {
 };
 
 // writeFileSafely with the calls going through the given file system.
-FileStatus writeFileSafely(Win32FileSystem& system, const std::filesystem::path& path,
-                           std::span<const std::uint8_t> bytes);
+Status writeFileSafely(Win32FileSystem& system, const std::filesystem::path& path,
+                       std::span<const std::uint8_t> bytes);
 
 }  // namespace telvar

@@ -39,16 +39,20 @@ std::int32_t createImage(ImageStore& store, std::int32_t number, std::int32_t wi
     return number;
 }
 
-bool imageFromBmp(ImageStore& store, std::int32_t number, std::span<const std::uint8_t> bmp) {
-    std::optional<Surface> image = decodeBmp24(bmp);
-    if (!image) return false;
-    store.images.insert_or_assign(number, std::move(*image));
-    return true;
+Status imageFromBmp(ImageStore& store, std::int32_t number, std::span<const std::uint8_t> bmp) {
+    Result<Surface> image = decodeBmp24(bmp);
+    if (!image.ok()) return image.status();
+    store.images.insert_or_assign(number, std::move(image).value());
+    return Status::success();
 }
 
-std::optional<Surface> decodeBmp24(std::span<const std::uint8_t> bmp) {
-    if (bmp.size() < kFileHeaderSize + kInfoHeaderSize) return std::nullopt;
-    if (bmp[0] != 'B' || bmp[1] != 'M') return std::nullopt;
+Result<Surface> decodeBmp24(std::span<const std::uint8_t> bmp) {
+    const Status notABmp = Status::failure("not a BMP file");
+    const Status notUncompressed24 = Status::failure("not an uncompressed 24-bit BMP");
+    const Status badSize = Status::failure("image size outside 1 to 16384 pixels");
+    const Status pixelsOutside = Status::failure("pixel data outside the file");
+    if (bmp.size() < kFileHeaderSize + kInfoHeaderSize) return notABmp;
+    if (bmp[0] != 'B' || bmp[1] != 'M') return notABmp;
     const std::uint32_t pixelOffset = getLe32(bmp, 10);
     const std::uint32_t infoSize = getLe32(bmp, 14);
     const std::int32_t width = readI32(bmp, 18);
@@ -58,17 +62,17 @@ std::optional<Surface> decodeBmp24(std::span<const std::uint8_t> bmp) {
     const std::uint32_t compression = getLe32(bmp, 30);
 
     // Later header versions extend the 40-byte one and keep its fields where they are.
-    if (infoSize < kInfoHeaderSize || kFileHeaderSize + infoSize > bmp.size()) return std::nullopt;
-    if (planes != 1 || bitsPerPixel != 24 || compression != 0) return std::nullopt;
-    if (width <= 0 || width > kMaxBmpDimension) return std::nullopt;
+    if (infoSize < kInfoHeaderSize || kFileHeaderSize + infoSize > bmp.size()) return notABmp;
+    if (planes != 1 || bitsPerPixel != 24 || compression != 0) return notUncompressed24;
+    if (width <= 0 || width > kMaxBmpDimension) return badSize;
     // A negative height stores the rows from the top down; 64 bits keep INT32_MIN harmless.
     const std::int64_t rows = height < 0 ? -std::int64_t{height} : std::int64_t{height};
-    if (rows == 0 || rows > kMaxBmpDimension) return std::nullopt;
-    if (pixelOffset < kFileHeaderSize + infoSize) return std::nullopt;
+    if (rows == 0 || rows > kMaxBmpDimension) return badSize;
+    if (pixelOffset < kFileHeaderSize + infoSize) return pixelsOutside;
 
     const std::int64_t rowBytes = (std::int64_t{width} * 3 + 3) / 4 * 4;
     if (std::int64_t{pixelOffset} + rowBytes * rows > static_cast<std::int64_t>(bmp.size())) {
-        return std::nullopt;
+        return pixelsOutside;
     }
 
     Surface image = makeSurface(width, static_cast<std::int32_t>(rows));

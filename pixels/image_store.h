@@ -3,9 +3,9 @@
 
 #include <cstdint>
 #include <map>
-#include <optional>
 #include <span>
 
+#include "base/status.h"
 #include "pixels/surface.h"
 
 namespace telvar {
@@ -23,13 +23,15 @@ inline constexpr std::int32_t kNewImage = -1;
 std::int32_t createImage(ImageStore& store, std::int32_t number, std::int32_t width,
                          std::int32_t height);
 
-// Decodes an uncompressed 24-bit BMP into image `number` (replacing one in use). Returns false,
-// and leaves the store as it was, when the bytes are not such a BMP.
-bool imageFromBmp(ImageStore& store, std::int32_t number, std::span<const std::uint8_t> bmp);
+// Decodes an uncompressed 24-bit BMP into image `number` (replacing one in use). Fails, and
+// leaves the store as it was, when the bytes are not such a BMP (decodeBmp24 says why).
+Status imageFromBmp(ImageStore& store, std::int32_t number, std::span<const std::uint8_t> bmp);
 
 // Decodes an uncompressed 24-bit BMP (bottom-up or top-down rows, each padded to 4 bytes).
-// Every size and offset is checked against the bytes; anything else gives no image.
-std::optional<Surface> decodeBmp24(std::span<const std::uint8_t> bmp);
+// Every size and offset is checked against the bytes; anything else gives no image but the
+// reason: "not a BMP file", "not an uncompressed 24-bit BMP", "image size outside 1 to 16384
+// pixels" or "pixel data outside the file".
+Result<Surface> decodeBmp24(std::span<const std::uint8_t> bmp);
 
 // The image of that number, or nullptr.
 Surface* findImage(ImageStore& store, std::int32_t number);

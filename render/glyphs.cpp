@@ -1,6 +1,7 @@
 #include "render/glyphs.h"
 
 #include <span>
+#include <string>
 
 #include "base/little_endian.h"
 
@@ -53,10 +54,15 @@ static_assert(kPixelOffset + kPixelBytes == kGlyphBmpSize);
 
 constexpr std::array<GlyphBmp, 4> kGlyphBmps = makeGlyphBmps();
 
-void loadGlyphImages(ImageStore& store) {
+Status loadGlyphImages(ImageStore& store) {
     for (std::size_t n = 0; n < kGlyphBmps.size(); ++n) {
-        imageFromBmp(store, kFirstGlyphImage + static_cast<std::int32_t>(n), kGlyphBmps[n]);
+        const Status decoded =
+            imageFromBmp(store, kFirstGlyphImage + static_cast<std::int32_t>(n), kGlyphBmps[n]);
+        if (!decoded.ok) {
+            return Status::failure("glyph image " + std::to_string(n) + ": " + decoded.message);
+        }
     }
+    return Status::success();
 }
 
 }  // namespace telvar

@@ -30,7 +30,8 @@ extern const std::array<GlyphBmp, 4> kGlyphBmps;
 // Glyph n is image 2 + n.
 inline constexpr std::int32_t kFirstGlyphImage = 2;
 
-// Decodes the four embedded images into images 2-5.
-void loadGlyphImages(ImageStore& store);
+// Decodes the four embedded images into images 2-5. They always decode (a test sees to it);
+// should one not, it and the ones after it are left out, and the failure says which.
+Status loadGlyphImages(ImageStore& store);
 
 }  // namespace telvar

@@ -58,7 +58,7 @@ class Recovery : public testing_support::AppFixture {
         keeper().waitUntilWritten();
         std::unique_ptr<CellGrid> grid = makeCellGrid();
         const ProjectLoad load = loadProject(keeper().file(), *grid);
-        EXPECT_TRUE(load.complete()) << load.status.reason;
+        EXPECT_TRUE(load.complete()) << load.status.message;
         return grid;
     }
 
@@ -194,9 +194,9 @@ TEST_F(RecoveryAfterEarlierRuns, TheLastRunsWorkMovesAsideBeforeTheFirstWrite) {
 TEST_F(RecoveryAfterEarlierRuns, WorkThatCannotMoveAsideIsNotReplaced) {
     testing_support::writeBytes(folder / "recovery.ast", lastRun);
     std::filesystem::create_directories(folder / "recovery-earlier.ast" / "in the way");
-    const FileStatus status = startRecovery(state, folder.path());
+    const Status status = startRecovery(state, folder.path());
     EXPECT_FALSE(status.ok);
-    EXPECT_NE(status.reason.find("recovery-earlier.ast"), std::string::npos) << status.reason;
+    EXPECT_NE(status.message.find("recovery-earlier.ast"), std::string::npos) << status.message;
     EXPECT_EQ(state.recovery, nullptr);
     EXPECT_EQ(testing_support::readBytes(folder / "recovery.ast"), lastRun);
 }
@@ -204,27 +204,27 @@ TEST_F(RecoveryAfterEarlierRuns, WorkThatCannotMoveAsideIsNotReplaced) {
 TEST(RecoveryClaims, EachRunningProgramHasAFileOfItsOwn) {
     TempFolder folder;
     const std::filesystem::path place = folder.path() / "state" / "telvar";
-    RecoveryClaimResult first = claimRecoveryFile(place);
-    RecoveryClaimResult second = claimRecoveryFile(place);
-    ASSERT_TRUE(first.status.ok) << first.status.reason;
-    ASSERT_TRUE(second.status.ok) << second.status.reason;
-    EXPECT_EQ(first.claim.file(), place / "recovery.ast");
-    EXPECT_EQ(second.claim.file(), place / "recovery-2.ast");
+    Result<RecoveryClaim> first = claimRecoveryFile(place);
+    Result<RecoveryClaim> second = claimRecoveryFile(place);
+    ASSERT_TRUE(first.ok()) << first.message();
+    ASSERT_TRUE(second.ok()) << second.message();
+    EXPECT_EQ(first.value().file(), place / "recovery.ast");
+    EXPECT_EQ(second.value().file(), place / "recovery-2.ast");
 #ifndef _WIN32
     EXPECT_EQ(std::filesystem::status(place).permissions(), std::filesystem::perms::owner_all);
     EXPECT_EQ(std::filesystem::status(place.parent_path()).permissions(),
               std::filesystem::perms::owner_all);
 #endif
     // The first program ends: the next one takes its file.
-    first = {};
-    RecoveryClaimResult third = claimRecoveryFile(place);
-    EXPECT_EQ(third.claim.file(), place / "recovery.ast");
-    RecoveryClaimResult fourth = claimRecoveryFile(place);
-    EXPECT_EQ(fourth.claim.file(), place / "recovery-3.ast");
+    first.value() = RecoveryClaim();
+    Result<RecoveryClaim> third = claimRecoveryFile(place);
+    EXPECT_EQ(third.value().file(), place / "recovery.ast");
+    Result<RecoveryClaim> fourth = claimRecoveryFile(place);
+    EXPECT_EQ(fourth.value().file(), place / "recovery-3.ast");
 
     // A file where the folder should be.
     testing_support::writeBytes(folder / "plain", {1});
-    EXPECT_FALSE(claimRecoveryFile(folder.path() / "plain" / "telvar").status.ok);
+    EXPECT_FALSE(claimRecoveryFile(folder.path() / "plain" / "telvar").ok());
 }
 
 #ifndef _WIN32
@@ -293,7 +293,7 @@ TEST(RecoveryKill, AKillLeavesAWholeFile) {
 
         std::unique_ptr<CellGrid> grid = makeCellGrid();
         const ProjectLoad load = loadProject(folder.path() / "recovery.ast", *grid);
-        ASSERT_TRUE(load.complete()) << "round " << round << ": " << load.status.reason;
+        ASSERT_TRUE(load.complete()) << "round " << round << ": " << load.status.message;
         const Cell first = grid->cells[0];
         EXPECT_GE(first.c1, 1);
         for (const Cell& cell : grid->cells) {

@@ -69,9 +69,9 @@ TEST(GridPng, SamePixelsAsTheRedrawForEveryKindOfProject) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         redrawCanvas(*c.grid, canvas);
-        const PngEncoding png = encodeGridPng(*c.grid);
-        ASSERT_TRUE(png.ok) << png.reason;
-        const testing::DecodedPng decoded = testing::decodePng(png.bytes);
+        const Result<std::vector<std::uint8_t>> png = encodeGridPng(*c.grid);
+        ASSERT_TRUE(png.ok()) << png.message();
+        const testing::DecodedPng decoded = testing::decodePng(png.value());
         ASSERT_TRUE(decoded.ok);
         EXPECT_EQ(decoded.width, 640u);
         ASSERT_EQ(decoded.height, 16000u);
@@ -85,9 +85,9 @@ TEST(GridPng, TheFirstRowsAlone) {
     const auto grid = randomGrid(7, -3, 17, paletteColours(16));
     Surface canvas = makeSurface(kCanvasWidth, 3 * kCellHeight);
     redrawCanvas(*grid, canvas);
-    const PngEncoding png = encodeGridPng(*grid, 3);
-    ASSERT_TRUE(png.ok);
-    const testing::DecodedPng decoded = testing::decodePng(png.bytes);
+    const Result<std::vector<std::uint8_t>> png = encodeGridPng(*grid, 3);
+    ASSERT_TRUE(png.ok()) << png.message();
+    const testing::DecodedPng decoded = testing::decodePng(png.value());
     ASSERT_TRUE(decoded.ok);
     EXPECT_EQ(decoded.height, 48u);
     EXPECT_TRUE(std::equal(decoded.pixels.begin(), decoded.pixels.end(), canvas.pixels.get()));

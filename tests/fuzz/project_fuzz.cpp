@@ -94,14 +94,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // more), so that each input takes little time.
     const int rows = static_cast<int>(
         std::min<std::size_t>(kShownRows, size / (kGridColumns * kProjectRecordSize) + 2));
-    const PngEncoding png = encodeGridPng(*grid, rows);
-    if (!png.ok) finding("the PNG encoder failed");
+    const Result<std::vector<std::uint8_t>> png = encodeGridPng(*grid, rows);
+    if (!png.ok()) finding("the PNG encoder failed");
     // One canvas for every input, cut to the rows rendered (rows follow each other, without
     // padding): made once, so that its pages are not faulted in afresh each time.
     static Surface canvas = makeSurface(kCanvasWidth, kCanvasHeight);
     canvas.height = rows * kCellHeight;
     redrawCanvas(*grid, canvas);
-    if (!samePixels(decode(png.bytes, canvas.width, canvas.height), canvas)) {
+    if (!samePixels(decode(png.value(), canvas.width, canvas.height), canvas)) {
         finding("the PNG differs from the redraw");
     }
     return 0;

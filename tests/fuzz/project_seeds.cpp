@@ -17,8 +17,8 @@ namespace {
 using namespace telvar;
 
 bool write(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
-    const FileStatus status = writeFileSafely(path, bytes);
-    if (!status.ok) std::fprintf(stderr, "%s: %s\n", path.c_str(), status.reason.c_str());
+    const Status status = writeFileSafely(path, bytes);
+    if (!status.ok) std::fprintf(stderr, "%s: %s\n", path.c_str(), status.message.c_str());
     return status.ok;
 }
 

@@ -202,13 +202,13 @@ TEST(AnsiExport, ExportWritesTheEncodedBytes) {
     writeBytes(path, Bytes(2'000'000, 0x77));  // a longer old export is replaced whole
     auto grid = makeCellGrid();
     grid->at({10, 10}) = makeCell(6, {kBlack, kBlue, kYellow, kWhite});
-    const FileStatus status = exportAnsi(path, *grid);
-    ASSERT_TRUE(status.ok) << status.reason;
+    const Status status = exportAnsi(path, *grid);
+    ASSERT_TRUE(status.ok) << status.message;
     EXPECT_TRUE(readBytes(path) == encodeAnsi(*grid));
 
-    const FileStatus failed = exportAnsi(folder / "no-such-folder" / "art.ans", *grid);
+    const Status failed = exportAnsi(folder / "no-such-folder" / "art.ans", *grid);
     EXPECT_FALSE(failed.ok);
-    EXPECT_EQ(failed.reason, "No such file or directory");
+    EXPECT_EQ(failed.message, "No such file or directory");
 }
 
 TEST(Sauce, RecordBytesForAFixedDate) {
@@ -244,13 +244,17 @@ TEST(Sauce, RecordBytesForAFixedDate) {
 }
 
 TEST(Sauce, FieldsTakePrintableAsciiThatFits) {
-    EXPECT_EQ(sauceFieldProblem("", 20), "");
-    EXPECT_EQ(sauceFieldProblem(" !~ az AZ 09", 20), "");
-    EXPECT_EQ(sauceFieldProblem(std::string(20, 'x'), 20), "");
-    EXPECT_EQ(sauceFieldProblem(std::string(21, 'x'), 20), "is longer than 20 characters");
+    EXPECT_TRUE(checkSauceField("", 20).ok);
+    EXPECT_TRUE(checkSauceField(" !~ az AZ 09", 20).ok);
+    EXPECT_TRUE(checkSauceField(std::string(20, 'x'), 20).ok);
+    const Status tooLong = checkSauceField(std::string(21, 'x'), 20);
+    EXPECT_FALSE(tooLong.ok);
+    EXPECT_EQ(tooLong.message, "is longer than 20 characters");
     for (const std::string& bad :
          std::vector<std::string>{"\x7F", "\x1F", "\t", "\xC3\xA9", std::string(1, '\0')}) {
-        EXPECT_EQ(sauceFieldProblem("a" + bad, 20), "has characters other than printable ASCII");
+        const Status status = checkSauceField("a" + bad, 20);
+        EXPECT_FALSE(status.ok);
+        EXPECT_EQ(status.message, "has characters other than printable ASCII");
     }
 }
 

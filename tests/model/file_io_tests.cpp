@@ -56,9 +56,9 @@ const Bytes kNew{'n', 'e', 'w', 0x00, 0xFF};
 TEST(WriteFileSafely, CreatesTheFileWithOrdinaryPermissions) {
     TempFolder folder;
     const auto target = folder / "art.ans";
-    const FileStatus status = writeFileSafely(target, kNew);
-    ASSERT_TRUE(status.ok) << status.reason;
-    EXPECT_TRUE(status.reason.empty());
+    const Status status = writeFileSafely(target, kNew);
+    ASSERT_TRUE(status.ok) << status.message;
+    EXPECT_TRUE(status.message.empty());
     EXPECT_EQ(readBytes(target), kNew);
     EXPECT_EQ(modeOf(target), 0666 & ~currentUmask());
     EXPECT_EQ(folder.entries(), Entries{"art.ans"});
@@ -70,8 +70,8 @@ TEST(WriteFileSafely, ReplacesAnExistingFileAndKeepsItsPermissions) {
     writeBytes(target, kOld);  // longer than the new contents: nothing of it may remain
     ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
 
-    const FileStatus status = writeFileSafely(target, kNew);
-    ASSERT_TRUE(status.ok) << status.reason;
+    const Status status = writeFileSafely(target, kNew);
+    ASSERT_TRUE(status.ok) << status.message;
     EXPECT_EQ(readBytes(target), kNew);
     EXPECT_EQ(modeOf(target), 0640u);
     EXPECT_EQ(folder.entries(), Entries{"work.ast"});
@@ -90,8 +90,8 @@ TEST(WriteFileSafely, AcceptsTheLongestFileName) {
     TempFolder folder;
     const std::string name(255, 'n');
     writeBytes(folder / name, kOld);  // replaced through a temporary name of its own
-    const FileStatus status = writeFileSafely(folder / name, kNew);
-    ASSERT_TRUE(status.ok) << status.reason;
+    const Status status = writeFileSafely(folder / name, kNew);
+    ASSERT_TRUE(status.ok) << status.message;
     EXPECT_EQ(readBytes(folder / name), kNew);
     EXPECT_EQ(folder.entries(), Entries{name});
 }
@@ -100,12 +100,12 @@ TEST(WriteFileSafely, WorksWithANameWithoutFolder) {
     TempFolder folder;
     const auto previous = fs::current_path();
     fs::current_path(folder.path());
-    const FileStatus status = writeFileSafely("plain-name.ans", kNew);
-    const FileStatus dot = writeFileSafely(".", kNew);
+    const Status status = writeFileSafely("plain-name.ans", kNew);
+    const Status dot = writeFileSafely(".", kNew);
     fs::current_path(previous);
-    ASSERT_TRUE(status.ok) << status.reason;
+    ASSERT_TRUE(status.ok) << status.message;
     EXPECT_EQ(readBytes(folder / "plain-name.ans"), kNew);
-    EXPECT_EQ(dot.reason, "is a folder");
+    EXPECT_EQ(dot.message, "is a folder");
     EXPECT_EQ(folder.entries(), Entries{"plain-name.ans"});
 }
 
@@ -147,9 +147,9 @@ TEST(WriteFileSafely, TargetsOfEveryKind) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.target);
         writeBytes(dir / "real.ans", kOld);
-        const FileStatus status = writeFileSafely(c.target, kNew);
+        const Status status = writeFileSafely(c.target, kNew);
         EXPECT_EQ(status.ok, c.reason.empty());
-        EXPECT_EQ(status.reason, c.reason);
+        EXPECT_EQ(status.message, c.reason);
         if (!c.landsIn.empty()) {
             EXPECT_EQ(readBytes(c.landsIn), kNew);
         }
@@ -172,9 +172,9 @@ TEST(WriteFileSafely, WritesANamedPipeStraight) {
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     Bytes received;
     std::thread reader([&] { received = readBytes(pipe); });
-    const FileStatus status = writeFileSafely(pipe, kNew);
+    const Status status = writeFileSafely(pipe, kNew);
     reader.join();
-    ASSERT_TRUE(status.ok) << status.reason;
+    ASSERT_TRUE(status.ok) << status.message;
     EXPECT_EQ(received, kNew);
     EXPECT_TRUE(fs::is_fifo(pipe));
     EXPECT_EQ(folder.entries(), Entries{"pipe"});
@@ -182,21 +182,21 @@ TEST(WriteFileSafely, WritesANamedPipeStraight) {
 
 // Runs the write in a child process as user "nobody" when the tests run as root (as in CI),
 // so that permissions apply; as any other user, runs it right here.
-FileStatus writeAsUnprivilegedUser(const fs::path& target, const Bytes& bytes) {
+Status writeAsUnprivilegedUser(const fs::path& target, const Bytes& bytes) {
     if (::geteuid() != 0) return writeFileSafely(target, bytes);
     const passwd* nobody = ::getpwnam("nobody");
-    if (nobody == nullptr) return FileStatus::failure("no user nobody");
+    if (nobody == nullptr) return Status::failure("no user nobody");
     int channel[2];
-    if (::pipe(channel) != 0) return FileStatus::failure("no pipe");
+    if (::pipe(channel) != 0) return Status::failure("no pipe");
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(channel[0]);
-        FileStatus status = FileStatus::failure("cannot become nobody");
+        Status status = Status::failure("cannot become nobody");
         if (::setgroups(0, nullptr) == 0 && ::setgid(nobody->pw_gid) == 0 &&
             ::setuid(nobody->pw_uid) == 0) {
             status = writeFileSafely(target, bytes);
         }
-        const std::string message = (status.ok ? "1" : "0") + status.reason;
+        const std::string message = (status.ok ? "1" : "0") + status.message;
         [[maybe_unused]] const ssize_t sent = ::write(channel[1], message.data(), message.size());
         ::_exit(0);
     }
@@ -207,8 +207,8 @@ FileStatus writeAsUnprivilegedUser(const fs::path& target, const Bytes& bytes) {
     ::close(channel[0]);
     int childStatus = 0;
     ::waitpid(child, &childStatus, 0);
-    if (message.empty()) return FileStatus::failure("the child said nothing");
-    return message[0] == '1' ? FileStatus::success() : FileStatus::failure(message.substr(1));
+    if (message.empty()) return Status::failure("the child said nothing");
+    return message[0] == '1' ? Status::success() : Status::failure(message.substr(1));
 }
 
 // A folder and file that belong to the user the unprivileged writes run as.
@@ -250,29 +250,29 @@ TEST(WriteFileSafely, PermissionsAreThoseTheShellWouldApply) {
     // made read-only.
     ASSERT_EQ(::chmod(fixed.c_str(), ::geteuid() == 0 ? 0755 : 0555), 0);
 
-    const FileStatus denied = writeAsUnprivilegedUser(readOnly, kNew);
+    const Status denied = writeAsUnprivilegedUser(readOnly, kNew);
     EXPECT_FALSE(denied.ok);
-    EXPECT_EQ(denied.reason, "Permission denied");
+    EXPECT_EQ(denied.message, "Permission denied");
     EXPECT_EQ(readBytes(readOnly), kOld);
     EXPECT_EQ(sortedEntries(own), Entries{"read-only.ans"});
 
-    const FileStatus folderDenied = writeAsUnprivilegedUser(writable, kNew);
+    const Status folderDenied = writeAsUnprivilegedUser(writable, kNew);
     EXPECT_FALSE(folderDenied.ok);
-    EXPECT_EQ(folderDenied.reason, fixed.string() + ": Permission denied");
+    EXPECT_EQ(folderDenied.message, fixed.string() + ": Permission denied");
     EXPECT_EQ(readBytes(writable), kOld);
     EXPECT_EQ(sortedEntries(fixed), Entries{"writable.ans"});
 
     // A folder the user may write but not list still takes a new file.
     ASSERT_EQ(::chmod(own.c_str(), 0333), 0);
-    const FileStatus unlisted = writeAsUnprivilegedUser(own / "new.ans", kNew);
+    const Status unlisted = writeAsUnprivilegedUser(own / "new.ans", kNew);
     ASSERT_EQ(::chmod(own.c_str(), 0755), 0);
-    EXPECT_TRUE(unlisted.ok) << unlisted.reason;
+    EXPECT_TRUE(unlisted.ok) << unlisted.message;
     EXPECT_EQ(readBytes(own / "new.ans"), kNew);
 
     // Root may replace a read-only file, as the shell lets it; the mode stays.
     if (::geteuid() == 0) {
-        const FileStatus root = writeFileSafely(readOnly, kNew);
-        ASSERT_TRUE(root.ok) << root.reason;
+        const Status root = writeFileSafely(readOnly, kNew);
+        ASSERT_TRUE(root.ok) << root.message;
         EXPECT_EQ(readBytes(readOnly), kNew);
         EXPECT_EQ(modeOf(readOnly), 0444u);
     }
@@ -295,9 +295,9 @@ TEST(WriteFileSafely, AStickyFolderLetsOnlyTheOwnerReplace) {
     writeBytes(target, kOld);
     ASSERT_EQ(::chmod(target.c_str(), 0666), 0);
 
-    const FileStatus status = writeAsUnprivilegedUser(target, kNew);
+    const Status status = writeAsUnprivilegedUser(target, kNew);
     EXPECT_FALSE(status.ok);
-    EXPECT_EQ(status.reason, sticky.string() + ": the folder lets only a file's owner replace it");
+    EXPECT_EQ(status.message, sticky.string() + ": the folder lets only a file's owner replace it");
     EXPECT_EQ(readBytes(target), kOld);
     EXPECT_EQ(TempFolder::entriesOf(sticky), Entries{"root's.ans"});
 
@@ -305,8 +305,8 @@ TEST(WriteFileSafely, AStickyFolderLetsOnlyTheOwnerReplace) {
     const fs::path own = sticky / "own.ans";
     writeBytes(own, kOld);
     handOver(own);
-    const FileStatus ownStatus = writeAsUnprivilegedUser(own, kNew);
-    EXPECT_TRUE(ownStatus.ok) << ownStatus.reason;
+    const Status ownStatus = writeAsUnprivilegedUser(own, kNew);
+    EXPECT_TRUE(ownStatus.ok) << ownStatus.message;
     EXPECT_EQ(readBytes(own), kNew);
 }
 
@@ -319,8 +319,8 @@ TEST(WriteFileSafely, KeepsOwnerGroupAndSetUserBit) {
     ASSERT_EQ(::chmod(target.c_str(), 04750), 0);
     const struct stat before = statOf(target);
 
-    const FileStatus status = writeFileSafely(target, kNew);
-    ASSERT_TRUE(status.ok) << status.reason;
+    const Status status = writeFileSafely(target, kNew);
+    ASSERT_TRUE(status.ok) << status.message;
     const struct stat after = statOf(target);
     EXPECT_EQ(after.st_uid, before.st_uid);
     EXPECT_EQ(after.st_gid, before.st_gid);
@@ -458,11 +458,15 @@ TEST(WriteFileSafely, FaultsAtEveryStepLeaveWhatTheTableSays) {
             Bytes big(100'000);
             for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<std::uint8_t>(i * 13);
 
-            const FileStatus status = writeFileSafely(system, target, big);
-            EXPECT_EQ(status.ok, c.left == Left::NewFile);
-            EXPECT_EQ(status.reason, reasonIn(c, folder.path().string()));
-            EXPECT_EQ(status.unflushedFolder,
-                      c.left == Left::NewFileUnflushed ? folder.path().string() : "");
+            const Status status = writeFileSafely(system, target, big);
+            // A new file whose folder could not be flushed is written, with a warning.
+            const std::string reason = reasonIn(c, folder.path().string());
+            EXPECT_EQ(status.ok, c.left != Left::OldFile);
+            EXPECT_EQ(status.message, c.left == Left::OldFile ? reason : "");
+            EXPECT_EQ(status.warning,
+                      c.left == Left::NewFileUnflushed
+                          ? folder.path().string() + " could not be flushed: " + reason
+                          : "");
             EXPECT_EQ(readBytes(target), c.left == Left::OldFile ? kOld : big);
             EXPECT_EQ(folder.entries(), Entries{"art.ans"});
         }
@@ -523,8 +527,8 @@ TEST(WriteFileSafely, KeepsExtendedAttributesAndTheAccessControlList) {
         FaultyFileSystem system;
         system.unnamedFiles = unnamed;
         system.folder = folder.path();
-        const FileStatus status = writeFileSafely(system, target, kNew);
-        ASSERT_TRUE(status.ok) << status.reason;
+        const Status status = writeFileSafely(system, target, kNew);
+        ASSERT_TRUE(status.ok) << status.message;
         EXPECT_EQ(readBytes(target), kNew);
         EXPECT_EQ(attributesOf(target), before);
         EXPECT_EQ(modeOf(target), 0640u);
@@ -557,12 +561,12 @@ TEST(WriteFileSafely, RefusedMetadataDoesNotStopTheSave) {
             system.folder = folder.path();
             system.failing = call.name;
             system.failingError = error;
-            const FileStatus status = writeFileSafely(system, target, kNew);
+            const Status status = writeFileSafely(system, target, kNew);
             if (error == EIO) {
-                EXPECT_EQ(status.reason, "Input/output error");
+                EXPECT_EQ(status.message, "Input/output error");
                 EXPECT_EQ(readBytes(target), kOld);
             } else {
-                ASSERT_TRUE(status.ok) << status.reason;
+                ASSERT_TRUE(status.ok) << status.message;
                 EXPECT_EQ(readBytes(target), kNew);
                 EXPECT_EQ(modeOf(target), call.expectedMode);
             }
@@ -626,10 +630,10 @@ TEST(WriteFileSafely, SavesOnAFatFileSystem) {
     const FatFileSystem fat(folder / "fat.img", mounted);
     if (!fat.unavailable.empty()) GTEST_SKIP() << fat.unavailable;
     const fs::path target = mounted / "ART.ANS";
-    FileStatus status = writeFileSafely(target, kOld);
-    ASSERT_TRUE(status.ok) << status.reason;
+    Status status = writeFileSafely(target, kOld);
+    ASSERT_TRUE(status.ok) << status.message;
     status = writeFileSafely(target, kNew);
-    ASSERT_TRUE(status.ok) << status.reason;
+    ASSERT_TRUE(status.ok) << status.message;
     EXPECT_EQ(readBytes(target), kNew);
     EXPECT_EQ(TempFolder::entriesOf(mounted), Entries{"ART.ANS"});
 }
@@ -683,10 +687,10 @@ TEST(WriteFileSafely, AFailedFolderFlushIsSaidAndTheNewFileStays) {
 
                 system.failing = unreadable ? "syncfs" : "fsync folder";
                 system.failingError = EIO;
-                const FileStatus status = writeFileSafely(system, target, kNew);
-                EXPECT_FALSE(status.ok);
-                EXPECT_EQ(status.unflushedFolder, folder.path().string());
-                EXPECT_EQ(status.reason, "Input/output error");
+                const Status status = writeFileSafely(system, target, kNew);
+                EXPECT_TRUE(status.ok);
+                EXPECT_EQ(status.warning,
+                          folder.path().string() + " could not be flushed: Input/output error");
                 EXPECT_EQ(unflushedMessage("art.ans", status),
                           "art.ans was written, but " + folder.path().string() +
                               " could not be flushed: Input/output error; the new content may "
@@ -714,8 +718,8 @@ TEST(WriteFileSafely, FallsBackToANamedFileWhenLinkingFails) {
     system.failing = "link";
     system.failingError = EMLINK;
     system.folder = folder.path();
-    const FileStatus status = writeFileSafely(system, folder / "art.ans", kNew);
-    ASSERT_TRUE(status.ok) << status.reason;
+    const Status status = writeFileSafely(system, folder / "art.ans", kNew);
+    ASSERT_TRUE(status.ok) << status.message;
     EXPECT_EQ(readBytes(folder / "art.ans"), kNew);
     EXPECT_EQ(folder.entries(), Entries{"art.ans"});
 }
@@ -726,7 +730,7 @@ TEST(ReadFileStart, ReadsTheWholeFileOrItsStart) {
     writeBytes(path, kOld);
 
     const FileRead whole = readFileStart(path, 1000);
-    ASSERT_TRUE(whole.status.ok) << whole.status.reason;
+    ASSERT_TRUE(whole.status.ok) << whole.status.message;
     EXPECT_EQ(whole.fileSize, kOld.size());
     EXPECT_EQ(whole.bytes, kOld);
 
@@ -761,12 +765,12 @@ TEST(ReadFileStart, FailuresGiveTheReason) {
     TempFolder folder;
     const FileRead missing = readFileStart(folder / "missing", 100);
     EXPECT_FALSE(missing.status.ok);
-    EXPECT_EQ(missing.status.reason, "No such file or directory");
+    EXPECT_EQ(missing.status.message, "No such file or directory");
     EXPECT_TRUE(missing.bytes.empty());
 
     const FileRead directory = readFileStart(folder.path(), 100, FileKinds::AnyReadable);
     EXPECT_FALSE(directory.status.ok);
-    EXPECT_EQ(directory.status.reason, "Is a directory");
+    EXPECT_EQ(directory.status.message, "Is a directory");
     EXPECT_TRUE(directory.bytes.empty());
 }
 

@@ -44,8 +44,8 @@ TEST(WriteFileSafelyOnWindows, CreatesThenReplacesWithoutLeavingTemporaryFiles) 
     EXPECT_EQ(readBytes(target), kOld);
     ASSERT_TRUE(::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_HIDDEN));
 
-    const FileStatus status = writeFileSafely(target, kNew);  // shorter: nothing old may remain
-    ASSERT_TRUE(status.ok) << status.reason;
+    const Status status = writeFileSafely(target, kNew);  // shorter: nothing old may remain
+    ASSERT_TRUE(status.ok) << status.message;
     EXPECT_EQ(readBytes(target), kNew);  // bytes as given: no text-mode line endings
     EXPECT_EQ(folder.entries(), Entries{"work.ast"});
     EXPECT_NE(::GetFileAttributesW(target.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
@@ -61,18 +61,18 @@ TEST(WriteFileSafelyOnWindows, RefusedReplaceKeepsTheOldFile) {
     const HANDLE holder = ::CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(holder, INVALID_HANDLE_VALUE);
-    const FileStatus whileHeld = writeFileSafely(target, kNew);
+    const Status whileHeld = writeFileSafely(target, kNew);
     ::CloseHandle(holder);
     EXPECT_FALSE(whileHeld.ok);
-    EXPECT_FALSE(whileHeld.reason.empty());
+    EXPECT_FALSE(whileHeld.message.empty());
     EXPECT_EQ(readBytes(target), kOld);
     EXPECT_EQ(folder.entries(), Entries{"art.ans"});
 
     ASSERT_TRUE(::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_READONLY));
-    const FileStatus readOnly = writeFileSafely(target, kNew);
+    const Status readOnly = writeFileSafely(target, kNew);
     ::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
     EXPECT_FALSE(readOnly.ok);
-    EXPECT_EQ(readOnly.reason, "Permission denied");
+    EXPECT_EQ(readOnly.message, "Permission denied");
     EXPECT_EQ(readBytes(target), kOld);
     EXPECT_EQ(folder.entries(), Entries{"art.ans"});
 }
@@ -96,9 +96,9 @@ TEST(WriteFileSafelyOnWindows, FailuresGiveTheReasonAndLeaveNoTrace) {
         {"", "No such file or directory"},
     };
     for (const Case& c : cases) {
-        const FileStatus status = writeFileSafely(c.target, kNew);
+        const Status status = writeFileSafely(c.target, kNew);
         EXPECT_FALSE(status.ok) << c.target;
-        EXPECT_EQ(status.reason, c.reason) << c.target;
+        EXPECT_EQ(status.message, c.reason) << c.target;
     }
     EXPECT_EQ(sortedEntries(folder), Entries{"sub"});
     EXPECT_EQ(TempFolder::entriesOf(folder / "sub"), Entries{"inside"});
@@ -171,8 +171,8 @@ TEST(WriteFileSafelyOnWindows, WritesThroughASymbolicLinkAndKeepsIt) {
     if (!makeSymbolicLink(L"real.ans", folder / "link.ans")) {
         GTEST_SKIP() << "this system lets the user make no symbolic link";
     }
-    const FileStatus status = writeFileSafely(folder / "link.ans", kNew);
-    ASSERT_TRUE(status.ok) << status.reason;
+    const Status status = writeFileSafely(folder / "link.ans", kNew);
+    ASSERT_TRUE(status.ok) << status.message;
     EXPECT_EQ(readBytes(folder / "real.ans"), kNew);
     EXPECT_EQ(reachedName(folder / "link.ans"), L"real.ans");
     EXPECT_EQ(sortedEntries(folder), (Entries{"link.ans", "real.ans"}));
@@ -186,8 +186,8 @@ TEST(WriteFileSafelyOnWindows, WritesADeviceStraight) {
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(folder.path());
     for (const wchar_t* device : {L"NUL", L"nul"}) {
-        const FileStatus status = writeFileSafely(device, kNew);
-        EXPECT_TRUE(status.ok) << status.reason;
+        const Status status = writeFileSafely(device, kNew);
+        EXPECT_TRUE(status.ok) << status.message;
     }
     std::filesystem::current_path(previous);
     EXPECT_TRUE(folder.empty());
@@ -258,9 +258,9 @@ TEST(WriteFileSafelyOnWindows, FaultsAtEveryStepLeaveWhatTheTableSays) {
         writeBytes(target, kOld);
         ASSERT_TRUE(::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_HIDDEN));
 
-        const FileStatus status = writeFileSafely(system, target, kNew);
+        const Status status = writeFileSafely(system, target, kNew);
         EXPECT_EQ(status.ok, c.left == Left::NewFile);
-        EXPECT_EQ(status.reason, reasonIn(c, utf8Of(folder.path())));
+        EXPECT_EQ(status.message, reasonIn(c, utf8Of(folder.path())));
         EXPECT_EQ(readBytes(target), c.left == Left::OldFile ? kOld : kNew);
         EXPECT_EQ(folder.entries(), Entries{"art.ans"});
     }
@@ -275,8 +275,8 @@ TEST(WriteFileSafelyOnWindows, NamesOutsideAsciiReachTheSystemIntact) {
         "\xD1\x80\xD0\xB8\xD1\x81\xD1\x83\xD0\xBD\xD0\xBE\xD0\xBA.ast";
     const std::filesystem::path target = pathFromUtf8(utf8Of(folder.path()) + "\\" + name);
 
-    const FileStatus status = writeFileSafely(target, kNew);
-    ASSERT_TRUE(status.ok) << status.reason;
+    const Status status = writeFileSafely(target, kNew);
+    ASSERT_TRUE(status.ok) << status.message;
 
     std::vector<std::wstring> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
@@ -289,7 +289,7 @@ TEST(WriteFileSafelyOnWindows, NamesOutsideAsciiReachTheSystemIntact) {
     EXPECT_EQ(utf8Of(target.filename()), name);
 
     const FileRead read = readFileStart(target, 100);
-    ASSERT_TRUE(read.status.ok) << read.status.reason;
+    ASSERT_TRUE(read.status.ok) << read.status.message;
     EXPECT_EQ(read.bytes, kNew);
     ASSERT_TRUE(writeFileSafely(target, kOld).ok);
     EXPECT_EQ(readBytes(target), kOld);
@@ -302,18 +302,18 @@ TEST(ReadFileOnWindows, ReadsTheStartAndCountsWhatItRead) {
     writeBytes(path, kOld);
 
     const FileRead whole = readFileStart(path, 1000);
-    ASSERT_TRUE(whole.status.ok) << whole.status.reason;
+    ASSERT_TRUE(whole.status.ok) << whole.status.message;
     EXPECT_EQ(whole.bytes, kOld);
     EXPECT_EQ(whole.fileSize, kOld.size());
 
     const FileRead start = readFileStart(path, 3);
-    ASSERT_TRUE(start.status.ok) << start.status.reason;
+    ASSERT_TRUE(start.status.ok) << start.status.message;
     EXPECT_EQ(start.bytes, (std::vector<std::uint8_t>{'o', 'l', 'd'}));
     EXPECT_EQ(start.fileSize, 4u);
 
     std::vector<std::uint8_t> buffer(kOld.size());
     const FileReadInto exact = readFileInto(path, buffer);
-    ASSERT_TRUE(exact.status.ok) << exact.status.reason;
+    ASSERT_TRUE(exact.status.ok) << exact.status.message;
     EXPECT_EQ(buffer, kOld);
     EXPECT_EQ(exact.fileSize, kOld.size());
 
@@ -342,13 +342,13 @@ TEST(ReadFileOnWindows, RefusesWhatIsNotAFile) {
     for (const Case& c : cases) {
         const FileRead read = readFileStart(c.path, 100, c.kinds);
         EXPECT_FALSE(read.status.ok) << c.path;
-        EXPECT_EQ(read.status.reason, c.reason) << c.path;
+        EXPECT_EQ(read.status.message, c.reason) << c.path;
         EXPECT_TRUE(read.bytes.empty());
 
         std::vector<std::uint8_t> buffer(8, 0xEE);
         const FileReadInto into = readFileInto(c.path, buffer, c.kinds);
         EXPECT_FALSE(into.opened) << c.path;
-        EXPECT_EQ(into.status.reason, c.reason) << c.path;
+        EXPECT_EQ(into.status.message, c.reason) << c.path;
         EXPECT_EQ(buffer, std::vector<std::uint8_t>(8, 0xEE));
     }
 }

@@ -120,13 +120,13 @@ TEST(ProjectFile, SaveThenLoadRestoresEveryCell) {
     const auto original = randomGrid(20240601);
     writeBytes(path, Bytes(50, 0x11));  // an older, shorter project is replaced
 
-    const FileStatus saved = saveProject(path, *original);
-    ASSERT_TRUE(saved.ok) << saved.reason;
+    const Status saved = saveProject(path, *original);
+    ASSERT_TRUE(saved.ok) << saved.message;
     EXPECT_EQ(readBytes(path), encodeProject(*original));
 
     auto grid = makeCellGrid();
     const ProjectLoad load = loadProject(path, *grid);
-    ASSERT_TRUE(load.status.ok) << load.status.reason;
+    ASSERT_TRUE(load.status.ok) << load.status.message;
     EXPECT_EQ(load.fileSize, kProjectFileSize);
     EXPECT_TRUE(load.complete());
     EXPECT_TRUE(grid->cells == original->cells);
@@ -157,7 +157,7 @@ TEST(ProjectFile, LoadReportsShortEmptyAndLongFiles) {
         writeBytes(path, bytes);
         auto grid = filledGrid();
         const ProjectLoad load = loadProject(path, *grid);
-        ASSERT_TRUE(load.status.ok) << load.status.reason;
+        ASSERT_TRUE(load.status.ok) << load.status.message;
         EXPECT_EQ(load.fileSize, c.sizeRead);
         EXPECT_EQ(projectSizeText(load.fileSize), c.sizeText);
         EXPECT_FALSE(load.complete()) << c.size;
@@ -197,7 +197,7 @@ TEST(ProjectFile, LoadFailureLeavesTheGridAlone) {
         auto grid = filledGrid();
         const ProjectLoad load = loadProject(c.path, *grid);
         EXPECT_FALSE(load.status.ok) << c.path;
-        EXPECT_EQ(load.status.reason, c.reason) << c.path;
+        EXPECT_EQ(load.status.message, c.reason) << c.path;
         EXPECT_FALSE(load.complete());
         EXPECT_TRUE(grid->cells == filledGrid()->cells);
     }
@@ -215,18 +215,18 @@ TEST(ProjectFile, StreamsAreReadWhenAsked) {
     auto grid = makeCellGrid();
     const ProjectLoad fromPipe = loadProject(pipe, *grid, FileKinds::AnyReadable);
     writer.join();
-    ASSERT_TRUE(fromPipe.status.ok) << fromPipe.status.reason;
+    ASSERT_TRUE(fromPipe.status.ok) << fromPipe.status.message;
     EXPECT_EQ(fromPipe.fileSize, kProjectFileSize);
     EXPECT_TRUE(fromPipe.complete());
     EXPECT_TRUE(grid->cells == original->cells);
 
     const ProjectLoad zeros = loadProject("/dev/zero", *grid, FileKinds::AnyReadable);
-    ASSERT_TRUE(zeros.status.ok) << zeros.status.reason;
+    ASSERT_TRUE(zeros.status.ok) << zeros.status.message;
     EXPECT_EQ(projectSizeText(zeros.fileSize), "more than 1,621,620 bytes");
     EXPECT_TRUE(allZeroExcept(*grid, 0));
 
     const ProjectLoad folderLoad = loadProject(folder.path(), *grid, FileKinds::AnyReadable);
-    EXPECT_EQ(folderLoad.status.reason, "Is a directory");
+    EXPECT_EQ(folderLoad.status.message, "Is a directory");
 }
 #endif
 
@@ -234,9 +234,9 @@ TEST(ProjectFile, FailedSaveKeepsTheOldProject) {
     TempFolder folder;
     const Bytes old(100, 0x42);
     writeBytes(folder / "old.ast", old);
-    const FileStatus status = saveProject(folder / "old.ast" / "new.ast", *randomGrid(3));
+    const Status status = saveProject(folder / "old.ast" / "new.ast", *randomGrid(3));
     EXPECT_FALSE(status.ok);
-    EXPECT_EQ(status.reason, "Not a directory");
+    EXPECT_EQ(status.message, "Not a directory");
     EXPECT_EQ(readBytes(folder / "old.ast"), old);
 }
 

@@ -75,20 +75,21 @@ TEST(ImageStore, CreatedImagesAreBlackAndNumbered) {
 TEST(ImageStore, DecodesBottomUpAndTopDownRows) {
     for (const bool topDown : {false, true}) {
         SCOPED_TRACE(topDown ? "top-down" : "bottom-up");
-        const std::optional<Surface> image = decodeBmp24(twoByTwoBmp(topDown));
-        ASSERT_TRUE(image.has_value());
-        ASSERT_EQ(image->width, 2);
-        ASSERT_EQ(image->height, 2);
-        EXPECT_EQ(image->row(0)[0], 0x0000FFu);  // red
-        EXPECT_EQ(image->row(0)[1], 0x00FF00u);  // green
-        EXPECT_EQ(image->row(1)[0], 0xFF0000u);  // blue
-        EXPECT_EQ(image->row(1)[1], 0x123456u);
+        const Result<Surface> decoded = decodeBmp24(twoByTwoBmp(topDown));
+        ASSERT_TRUE(decoded.ok()) << decoded.message();
+        const Surface& image = decoded.value();
+        ASSERT_EQ(image.width, 2);
+        ASSERT_EQ(image.height, 2);
+        EXPECT_EQ(image.row(0)[0], 0x0000FFu);  // red
+        EXPECT_EQ(image.row(0)[1], 0x00FF00u);  // green
+        EXPECT_EQ(image.row(1)[0], 0xFF0000u);  // blue
+        EXPECT_EQ(image.row(1)[1], 0x123456u);
     }
 }
 
 TEST(ImageStore, ImageFromBmpStoresTheImageUnderItsNumber) {
     ImageStore store;
-    EXPECT_TRUE(imageFromBmp(store, 7, twoByTwoBmp(false)));
+    EXPECT_TRUE(imageFromBmp(store, 7, twoByTwoBmp(false)).ok);
     ASSERT_NE(findImage(store, 7), nullptr);
     EXPECT_EQ(findImage(store, 7)->row(1)[1], 0x123456u);
 }
@@ -97,40 +98,49 @@ TEST(ImageStore, RejectsMalformedBmps) {
     struct Case {
         std::string name;
         std::function<void(Bytes&)> damage;
+        std::string reason;
     };
+    const std::string notBmp = "not a BMP file";
+    const std::string not24 = "not an uncompressed 24-bit BMP";
+    const std::string size = "image size outside 1 to 16384 pixels";
+    const std::string outside = "pixel data outside the file";
     const Case cases[] = {
-        {"empty", [](Bytes& b) { b.clear(); }},
-        {"headers cut short", [](Bytes& b) { b.resize(40); }},
-        {"last padding byte missing", [](Bytes& b) { b.pop_back(); }},
-        {"signature", [](Bytes& b) { b[1] = 'A'; }},
-        {"info header too small", [](Bytes& b) { putU32(b, 14, 12); }},
-        {"info header past the end", [](Bytes& b) { putU32(b, 14, 0xFFFFFFF0); }},
-        {"32 bits per pixel", [](Bytes& b) { putU16(b, 28, 32); }},
-        {"8 bits per pixel", [](Bytes& b) { putU16(b, 28, 8); }},
-        {"two planes", [](Bytes& b) { putU16(b, 26, 2); }},
-        {"run-length compression", [](Bytes& b) { putU32(b, 30, 1); }},
-        {"bit-field compression", [](Bytes& b) { putU32(b, 30, 3); }},
-        {"zero width", [](Bytes& b) { putU32(b, 18, 0); }},
-        {"negative width", [](Bytes& b) { putU32(b, 18, static_cast<std::uint32_t>(-2)); }},
-        {"zero height", [](Bytes& b) { putU32(b, 22, 0); }},
-        {"huge width", [](Bytes& b) { putU32(b, 18, 100000); }},
-        {"huge height", [](Bytes& b) { putU32(b, 22, 0x7FFFFFFF); }},
-        {"most negative height", [](Bytes& b) { putU32(b, 22, 0x80000000); }},
-        {"rows larger than the file", [](Bytes& b) { putU32(b, 22, 3); }},
-        {"pixel offset past the end", [](Bytes& b) { putU32(b, 10, 0xFFFFFFFF); }},
-        {"pixel offset inside the headers", [](Bytes& b) { putU32(b, 10, 20); }},
-        {"pixel offset pushes rows out", [](Bytes& b) { putU32(b, 10, 56); }},
+        {"empty", [](Bytes& b) { b.clear(); }, notBmp},
+        {"headers cut short", [](Bytes& b) { b.resize(40); }, notBmp},
+        {"last padding byte missing", [](Bytes& b) { b.pop_back(); }, outside},
+        {"signature", [](Bytes& b) { b[1] = 'A'; }, notBmp},
+        {"info header too small", [](Bytes& b) { putU32(b, 14, 12); }, notBmp},
+        {"info header past the end", [](Bytes& b) { putU32(b, 14, 0xFFFFFFF0); }, notBmp},
+        {"32 bits per pixel", [](Bytes& b) { putU16(b, 28, 32); }, not24},
+        {"8 bits per pixel", [](Bytes& b) { putU16(b, 28, 8); }, not24},
+        {"two planes", [](Bytes& b) { putU16(b, 26, 2); }, not24},
+        {"run-length compression", [](Bytes& b) { putU32(b, 30, 1); }, not24},
+        {"bit-field compression", [](Bytes& b) { putU32(b, 30, 3); }, not24},
+        {"zero width", [](Bytes& b) { putU32(b, 18, 0); }, size},
+        {"negative width", [](Bytes& b) { putU32(b, 18, static_cast<std::uint32_t>(-2)); }, size},
+        {"zero height", [](Bytes& b) { putU32(b, 22, 0); }, size},
+        {"huge width", [](Bytes& b) { putU32(b, 18, 100000); }, size},
+        {"huge height", [](Bytes& b) { putU32(b, 22, 0x7FFFFFFF); }, size},
+        {"most negative height", [](Bytes& b) { putU32(b, 22, 0x80000000); }, size},
+        {"rows larger than the file", [](Bytes& b) { putU32(b, 22, 3); }, outside},
+        {"pixel offset past the end", [](Bytes& b) { putU32(b, 10, 0xFFFFFFFF); }, outside},
+        {"pixel offset inside the headers", [](Bytes& b) { putU32(b, 10, 20); }, outside},
+        {"pixel offset pushes rows out", [](Bytes& b) { putU32(b, 10, 56); }, outside},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Bytes bmp = twoByTwoBmp(false);
         c.damage(bmp);
-        EXPECT_FALSE(decodeBmp24(bmp).has_value());
+        const Result<Surface> decoded = decodeBmp24(bmp);
+        EXPECT_FALSE(decoded.ok());
+        EXPECT_EQ(decoded.message(), c.reason);
 
-        // A failed decode leaves the image already under that number alone.
+        // A failed decode leaves the image already under that number alone, and says why.
         ImageStore store;
         createImage(store, 3, 5, 5);
-        EXPECT_FALSE(imageFromBmp(store, 3, bmp));
+        const Status stored = imageFromBmp(store, 3, bmp);
+        EXPECT_FALSE(stored.ok);
+        EXPECT_EQ(stored.message, c.reason);
         ASSERT_NE(findImage(store, 3), nullptr);
         EXPECT_EQ(findImage(store, 3)->width, 5);
     }
@@ -139,7 +149,7 @@ TEST(ImageStore, RejectsMalformedBmps) {
 TEST(ImageStore, EveryTruncationIsRejected) {
     const Bytes bmp = twoByTwoBmp(true);
     for (std::size_t size = 0; size < bmp.size(); ++size) {
-        EXPECT_FALSE(decodeBmp24(std::span(bmp.data(), size)).has_value()) << size << " bytes";
+        EXPECT_FALSE(decodeBmp24(std::span(bmp.data(), size)).ok()) << size << " bytes";
     }
 }
 

@@ -210,7 +210,7 @@ std::unique_ptr<CellGrid> randomGrid(std::uint32_t seed) {
 TEST(CanvasRedraw, MatchesThePixelByPixelRedrawOnARandomGrid) {
     const auto grid = randomGrid(20240611);
     ImageStore glyphs;
-    loadGlyphImages(glyphs);
+    ASSERT_TRUE(loadGlyphImages(glyphs).ok);
     Surface expected = dirtyCanvas();
     referenceRedraw(*grid, expected, glyphs);
     const Surface actual = redrawn(*grid);

@@ -79,7 +79,7 @@ TEST(Glyphs, EmbeddedPixelRowsAreTheMasksFromTheBottomUp) {
 
 TEST(Glyphs, LoadedImagesShowTheMasks) {
     ImageStore store;
-    loadGlyphImages(store);
+    ASSERT_TRUE(loadGlyphImages(store).ok);
     EXPECT_EQ(store.images.size(), 4u);
     for (int glyph = 0; glyph < 4; ++glyph) {
         SCOPED_TRACE(glyph);

@@ -27,7 +27,7 @@ constexpr Ramp kInitialRamp{0x000000, kDarkGrey, kLightGrey, kWhite};
 class TileCacheTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        loadGlyphImages(store);
+        ASSERT_TRUE(loadGlyphImages(store).ok);
         createPreviewStrip(store);
     }
 
