@@ -392,6 +392,10 @@ TELVAR_AVX2 std::int64_t readRecordBatches(const std::uint8_t* at, std::int64_t 
 using RecordColours = std::array<std::int32_t, 4>;
 using RecordColourTable = std::array<std::array<RecordColours, 64>, kSettingCount>;
 
+// Limits on one control sequence, as terminals keep them: parameters past the 16th are left
+// out and a value stops at 65535. Neither changes what a file made for the 80 x 1000 grid shows
+// (no sequence needs more than a few parameters, and no move or repeat count more than 1000);
+// they keep a damaged sequence from running on without end.
 constexpr int kMaxParameters = 16;
 constexpr std::int32_t kMaxParameterValue = 65535;
 
