@@ -6,26 +6,13 @@
 
 #include "app/recovery.h"
 #include "base/utf.h"
+#include "model/win32_file_system.h"
 
 namespace telvar {
 
 namespace {
 
 constexpr std::int32_t kMostSlots = 1000;
-
-std::string systemReason(DWORD error) {
-    wchar_t* text = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::wstring reason = length ? std::wstring(text, length) : L"error " + std::to_wstring(error);
-    if (text) LocalFree(text);
-    while (!reason.empty() &&
-           (reason.back() == L'\n' || reason.back() == L'\r' || reason.back() == L'.')) {
-        reason.pop_back();
-    }
-    return utf8FromWide(reason);
-}
 
 }  // namespace
 
@@ -57,7 +44,7 @@ Result<RecoveryClaim> claimRecoveryFile(const std::filesystem::path& folder) {
         }
         const DWORD why = GetLastError();
         if (why != ERROR_SHARING_VIOLATION) {
-            return Status::failure(utf8Of(lockPath) + ": " + systemReason(why));
+            return Status::failure(utf8Of(lockPath) + ": " + windowsErrorReason(why));
         }
     }
     return Status::failure(utf8Of(folder) + ": every recovery file is in use");

@@ -11,14 +11,11 @@
 #include "model/win32_file_system.h"
 
 namespace telvar {
-namespace {
 
 constexpr const char* kIsAFolder = "is a folder";
 constexpr const char* kNotAFolder = "Not a directory";
 
-// The common failures read as they do in the other builds, so that a message names the same
-// reason everywhere; anything else is the system's own text.
-std::string reasonOf(DWORD error) {
+std::string windowsErrorReason(DWORD error) {
     switch (error) {
         case ERROR_FILE_NOT_FOUND:
         case ERROR_PATH_NOT_FOUND:
@@ -60,7 +57,9 @@ std::string reasonOf(DWORD error) {
     return reason;
 }
 
-Status lastFailure() { return Status::failure(reasonOf(::GetLastError())); }
+namespace {
+
+Status lastFailure() { return Status::failure(windowsErrorReason(::GetLastError())); }
 
 // A file system or the user's rights may refuse to carry the old file's marks over: the save
 // goes on without them.
@@ -157,7 +156,7 @@ std::optional<Status> writeToDevice(Win32FileSystem& system, const std::filesyst
     }
     DWORD error = writeAll(system, device, bytes) ? ERROR_SUCCESS : ::GetLastError();
     if (!system.closeHandle(device) && error == ERROR_SUCCESS) error = ::GetLastError();
-    return error == ERROR_SUCCESS ? Status::success() : Status::failure(reasonOf(error));
+    return error == ERROR_SUCCESS ? Status::success() : Status::failure(windowsErrorReason(error));
 }
 
 // The path the system reaches through the name, links followed, in its plain form (no \\?\);
@@ -225,7 +224,7 @@ BOOL Win32FileSystem::deleteFile(const wchar_t* name) { return ::DeleteFileW(nam
 
 Status writeFileSafely(Win32FileSystem& system, const std::filesystem::path& path,
                        std::span<const std::uint8_t> bytes) {
-    if (path.empty()) return Status::failure(reasonOf(ERROR_FILE_NOT_FOUND));
+    if (path.empty()) return Status::failure(windowsErrorReason(ERROR_FILE_NOT_FOUND));
     // "." and ".." and a name ending in a separator all name a folder, whatever is there; but
     // "x.ans\" where x.ans is a file names no folder at all.
     const std::filesystem::path leaf = path.filename();
@@ -255,15 +254,15 @@ Status writeFileSafely(Win32FileSystem& system, const std::filesystem::path& pat
         }
         // A file that cannot be created there is the folder's doing: say which folder.
         if (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT) {
-            return Status::failure(utf8Of(folder) + ": " + reasonOf(error));
+            return Status::failure(utf8Of(folder) + ": " + windowsErrorReason(error));
         }
-        return Status::failure(reasonOf(error));
+        return Status::failure(windowsErrorReason(error));
     }
 
     auto fail = [&](DWORD error, bool open) {
         if (open) system.closeHandle(file);
         system.deleteFile(tempName.c_str());
-        return Status::failure(reasonOf(error));
+        return Status::failure(windowsErrorReason(error));
     };
 
     if (!writeAll(system, file, bytes)) return fail(::GetLastError(), true);
@@ -295,7 +294,7 @@ Status openForReading(const std::filesystem::path& path, FileKinds kinds, HANDLE
     BY_HANDLE_FILE_INFORMATION info{};
     const bool onDisk = ::GetFileType(file) == FILE_TYPE_DISK;
     if (onDisk && !::GetFileInformationByHandle(file, &info)) {
-        reason = reasonOf(::GetLastError());
+        reason = windowsErrorReason(::GetLastError());
     } else if (kinds == FileKinds::RegularOnly &&
                (!onDisk || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)) {
         reason = "is not a regular file";
@@ -319,7 +318,7 @@ ReadUpTo readerOf(HANDLE file) {
         if (!::ReadFile(file, into.data(), chunk, &n, nullptr)) {
             // A pipe whose writer has gone has simply ended.
             if (::GetLastError() == ERROR_BROKEN_PIPE) return ReadCall{};
-            return ReadCall{Status::failure(reasonOf(::GetLastError()))};
+            return ReadCall{Status::failure(windowsErrorReason(::GetLastError()))};
         }
         return ReadCall{Status::success(), n};
     };

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string>
 
 #include "model/file_io.h"
 
@@ -31,6 +32,11 @@ class Win32FileSystem {
     virtual BOOL moveFileEx(const wchar_t* from, const wchar_t* to, DWORD flags);
     virtual BOOL deleteFile(const wchar_t* name);
 };
+
+// The reason a Win32 error code gives, for a message: the common failures in the words the
+// other builds use, so that a message names the same reason everywhere; anything else in the
+// system's own text.
+std::string windowsErrorReason(DWORD error);
 
 // writeFileSafely with the calls going through the given file system.
 Status writeFileSafely(Win32FileSystem& system, const std::filesystem::path& path,
