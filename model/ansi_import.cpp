@@ -385,6 +385,237 @@ TELVAR_AVX2 std::int64_t readRecordBatches(const std::uint8_t* at, std::int64_t 
     }
     return read;
 }
+
+// Sixteen records read in one step with AVX-512 and its byte permutes, in the meaning the
+// one-by-one reading gives them. A permute picks any of the 128 bytes of two registers, so eight
+// records (120 bytes) are read from a pair: one register from the batch's byte 0, the other from
+// byte 56, which ends at byte 119. The second pair does the same from byte 120. With a
+// 64-entry lookup per byte, the P bytes need one table, and the characters one of 128 entries.
+// As with the AVX2 batches, nothing asks for alignment.
+#define TELVAR_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+// GCC 12 takes the AVX-512 headers' deliberately undefined start values for uninitialised reads.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+constexpr std::int64_t kWideBatchRecords = 16;
+constexpr std::size_t kPairRecords = 8;
+constexpr std::size_t kSecondLoadAt = 56;  // 64 + 56 = 120 bytes, eight records
+static_assert(kSecondLoadAt + 64 == kPairRecords * kExportRecordSize);
+
+using WideBytes = std::array<std::uint8_t, 64>;
+using WideLanes = std::array<std::int32_t, 16>;
+
+// The record pattern's bytes or mask for the register loaded from byte `start` of a pair.
+constexpr WideBytes widePattern(const std::array<std::uint8_t, 16>& pattern, std::size_t start) {
+    WideBytes bytes{};
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = pattern[(start + i) % 15];
+    return bytes;
+}
+
+// Where a pair's byte lies for the permute: the first register holds 0-63, the second 56-119 as
+// indices 64-127.
+constexpr std::uint8_t pairIndex(std::size_t offset) {
+    return static_cast<std::uint8_t>(offset < 64 ? offset : offset - kSecondLoadAt + 64);
+}
+
+// Gathers a pair's eight records into its 64 bytes: the key bytes (second P, first P, f, b, as in
+// the AVX2 batches) in lanes 0-7, and the character alone in lanes 8-15. kWideGatherKept clears
+// the bytes the characters' lanes do not use.
+constexpr WideBytes kWideGather = [] {
+    WideBytes gather{};
+    for (std::size_t record = 0; record < kPairRecords; ++record) {
+        const std::size_t start = record * kExportRecordSize;
+        for (std::size_t i = 0; i < kKeyOffsets.size(); ++i) {
+            gather[record * 4 + i] = pairIndex(start + kKeyOffsets[i]);
+        }
+        gather[32 + record * 4] = pairIndex(start + kCharacterOffsets[0]);
+    }
+    return gather;
+}();
+constexpr std::uint64_t kWideGatherKept = 0x11111111'FFFFFFFFull;  // bytes 0-31, then each 4th
+
+// A P byte's class, looked up by its low six bits (the pattern lets only 0x20-0x3F through):
+// bold, blink or reverse as the setting's bits, 8 for a reset (' ' and '0'), 0x80 for none.
+constexpr WideBytes kWideParameterClasses = [] {
+    WideBytes classes{};
+    classes.fill(0x80);
+    for (int byte = 0x20; byte <= 0x3F; ++byte) {
+        const int code = kParameterCodes[byte & 0x1F];
+        if (code == kNotAParameter) continue;
+        classes[static_cast<std::size_t>(byte)] =
+            static_cast<std::uint8_t>(code == 0 ? 8 : settingOf(withCode(Pen{}, code)));
+    }
+    return classes;
+}();
+
+// The setting the wide batches give two P bytes, or -1 where they take them for no parameters.
+constexpr int wideSetting(std::uint8_t first, std::uint8_t second) {
+    const std::uint8_t firstClass = kWideParameterClasses[first & 63];
+    const std::uint8_t secondClass = kWideParameterClasses[second & 63];
+    if (((firstClass | secondClass) & 0x80) != 0) return -1;
+    return (secondClass & 8) != 0 ? 0 : (firstClass | secondClass) & 7;
+}
+static_assert([] {
+    for (int first = 0x20; first <= 0x3F; ++first) {
+        for (int second = 0x20; second <= 0x3F; ++second) {
+            if (wideSetting(static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(second)) !=
+                kRecordSettings[(first & 0x1F) * 32 + (second & 0x1F)]) {
+                return false;
+            }
+        }
+    }
+    return true;
+}());
+
+// A character's reading by its low seven bits: 8 | level for a shown character, else 0; the
+// character with bit 7 clear in the low four bits, the one with it set in the high four.
+constexpr std::array<WideBytes, 2> kWideCharacterReadings = [] {
+    std::array<WideBytes, 2> tables{};
+    for (int character = 0; character < 256; ++character) {
+        const CharacterReading& reading = kCharacterReadings[static_cast<std::size_t>(character)];
+        if (reading.kind != kShown || reading.control) continue;
+        const int low = character & 127;
+        tables[static_cast<std::size_t>(low / 64)][static_cast<std::size_t>(low % 64)] |=
+            static_cast<std::uint8_t>((8 | reading.level) << (character >= 128 ? 4 : 0));
+    }
+    return tables;
+}();
+
+// The level the wide batches give a character, or -1 where they leave it to the one-by-one
+// reading.
+constexpr int wideLevel(std::uint8_t character) {
+    const int low = character & 127;
+    const int reading = (kWideCharacterReadings[static_cast<std::size_t>(low / 64)]
+                                               [static_cast<std::size_t>(low % 64)] >>
+                         (character >= 128 ? 4 : 0)) &
+                        15;
+    return (reading & 8) != 0 ? reading & 7 : -1;
+}
+static_assert([] {
+    for (int character = 0; character < 256; ++character) {
+        if (wideLevel(static_cast<std::uint8_t>(character)) !=
+            batchLevel(static_cast<std::uint8_t>(character))) {
+            return false;
+        }
+    }
+    return true;
+}());
+
+// Sixteen cells are 80 values, [l b f f f] each, stored as five registers. Register `part`
+// takes value v from cell v / 5: its level from L (index cell), its background from B (index
+// 16 + cell), and its foreground from F by the same index's low four bits.
+constexpr std::array<WideLanes, 5> kWideCellIndices = [] {
+    std::array<WideLanes, 5> indices{};
+    for (std::size_t part = 0; part < indices.size(); ++part) {
+        for (std::size_t lane = 0; lane < 16; ++lane) {
+            const std::size_t value = part * 16 + lane;
+            indices[part][lane] = static_cast<std::int32_t>(value / 5 + (value % 5 == 1 ? 16 : 0));
+        }
+    }
+    return indices;
+}();
+constexpr std::array<std::uint16_t, 5> kWideForegroundLanes = [] {
+    std::array<std::uint16_t, 5> lanes{};
+    for (std::size_t part = 0; part < lanes.size(); ++part) {
+        for (std::size_t lane = 0; lane < 16; ++lane) {
+            if ((part * 16 + lane) % 5 >= 2) lanes[part] |= static_cast<std::uint16_t>(1 << lane);
+        }
+    }
+    return lanes;
+}();
+
+constexpr WideBytes kWidePatternFirst = widePattern(kRecordPattern.bytes, 0);
+constexpr WideBytes kWidePatternSecond = widePattern(kRecordPattern.bytes, kSecondLoadAt);
+constexpr WideBytes kWideMaskFirst = widePattern(kRecordPattern.mask, 0);
+constexpr WideBytes kWideMaskSecond = widePattern(kRecordPattern.mask, kSecondLoadAt);
+
+TELVAR_AVX512 inline __m512i load64(const void* bytes) { return _mm512_loadu_si512(bytes); }
+
+// Whether the pair's bytes differ from the pattern anywhere the mask looks, a bit per byte.
+TELVAR_AVX512 inline std::uint64_t pairDiffers(__m512i first, __m512i second) {
+    return _mm512_test_epi8_mask(_mm512_xor_si512(first, load64(kWidePatternFirst.data())),
+                                 load64(kWideMaskFirst.data())) |
+           _mm512_test_epi8_mask(_mm512_xor_si512(second, load64(kWidePatternSecond.data())),
+                                 load64(kWideMaskSecond.data()));
+}
+
+// Reads whole batches of sixteen of the count records at `at`, as readRecordBatches does eight;
+// it reads no byte past the last record of a batch.
+TELVAR_AVX512 std::int64_t readWideRecordBatches(const std::uint8_t* at, std::int64_t count,
+                                                 Cell* cells, const AnsiPalette& palette,
+                                                 bool iceColours) {
+    const __m512i gather = load64(kWideGather.data());
+    const __m512i classTable = load64(kWideParameterClasses.data());
+    const __m512i readingsLow = load64(kWideCharacterReadings[0].data());
+    const __m512i readingsHigh = load64(kWideCharacterReadings[1].data());
+    const __m512i colours = load64(palette.data());
+    const __mmask16 blinkBrightens = iceColours ? 0xFFFF : 0;
+    const __m512i bright = _mm512_set1_epi32(8);
+
+    std::int64_t read = 0;
+    for (; read + kWideBatchRecords <= count;
+         read += kWideBatchRecords, at += kWideBatchRecords * kExportRecordSize) {
+        const std::uint8_t* const secondPair = at + kPairRecords * kExportRecordSize;
+        const __m512i first = load64(at);
+        const __m512i second = load64(at + kSecondLoadAt);
+        const __m512i third = load64(secondPair);
+        const __m512i fourth = load64(secondPair + kSecondLoadAt);
+        const std::uint64_t differs = pairDiffers(first, second) | pairDiffers(third, fourth);
+
+        const __m512i firstGathered =
+            _mm512_maskz_permutex2var_epi8(kWideGatherKept, first, gather, second);
+        const __m512i secondGathered =
+            _mm512_maskz_permutex2var_epi8(kWideGatherKept, third, gather, fourth);
+        const __m512i keys =
+            _mm512_inserti64x4(firstGathered, _mm512_castsi512_si256(secondGathered), 1);
+        const __m512i characters = _mm512_shuffle_i64x2(firstGathered, secondGathered, 0xEE);
+
+        // The P bytes' classes in each lane's two low bytes; the second P's reset clears both.
+        const __m512i classes = _mm512_permutexvar_epi8(keys, classTable);
+        const __mmask16 notParameters = _mm512_test_epi32_mask(classes, _mm512_set1_epi32(0x8080));
+        const __mmask16 kept = _mm512_testn_epi32_mask(classes, _mm512_set1_epi32(0x08));
+        const __mmask16 bold = kept & _mm512_test_epi32_mask(classes, _mm512_set1_epi32(0x0101));
+        const __mmask16 blink =
+            kept & blinkBrightens & _mm512_test_epi32_mask(classes, _mm512_set1_epi32(0x0202));
+        const __mmask16 reverse = kept & _mm512_test_epi32_mask(classes, _mm512_set1_epi32(0x0404));
+
+        // The character's reading: its low seven bits look it up, bit 7 picks the half.
+        const __m512i both = _mm512_maskz_permutex2var_epi8(0x1111111111111111ull, readingsLow,
+                                                            characters, readingsHigh);
+        const __m512i readings = _mm512_srlv_epi32(
+            both, _mm512_and_si512(_mm512_srli_epi32(characters, 5), _mm512_set1_epi32(4)));
+        const __mmask16 notShown = _mm512_testn_epi32_mask(readings, bright);
+
+        if ((differs | notParameters | notShown) != 0) break;
+
+        // Bold brightens the foreground, blink the background, reverse swaps them. A palette
+        // lookup reads each index's low four bits: the digit's, and 8 where it is bright.
+        const __m512i f = _mm512_srli_epi32(keys, 16);
+        const __m512i b = _mm512_srli_epi32(keys, 24);
+        const __m512i foreground =
+            _mm512_permutexvar_epi32(_mm512_mask_or_epi32(f, bold, f, bright), colours);
+        const __m512i background =
+            _mm512_permutexvar_epi32(_mm512_mask_or_epi32(b, blink, b, bright), colours);
+        const __m512i cellBackgrounds = _mm512_mask_blend_epi32(reverse, background, foreground);
+        const __m512i cellForegrounds = _mm512_mask_blend_epi32(reverse, foreground, background);
+        const __m512i levels = _mm512_and_si512(readings, _mm512_set1_epi32(7));
+
+        auto* const out = reinterpret_cast<std::uint8_t*>(cells + read);
+        for (std::size_t part = 0; part < kWideCellIndices.size(); ++part) {
+            const __m512i index = load64(kWideCellIndices[part].data());
+            const __m512i values = _mm512_mask_permutexvar_epi32(
+                _mm512_permutex2var_epi32(levels, index, cellBackgrounds),
+                kWideForegroundLanes[part], index, cellForegrounds);
+            _mm512_storeu_si512(out + part * 64, values);
+        }
+    }
+    return read;
+}
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 #endif
 
 // A record's colours c1-c4 (background, then the foreground three times), per setting and
@@ -415,7 +646,7 @@ class ArtReader {
         : grid_(grid),
           width_(width),
           iceColours_(iceColours),
-          batched_(reading == RecordReading::kBatched && batchedRecordReadingAvailable()),
+          reading_(recordReadingAvailable(reading) ? reading : RecordReading::kOneByOne),
           ansiPalette_(buildAnsiPalette(buildPalette())),
           kinds_(std::make_unique_for_overwrite<std::uint8_t[]>(
               static_cast<std::size_t>(kShownColumns) * kShownRows)) {
@@ -558,8 +789,12 @@ class ArtReader {
         std::int64_t i = 0;
 #if TELVAR_HAS_BATCHES
         // The batches take shown characters only, which a row that keeps no kinds never notes.
-        if (batched_ && !keepsKinds) {
-            i = readRecordBatches(at, count, cells, ansiPalette_, iceColours_);
+        if (!keepsKinds) {
+            if (reading_ == RecordReading::kWideBatched) {
+                i = readWideRecordBatches(at, count, cells, ansiPalette_, iceColours_);
+            } else if (reading_ == RecordReading::kBatched) {
+                i = readRecordBatches(at, count, cells, ansiPalette_, iceColours_);
+            }
             at += i * kExportRecordSize;
         }
 #endif
@@ -800,7 +1035,7 @@ class ArtReader {
     CellGrid& grid_;
     const std::int64_t width_;
     const bool iceColours_;
-    const bool batched_;
+    const RecordReading reading_;
     const AnsiPalette ansiPalette_;
     Pen pen_;
     std::int32_t foreground_ = 0;
@@ -856,16 +1091,38 @@ std::string warningsOf(const AnsiImport& read, std::string_view name) {
 
 }  // namespace
 
-bool batchedRecordReadingAvailable() {
+bool recordReadingAvailable(RecordReading reading) {
 #if TELVAR_HAS_BATCHES
-    return __builtin_cpu_supports("avx2");
-#else
-    return false;
+    __builtin_cpu_init();  // it may be asked before the program's constructors have run
 #endif
+    switch (reading) {
+        case RecordReading::kOneByOne:
+            return true;
+#if TELVAR_HAS_BATCHES
+        case RecordReading::kBatched:
+            return __builtin_cpu_supports("avx2");
+        case RecordReading::kWideBatched:
+            return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                   __builtin_cpu_supports("avx512vbmi");
+#else
+        case RecordReading::kBatched:
+        case RecordReading::kWideBatched:
+            return false;
+#endif
+    }
+    return false;
+}
+
+RecordReading fastestRecordReading() {
+    for (const RecordReading reading : {RecordReading::kWideBatched, RecordReading::kBatched}) {
+        if (recordReadingAvailable(reading)) return reading;
+    }
+    return RecordReading::kOneByOne;
 }
 
 AnsiImport importAnsi(std::span<const std::uint8_t> bytes, std::string_view name, CellGrid& grid) {
-    return importAnsi(bytes, name, grid, RecordReading::kBatched);
+    static const RecordReading fastest = fastestRecordReading();
+    return importAnsi(bytes, name, grid, fastest);
 }
 
 AnsiImport importAnsi(std::span<const std::uint8_t> bytes, std::string_view name, CellGrid& grid,

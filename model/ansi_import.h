@@ -35,12 +35,14 @@ struct AnsiImport {
 // only goes into the warnings.
 AnsiImport importAnsi(std::span<const std::uint8_t> bytes, std::string_view name, CellGrid& grid);
 
-// How the export's own records are read: one at a time, or eight at a time with the vector
-// instructions of processors that have AVX2. Both give the same grid and warnings for any bytes;
-// importAnsi takes the batched reading where the processor has it.
-enum class RecordReading { kOneByOne, kBatched };
-bool batchedRecordReadingAvailable();
-// The import with the reading given; kBatched reads one by one where it is not available.
+// How the export's own records are read: one at a time; eight at a time with the vector
+// instructions of processors that have AVX2; or sixteen at a time on those with AVX-512 and its
+// byte permutes (VBMI). All give the same grid and warnings for any bytes; importAnsi takes the
+// fastest the processor has.
+enum class RecordReading { kOneByOne, kBatched, kWideBatched };
+bool recordReadingAvailable(RecordReading reading);
+RecordReading fastestRecordReading();
+// The import with the reading given; one the processor lacks reads one by one.
 AnsiImport importAnsi(std::span<const std::uint8_t> bytes, std::string_view name, CellGrid& grid,
                       RecordReading reading);
 

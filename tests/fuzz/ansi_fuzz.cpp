@@ -101,12 +101,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         finding("warnings that do not match the counts");
     }
     checkGrid(*grid);
-    if (batchedRecordReadingAvailable()) {
-        static const std::unique_ptr<CellGrid> oneByOne = makeCellGrid();
+    // The fastest reading (above) against the one-by-one reading; where that was sixteen at a
+    // time, the reading eight at a time is compared with it too.
+    if (fastestRecordReading() != RecordReading::kOneByOne) {
+        static const std::unique_ptr<CellGrid> other = makeCellGrid();
         const AnsiImport plain =
-            importAnsi(std::span(data, size), "fuzz.ans", *oneByOne, RecordReading::kOneByOne);
-        if (plain.warnings != read.warnings || !sameCells(*oneByOne, *grid)) {
+            importAnsi(std::span(data, size), "fuzz.ans", *other, RecordReading::kOneByOne);
+        if (plain.warnings != read.warnings || !sameCells(*other, *grid)) {
             finding("the readings one by one and in batches differ");
+        }
+        if (fastestRecordReading() == RecordReading::kWideBatched) {
+            const AnsiImport eights =
+                importAnsi(std::span(data, size), "fuzz.ans", *other, RecordReading::kBatched);
+            if (eights.warnings != read.warnings || !sameCells(*other, *grid)) {
+                finding("the readings in batches of eight and of sixteen differ");
+            }
         }
     }
     // The export of what was read must be 1,200,000 well-formed bytes. It writes the whole

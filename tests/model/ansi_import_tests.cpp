@@ -362,24 +362,32 @@ TEST(AnsiImport, SauceGivesTheWidthAndWhetherBlinkIsBright) {
     }
 }
 
-// The import read one record at a time and in batches, and the two results compared whole. The
-// two grids are kept from call to call: thousands of inputs are read.
+// The import read one record at a time and in each kind of batches the processor has, and the
+// results compared whole. The grids are kept from call to call: thousands of inputs are read.
 void expectSameReadings(const Bytes& art, const std::string& what) {
     static const std::unique_ptr<CellGrid> oneByOne = makeCellGrid();
     static const std::unique_ptr<CellGrid> batched = makeCellGrid();
     const AnsiImport plain = importAnsi(art, "art.ans", *oneByOne, RecordReading::kOneByOne);
-    const AnsiImport fast = importAnsi(art, "art.ans", *batched, RecordReading::kBatched);
-    EXPECT_EQ(std::memcmp(oneByOne->cells.data(), batched->cells.data(), sizeof oneByOne->cells), 0)
-        << what;
-    EXPECT_EQ(plain.warnings, fast.warnings) << what;
-    EXPECT_EQ(plain.otherCells, fast.otherCells) << what;
-    EXPECT_EQ(plain.halfBlockCells, fast.halfBlockCells) << what;
-    EXPECT_EQ(plain.lastColumn, fast.lastColumn) << what;
-    EXPECT_EQ(plain.lastRow, fast.lastRow) << what;
+    for (const RecordReading reading : {RecordReading::kBatched, RecordReading::kWideBatched}) {
+        if (!recordReadingAvailable(reading)) continue;
+        const std::string how = what + (reading == RecordReading::kBatched ? ", eight at a time"
+                                                                           : ", sixteen at a time");
+        const AnsiImport fast = importAnsi(art, "art.ans", *batched, reading);
+        EXPECT_EQ(
+            std::memcmp(oneByOne->cells.data(), batched->cells.data(), sizeof oneByOne->cells), 0)
+            << how;
+        EXPECT_EQ(plain.warnings, fast.warnings) << how;
+        EXPECT_EQ(plain.otherCells, fast.otherCells) << how;
+        EXPECT_EQ(plain.halfBlockCells, fast.halfBlockCells) << how;
+        EXPECT_EQ(plain.lastColumn, fast.lastColumn) << how;
+        EXPECT_EQ(plain.lastRow, fast.lastRow) << how;
+    }
 }
 
 TEST(AnsiImport, BatchedAndOneByOneReadingsGiveTheSameGrid) {
-    if (!batchedRecordReadingAvailable()) GTEST_SKIP() << "no AVX2: only one reading to test";
+    if (fastestRecordReading() == RecordReading::kOneByOne) {
+        GTEST_SKIP() << "no AVX2: only one reading to test";
+    }
     const Palette palette = buildPalette();
     std::mt19937 random(286);
     const ShadeLevel damaged[] = {12, 13, 14, 15, 16, 19, 1000, -1, -4, INT_MIN, INT_MAX};
@@ -418,7 +426,8 @@ TEST(AnsiImport, BatchedAndOneByOneReadingsGiveTheSameGrid) {
     // before the records move where the batches start within the row.
     const Bytes exported = encodeAnsi(*randomGrid(true));
     const Bytes rows(exported.begin(), exported.begin() + 3 * kShownColumns * kAnsiRecordSize);
-    const int records[] = {0, 1, 6, 7, 8, 9, 15, 16, 72, 79, 80, 81, 87, 88, 238, 239};
+    const int records[] = {0,  1,  6,  7,  8,  9,  15, 16, 31,  32, 63,
+                           64, 72, 79, 80, 81, 87, 88, 96, 238, 239};
     const std::vector<std::uint8_t> changes = {0x00, 0x1A, 0x1B, '\n', '\r', ' ',  '!',  '/',
                                                '0',  '1',  '5',  '7',  '8',  '9',  ':',  ';',
                                                '?',  '[',  'm',  0xB2, 0xDB, 0xDC, 0xFF, 'A'};
