@@ -623,6 +623,45 @@ TELVAR_AVX512 std::int64_t readWideRecordBatches(const std::uint8_t* at, std::in
 using RecordColours = std::array<std::int32_t, 4>;
 using RecordColourTable = std::array<std::array<RecordColours, 64>, kSettingCount>;
 
+// The colours a pen writes in: bold brightens the foreground, blink the background where it
+// means iCE colours, and reverse swaps them.
+struct PenColours {
+    std::int32_t foreground = 0;
+    std::int32_t background = 0;
+};
+PenColours penColours(const Pen& pen, const AnsiPalette& palette, bool iceColours) {
+    int foreground = pen.foreground | (pen.bold ? 8 : 0);
+    int background = pen.background | (pen.blink && iceColours ? 8 : 0);
+    if (pen.reverse) std::swap(foreground, background);
+    return {static_cast<std::int32_t>(palette[static_cast<std::size_t>(foreground)]),
+            static_cast<std::int32_t>(palette[static_cast<std::size_t>(background)])};
+}
+
+// The table depends only on what blink means, so each is built once, not for every import.
+const RecordColourTable& recordColourTable(bool iceColours) {
+    static const std::array<RecordColourTable, 2> tables = [] {
+        const AnsiPalette palette = buildAnsiPalette(buildPalette());
+        std::array<RecordColourTable, 2> built{};
+        for (const bool ice : {false, true}) {
+            for (int setting = 0; setting < kSettingCount; ++setting) {
+                auto& row = built[ice ? 1 : 0][static_cast<std::size_t>(setting)];
+                for (int colours = 0; colours < 64; ++colours) {
+                    Pen pen = withCode(withCode(Pen{}, 40 + colours / 8), 30 + colours % 8);
+                    pen.bold = (setting & 1) != 0;
+                    pen.blink = (setting & 2) != 0;
+                    pen.reverse = (setting & 4) != 0;
+                    const PenColours written = penColours(pen, palette, ice);
+                    row[static_cast<std::size_t>(colours)] = {
+                        written.background, written.foreground, written.foreground,
+                        written.foreground};
+                }
+            }
+        }
+        return built;
+    }();
+    return tables[iceColours ? 1 : 0];
+}
+
 // Limits on one control sequence, as terminals keep them: parameters past the 16th are left
 // out and a value stops at 65535. Neither changes what a file made for the 80 x 1000 grid shows
 // (no sequence needs more than a few parameters, and no move or repeat count more than 1000);
@@ -649,7 +688,8 @@ class ArtReader {
           reading_(recordReadingAvailable(reading) ? reading : RecordReading::kOneByOne),
           ansiPalette_(buildAnsiPalette(buildPalette())),
           kinds_(std::make_unique_for_overwrite<std::uint8_t[]>(
-              static_cast<std::size_t>(kShownColumns) * kShownRows)) {
+              static_cast<std::size_t>(kShownColumns) * kShownRows)),
+          recordColours_(recordColourTable(iceColours)) {
         // Every shown row starts erased to black, which is a new grid's cell; the stored column
         // and row beyond them are set here once.
         rowErased_.fill(true);
@@ -659,18 +699,6 @@ class ArtReader {
         }
         std::fill_n(&grid_.cells[static_cast<std::size_t>(kShownRows) * kGridColumns], kGridColumns,
                     Cell{});
-        for (int setting = 0; setting < kSettingCount; ++setting) {
-            for (int colours = 0; colours < 64; ++colours) {
-                pen_ = withCode(withCode(Pen{}, 40 + colours / 8), 30 + colours % 8);
-                pen_.bold = (setting & 1) != 0;
-                pen_.blink = (setting & 2) != 0;
-                pen_.reverse = (setting & 4) != 0;
-                updateColours();
-                recordColours_[setting][colours] = {background_, foreground_, foreground_,
-                                                    foreground_};
-            }
-        }
-        pen_ = Pen{};
         updateColours();
     }
 
@@ -916,11 +944,9 @@ class ArtReader {
     }
 
     void updateColours() {
-        int foreground = pen_.foreground | (pen_.bold ? 8 : 0);
-        int background = pen_.background | (pen_.blink && iceColours_ ? 8 : 0);
-        if (pen_.reverse) std::swap(foreground, background);
-        foreground_ = static_cast<std::int32_t>(ansiPalette_[static_cast<std::size_t>(foreground)]);
-        background_ = static_cast<std::int32_t>(ansiPalette_[static_cast<std::size_t>(background)]);
+        const PenColours colours = penColours(pen_, ansiPalette_, iceColours_);
+        foreground_ = colours.foreground;
+        background_ = colours.background;
     }
 
     void put(std::uint8_t character) {
@@ -1050,7 +1076,7 @@ class ArtReader {
     // character of another kind, the only ones counted at the end.
     std::unique_ptr<std::uint8_t[]> kinds_;
     std::array<bool, kShownRows> rowKeepsKinds_{};
-    RecordColourTable recordColours_;
+    const RecordColourTable& recordColours_;
     std::array<bool, kShownRows> rowErased_{};
     std::array<std::int32_t, kShownRows> rowFill_{};
 };
