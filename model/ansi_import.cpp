@@ -166,6 +166,20 @@ constexpr std::array<std::int8_t, 32 * 32> kRecordSettings = [] {
 }();
 
 #if TELVAR_HAS_BATCHES
+// Whether a batch's way of reading two P bytes gives each pair of 0x20-0x3F (all the record
+// pattern lets through) the setting the one-by-one reading gives it.
+constexpr bool agreesWithRecordSettings(int (*setting)(std::uint8_t, std::uint8_t)) {
+    for (int first = 0x20; first <= 0x3F; ++first) {
+        for (int second = 0x20; second <= 0x3F; ++second) {
+            if (setting(static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(second)) !=
+                kRecordSettings[(first & 0x1F) * 32 + (second & 0x1F)]) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 // Eight records read in one step with AVX2, in the meaning the one-by-one reading gives them.
 // Record j and j + 4 share a register, one in each 128-bit half, so that the byte shuffles (which
 // stay within a half) find every record's bytes at the same places, and what they gather lands
@@ -237,17 +251,7 @@ constexpr int batchSetting(std::uint8_t first, std::uint8_t second) {
     if (((firstClass | secondClass | notSpace(first) | notSpace(second)) & 0x80) != 0) return -1;
     return secondClass > 7 ? 0 : (firstClass | secondClass) & 7;
 }
-static_assert([] {
-    for (int first = 0x20; first <= 0x3F; ++first) {
-        for (int second = 0x20; second <= 0x3F; ++second) {
-            if (batchSetting(static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(second)) !=
-                kRecordSettings[(first & 0x1F) * 32 + (second & 0x1F)]) {
-                return false;
-            }
-        }
-    }
-    return true;
-}());
+static_assert(agreesWithRecordSettings(batchSetting));
 
 // A character's reading from its two halves: the low four bits' entry AND the high four bits'
 // entry keeps the level (bits 0-2) where the high half allows it, and one of bits 3-7 only for
@@ -457,17 +461,7 @@ constexpr int wideSetting(std::uint8_t first, std::uint8_t second) {
     if (((firstClass | secondClass) & 0x80) != 0) return -1;
     return (secondClass & 8) != 0 ? 0 : (firstClass | secondClass) & 7;
 }
-static_assert([] {
-    for (int first = 0x20; first <= 0x3F; ++first) {
-        for (int second = 0x20; second <= 0x3F; ++second) {
-            if (wideSetting(static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(second)) !=
-                kRecordSettings[(first & 0x1F) * 32 + (second & 0x1F)]) {
-                return false;
-            }
-        }
-    }
-    return true;
-}());
+static_assert(agreesWithRecordSettings(wideSetting));
 
 // A character's reading by its low seven bits: 8 | level for a shown character, else 0; the
 // character with bit 7 clear in the low four bits, the one with it set in the high four.
