@@ -405,7 +405,7 @@ TELVAR_AVX2 std::int64_t readRecordBatches(const std::uint8_t* at, std::int64_t 
 
 constexpr std::int64_t kWideBatchRecords = 16;
 constexpr std::size_t kPairRecords = 8;
-constexpr std::size_t kSecondLoadAt = 56;  // 64 + 56 = 120 bytes, eight records
+constexpr std::size_t kSecondLoadAt = 56;  // its 64 bytes end where the eighth record does
 static_assert(kSecondLoadAt + 64 == kPairRecords * kExportRecordSize);
 
 using WideBytes = std::array<std::uint8_t, 64>;
@@ -414,7 +414,9 @@ using WideLanes = std::array<std::int32_t, 16>;
 // The record pattern's bytes or mask for the register loaded from byte `start` of a pair.
 constexpr WideBytes widePattern(const std::array<std::uint8_t, 16>& pattern, std::size_t start) {
     WideBytes bytes{};
-    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = pattern[(start + i) % 15];
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = pattern[(start + i) % kExportRecordSize];
+    }
     return bytes;
 }
 
@@ -544,6 +546,7 @@ TELVAR_AVX512 std::int64_t readWideRecordBatches(const std::uint8_t* at, std::in
     const __m512i classTable = load64(kWideParameterClasses.data());
     const __m512i readingsLow = load64(kWideCharacterReadings[0].data());
     const __m512i readingsHigh = load64(kWideCharacterReadings[1].data());
+    static_assert(sizeof(AnsiPalette) == 64);  // all sixteen colours in one register
     const __m512i colours = load64(palette.data());
     const __mmask16 blinkBrightens = iceColours ? 0xFFFF : 0;
     const __m512i bright = _mm512_set1_epi32(8);
