@@ -5,9 +5,9 @@
 #include <string>
 
 #include "base/utf.h"
-#include "model/ansi_export.h"
-#include "model/ansi_import.h"
-#include "model/project_file.h"
+#include "formats/ansi_export.h"
+#include "formats/ansi_import.h"
+#include "formats/project_file.h"
 #include "render/canvas_redraw.h"
 
 namespace telvar {

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "app/app_state.h"
-#include "model/file_io.h"
+#include "io/file_io.h"
 #include "platform/window_system.h"
 
 namespace telvar {

@@ -5,7 +5,7 @@
 #include "app/app_state.h"
 #include "app/event_loop.h"
 #include "base/utf.h"
-#include "model/project_file.h"
+#include "formats/project_file.h"
 
 namespace telvar {
 

@@ -21,7 +21,7 @@
 #include <thread>
 
 #include "model/cell_grid.h"
-#include "model/file_io.h"
+#include "io/file_io.h"
 #include "platform/window_system.h"
 
 namespace telvar {

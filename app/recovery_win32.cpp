@@ -6,7 +6,7 @@
 
 #include "app/recovery.h"
 #include "base/utf.h"
-#include "model/win32_file_system.h"
+#include "io/win32_file_system.h"
 
 namespace telvar {
 

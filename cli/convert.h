@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "model/file_io.h"
-#include "model/sauce.h"
+#include "io/file_io.h"
+#include "formats/sauce.h"
 
 namespace telvar {
 

@@ -6,9 +6,9 @@
 
 #include "app/file_commands.h"
 #include "app_fixture.h"
-#include "model/ansi_export.h"
-#include "model/ansi_import.h"
-#include "model/project_file.h"
+#include "formats/ansi_export.h"
+#include "formats/ansi_import.h"
+#include "formats/project_file.h"
 
 namespace telvar {
 namespace {

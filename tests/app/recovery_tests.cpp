@@ -6,7 +6,7 @@
 #include "app/file_commands.h"
 #include "app/recovery.h"
 #include "app_fixture.h"
-#include "model/project_file.h"
+#include "formats/project_file.h"
 
 #ifndef _WIN32
 #include <signal.h>

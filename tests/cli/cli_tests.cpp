@@ -10,10 +10,10 @@
 
 #include "cli/convert.h"
 #include "cli_program.h"
-#include "model/ansi_export.h"
-#include "model/posix_file_system.h"
-#include "model/project_file.h"
-#include "png_reader.h"
+#include "formats/ansi_export.h"
+#include "io/posix_file_system.h"
+#include "formats/project_file.h"
+#include "support/png_reader.h"
 #include "support/temp_folder.h"
 
 namespace telvar {

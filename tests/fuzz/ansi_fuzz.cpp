@@ -12,8 +12,8 @@
 #include <span>
 #include <vector>
 
-#include "model/ansi_export.h"
-#include "model/ansi_import.h"
+#include "formats/ansi_export.h"
+#include "formats/ansi_import.h"
 #include "model/palette.h"
 
 namespace {

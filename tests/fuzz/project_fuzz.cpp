@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/grid_png.h"
-#include "model/ansi_export.h"
-#include "model/project_file.h"
+#include "formats/grid_png.h"
+#include "formats/ansi_export.h"
+#include "formats/project_file.h"
 #include "render/canvas_redraw.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <random>
 #include <vector>
 
-#include "model/file_io.h"
-#include "model/project_file.h"
+#include "io/file_io.h"
+#include "formats/project_file.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "app/event_loop.h"
 #include "app/recovery.h"
 #include "app/startup.h"
-#include "model/project_file.h"
+#include "formats/project_file.h"
 #include "platform/qt/qt_window_system.h"
 #include "support/temp_folder.h"
 

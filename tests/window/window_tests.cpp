@@ -21,8 +21,8 @@
 
 #include "app/event_loop.h"
 #include "app/startup.h"
-#include "model/ansi_export.h"
-#include "model/project_file.h"
+#include "formats/ansi_export.h"
+#include "formats/project_file.h"
 #include "platform/qt/qt_window_system.h"
 #include "render/canvas_redraw.h"
 #include "support/scripted_requesters.h"

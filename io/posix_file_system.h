@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <span>
 
-#include "model/file_io.h"
+#include "io/file_io.h"
 
 namespace telvar {
 

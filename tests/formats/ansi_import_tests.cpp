@@ -6,10 +6,10 @@
 #include <random>
 #include <string>
 
-#include "model/ansi_export.h"
-#include "model/ansi_import.h"
-#include "model/project_file.h"
-#include "model/sauce.h"
+#include "formats/ansi_export.h"
+#include "formats/ansi_import.h"
+#include "formats/project_file.h"
+#include "formats/sauce.h"
 
 namespace telvar {
 namespace {

@@ -6,8 +6,8 @@
 #include <climits>
 #include <random>
 
-#include "cli/grid_png.h"
-#include "png_reader.h"
+#include "formats/grid_png.h"
+#include "support/png_reader.h"
 #include "render/canvas_redraw.h"
 
 namespace telvar {

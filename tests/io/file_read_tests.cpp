@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "base/file_read.h"
+#include "io/file_read.h"
 
 namespace telvar {
 namespace {

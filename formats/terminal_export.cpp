@@ -1,11 +1,11 @@
-#include "cli/terminal_export.h"
+#include "formats/terminal_export.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
 
-#include "model/ansi_index_table.h"
+#include "formats/ansi_index_table.h"
 
 namespace telvar {
 namespace {

@@ -11,8 +11,8 @@
 #include <functional>
 
 #include "base/utf.h"
-#include "model/file_io.h"
-#include "model/win32_file_system.h"
+#include "io/file_io.h"
+#include "io/win32_file_system.h"
 #include "support/temp_folder.h"
 #include "write_faults.h"
 

@@ -1,9 +1,9 @@
-#include "model/ansi_export.h"
+#include "formats/ansi_export.h"
 
 #include <array>
 #include <cstring>
 
-#include "model/ansi_index_table.h"
+#include "formats/ansi_index_table.h"
 
 namespace telvar {
 namespace {

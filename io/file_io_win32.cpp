@@ -5,10 +5,10 @@
 #include <random>
 #include <string_view>
 
-#include "base/file_read.h"
+#include "io/file_read.h"
 #include "base/utf.h"
-#include "model/file_io.h"
-#include "model/win32_file_system.h"
+#include "io/file_io.h"
+#include "io/win32_file_system.h"
 
 namespace telvar {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "model/cell_grid.h"
-#include "model/file_io.h"
+#include "io/file_io.h"
 
 namespace telvar {
 

@@ -3,8 +3,8 @@
 #include <climits>
 #include <random>
 
-#include "model/ansi_export.h"
-#include "model/sauce.h"
+#include "formats/ansi_export.h"
+#include "formats/sauce.h"
 #include "support/temp_folder.h"
 
 namespace telvar {

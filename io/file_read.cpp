@@ -1,4 +1,4 @@
-#include "base/file_read.h"
+#include "io/file_read.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "model/project_file.h"
+#include "formats/project_file.h"
 
 #include <algorithm>
 #include <bit>

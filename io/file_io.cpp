@@ -1,4 +1,4 @@
-#include "model/file_io.h"
+#include "io/file_io.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "base/file_read.h"
-#include "model/posix_file_system.h"
+#include "io/file_read.h"
+#include "io/posix_file_system.h"
 
 namespace telvar {
 

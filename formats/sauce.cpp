@@ -1,10 +1,10 @@
-#include "model/sauce.h"
+#include "formats/sauce.h"
 
 #include <algorithm>
 #include <array>
 
 #include "base/little_endian.h"
-#include "model/ansi_export.h"
+#include "formats/ansi_export.h"
 
 namespace telvar {
 namespace {

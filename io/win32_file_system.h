@@ -15,7 +15,7 @@
 #include <span>
 #include <string>
 
-#include "model/file_io.h"
+#include "io/file_io.h"
 
 namespace telvar {
 

@@ -15,8 +15,8 @@
 #include <map>
 #include <thread>
 
-#include "model/file_io.h"
-#include "model/posix_file_system.h"
+#include "io/file_io.h"
+#include "io/posix_file_system.h"
 #include "support/temp_folder.h"
 #include "write_faults.h"
 

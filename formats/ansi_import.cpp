@@ -1,4 +1,4 @@
-#include "model/ansi_import.h"
+#include "formats/ansi_import.h"
 
 #include <algorithm>
 #include <array>
@@ -8,8 +8,8 @@
 #include <type_traits>
 
 #include "model/palette.h"
-#include "model/project_file.h"
-#include "model/sauce.h"
+#include "formats/project_file.h"
+#include "formats/sauce.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>

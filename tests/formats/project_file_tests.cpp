@@ -6,7 +6,7 @@
 #include <random>
 #include <thread>
 
-#include "model/project_file.h"
+#include "formats/project_file.h"
 #include "support/temp_folder.h"
 
 namespace telvar {

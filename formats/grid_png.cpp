@@ -1,4 +1,4 @@
-#include "cli/grid_png.h"
+#include "formats/grid_png.h"
 
 #include <png.h>
 #include <zlib.h>
