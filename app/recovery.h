@@ -20,8 +20,8 @@
 #include <string>
 #include <thread>
 
-#include "model/cell_grid.h"
 #include "io/file_io.h"
+#include "model/cell_grid.h"
 #include "platform/window_system.h"
 
 namespace telvar {

@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <random>
 
-#include "formats/grid_png.h"
-#include "formats/terminal_export.h"
 #include "formats/ansi_export.h"
 #include "formats/ansi_import.h"
+#include "formats/grid_png.h"
 #include "formats/project_file.h"
+#include "formats/terminal_export.h"
 #include "pixels/surface.h"
 #include "render/canvas_redraw.h"
 

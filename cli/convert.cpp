@@ -11,11 +11,11 @@
 #include <sstream>
 #include <system_error>
 
-#include "formats/grid_png.h"
-#include "formats/terminal_export.h"
 #include "formats/ansi_export.h"
 #include "formats/ansi_import.h"
+#include "formats/grid_png.h"
 #include "formats/project_file.h"
+#include "formats/terminal_export.h"
 
 namespace telvar {
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "io/file_io.h"
 #include "formats/sauce.h"
+#include "io/file_io.h"
 
 namespace telvar {
 

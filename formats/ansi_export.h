@@ -6,8 +6,8 @@
 #include <span>
 #include <vector>
 
-#include "model/cell_grid.h"
 #include "io/file_io.h"
+#include "model/cell_grid.h"
 
 namespace telvar {
 

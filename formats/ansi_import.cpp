@@ -7,9 +7,9 @@
 #include <memory>
 #include <type_traits>
 
-#include "model/palette.h"
 #include "formats/project_file.h"
 #include "formats/sauce.h"
+#include "model/palette.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>

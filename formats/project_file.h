@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "model/cell_grid.h"
 #include "io/file_io.h"
+#include "model/cell_grid.h"
 
 namespace telvar {
 

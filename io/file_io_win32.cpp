@@ -5,9 +5,9 @@
 #include <random>
 #include <string_view>
 
-#include "io/file_read.h"
 #include "base/utf.h"
 #include "io/file_io.h"
+#include "io/file_read.h"
 #include "io/win32_file_system.h"
 
 namespace telvar {

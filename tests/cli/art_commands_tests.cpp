@@ -9,10 +9,10 @@
 
 #include "base/little_endian.h"
 #include "cli/convert.h"
-#include "formats/terminal_export.h"
 #include "cli_program.h"
 #include "formats/ansi_export.h"
 #include "formats/project_file.h"
+#include "formats/terminal_export.h"
 #include "support/temp_folder.h"
 
 namespace telvar {

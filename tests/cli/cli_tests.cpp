@@ -11,8 +11,8 @@
 #include "cli/convert.h"
 #include "cli_program.h"
 #include "formats/ansi_export.h"
-#include "io/posix_file_system.h"
 #include "formats/project_file.h"
+#include "io/posix_file_system.h"
 #include "support/png_reader.h"
 #include "support/temp_folder.h"
 

@@ -7,8 +7,8 @@
 #include <random>
 
 #include "formats/grid_png.h"
-#include "support/png_reader.h"
 #include "render/canvas_redraw.h"
+#include "support/png_reader.h"
 
 namespace telvar {
 namespace {

@@ -8,8 +8,8 @@
 #include <random>
 #include <string>
 
-#include "formats/terminal_export.h"
 #include "formats/ansi_export.h"
+#include "formats/terminal_export.h"
 
 namespace telvar {
 namespace {

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "formats/grid_png.h"
 #include "formats/ansi_export.h"
+#include "formats/grid_png.h"
 #include "formats/project_file.h"
 #include "render/canvas_redraw.h"
 

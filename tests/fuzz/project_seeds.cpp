@@ -9,8 +9,8 @@
 #include <random>
 #include <vector>
 
-#include "io/file_io.h"
 #include "formats/project_file.h"
+#include "io/file_io.h"
 
 namespace {
 
