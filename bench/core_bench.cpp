@@ -179,28 +179,6 @@ void BM_ImportAnsi(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportAnsi)->Unit(benchmark::kMillisecond);
 
-// The same import with each way of reading the records this processor has: 0 one by one, 1 eight
-// at a time with AVX2, 2 sixteen at a time with AVX-512.
-void BM_ImportAnsiReading(benchmark::State& state) {
-    const auto reading = static_cast<RecordReading>(state.range(0));
-    const std::vector<std::uint8_t> art = encodeAnsi(sampleGrid());
-    auto grid = makeCellGrid();
-    for (auto _ : state) {
-        const AnsiImport read = importAnsi(art, "bench.ans", *grid, reading);
-        if (!read.warnings.empty()) state.SkipWithError("the export did not read back cleanly");
-        benchmark::DoNotOptimize(grid->cells.data());
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kAnsiFileSize));
-}
-BENCHMARK(BM_ImportAnsiReading)
-    ->Apply([](benchmark::internal::Benchmark* benchmark) {
-        for (const RecordReading reading :
-             {RecordReading::kOneByOne, RecordReading::kBatched, RecordReading::kWideBatched}) {
-            if (recordReadingAvailable(reading)) benchmark->Arg(static_cast<int>(reading));
-        }
-    })
-    ->Unit(benchmark::kMillisecond);
-
 // The filtered index rows of the sample grid's PNG, as the encoder hands them to deflate: read
 // back from its own IDAT chunks.
 std::vector<std::uint8_t> sampleIndexRows() {

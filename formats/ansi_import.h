@@ -35,17 +35,6 @@ struct AnsiImport {
 // only goes into the warnings.
 AnsiImport importAnsi(std::span<const std::uint8_t> bytes, std::string_view name, CellGrid& grid);
 
-// How the export's own records are read: one at a time; eight at a time with the vector
-// instructions of processors that have AVX2; or sixteen at a time on those with AVX-512 and its
-// byte permutes (VBMI). All give the same grid and warnings for any bytes; importAnsi takes the
-// fastest the processor has.
-enum class RecordReading { kOneByOne, kBatched, kWideBatched };
-bool recordReadingAvailable(RecordReading reading);
-RecordReading fastestRecordReading();
-// The import with the reading given; one the processor lacks reads one by one.
-AnsiImport importAnsi(std::span<const std::uint8_t> bytes, std::string_view name, CellGrid& grid,
-                      RecordReading reading);
-
 // A file that is ANSI art rather than a project: not a project's size, and either "ESC [" in its
 // first 4 KiB or a SAUCE record at its end. start is what was read from the file's beginning
 // and fileSize its size; the end is only looked at when start holds the whole file.

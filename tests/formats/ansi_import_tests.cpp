@@ -362,32 +362,27 @@ TEST(AnsiImport, SauceGivesTheWidthAndWhetherBlinkIsBright) {
     }
 }
 
-// The import read one record at a time and in each kind of batches the processor has, and the
-// results compared whole. The grids are kept from call to call: thousands of inputs are read.
-void expectSameReadings(const Bytes& art, const std::string& what) {
-    static const std::unique_ptr<CellGrid> oneByOne = makeCellGrid();
-    static const std::unique_ptr<CellGrid> batched = makeCellGrid();
-    const AnsiImport plain = importAnsi(art, "art.ans", *oneByOne, RecordReading::kOneByOne);
-    for (const RecordReading reading : {RecordReading::kBatched, RecordReading::kWideBatched}) {
-        if (!recordReadingAvailable(reading)) continue;
-        const std::string how = what + (reading == RecordReading::kBatched ? ", eight at a time"
-                                                                           : ", sixteen at a time");
-        const AnsiImport fast = importAnsi(art, "art.ans", *batched, reading);
-        EXPECT_EQ(
-            std::memcmp(oneByOne->cells.data(), batched->cells.data(), sizeof oneByOne->cells), 0)
-            << how;
-        EXPECT_EQ(plain.warnings, fast.warnings) << how;
-        EXPECT_EQ(plain.otherCells, fast.otherCells) << how;
-        EXPECT_EQ(plain.halfBlockCells, fast.halfBlockCells) << how;
-        EXPECT_EQ(plain.lastColumn, fast.lastColumn) << how;
-        EXPECT_EQ(plain.lastRow, fast.lastRow) << how;
-    }
+// The art and the same art written longhand (the general reader's way in), imported and compared
+// whole. The grids are kept from call to call: thousands of inputs are read.
+void expectSameAsLonghand(const Bytes& art, const Bytes& longhandArt, const std::string& what) {
+    static const std::unique_ptr<CellGrid> shortcut = makeCellGrid();
+    static const std::unique_ptr<CellGrid> general = makeCellGrid();
+    const AnsiImport read = importAnsi(art, "art.ans", *shortcut);
+    const AnsiImport expected = importAnsi(longhandArt, "art.ans", *general);
+    EXPECT_EQ(std::memcmp(shortcut->cells.data(), general->cells.data(), sizeof shortcut->cells), 0)
+        << what;
+    EXPECT_EQ(read.warnings, expected.warnings) << what;
+    EXPECT_EQ(read.otherCells, expected.otherCells) << what;
+    EXPECT_EQ(read.halfBlockCells, expected.halfBlockCells) << what;
+    EXPECT_EQ(read.lastColumn, expected.lastColumn) << what;
+    EXPECT_EQ(read.lastRow, expected.lastRow) << what;
 }
 
-TEST(AnsiImport, BatchedAndOneByOneReadingsGiveTheSameGrid) {
-    if (fastestRecordReading() == RecordReading::kOneByOne) {
-        GTEST_SKIP() << "no AVX2: only one reading to test";
-    }
+// The reader's shortcut for the export's records must read them, and whatever it must not take
+// (a record with a byte of another meaning), exactly as the general reader reads the same bytes
+// written longhand. A byte changed at place 3 or later keeps the longhand's meaning the same;
+// one at places 0-2 makes the record no sequence at all, which the shortcut never takes.
+TEST(AnsiImport, ExportRecordsReadAsTheGeneralReaderReadsThemLonghand) {
     const Palette palette = buildPalette();
     std::mt19937 random(286);
     const ShadeLevel damaged[] = {12, 13, 14, 15, 16, 19, 1000, -1, -4, INT_MIN, INT_MAX};
@@ -405,45 +400,49 @@ TEST(AnsiImport, BatchedAndOneByOneReadingsGiveTheSameGrid) {
         return grid;
     };
 
-    // Whole exports, painted and damaged, bare and with records for 80, 40 and 100 columns and
-    // with iCE colours on and off.
+    // Whole exports, painted and damaged, with records for 80, 40 and 100 columns and with iCE
+    // colours on and off.
     for (const bool damage : {false, true}) {
         const Bytes exported = encodeAnsi(*randomGrid(damage));
+        const Bytes written = longhand(exported);
         const std::string what = damage ? "damaged grid" : "painted grid";
-        expectSameReadings(exported, what);
         for (const int width : {80, 40, 100}) {
             for (const bool ice : {true, false}) {
-                expectSameReadings(
-                    sauceAfter(exported, width, ice),
+                expectSameAsLonghand(
+                    sauceAfter(exported, width, ice), sauceAfter(written, width, ice),
                     what + " at width " + std::to_string(width) + (ice ? ", iCE" : ", no iCE"));
             }
         }
     }
 
-    // Three rows of records with one byte changed: in each record of the first and last batch
-    // of a row, those around the batch boundaries and the text's end, at every place of the
-    // record, to bytes of every meaning there; and in one record to every byte. Characters
-    // before the records move where the batches start within the row.
+    // Three rows of records with one byte changed: in records at the rows' ends and the text's
+    // end (which the shortcut leaves to the general reader), at every place from 3 on, to bytes
+    // of every meaning there; and in one record to every byte. Characters before the records
+    // start them within the row.
     const Bytes exported = encodeAnsi(*randomGrid(true));
     const Bytes rows(exported.begin(), exported.begin() + 3 * kShownColumns * kAnsiRecordSize);
-    const int records[] = {0,  1,  6,  7,  8,  9,  15, 16, 31,  32, 63,
-                           64, 72, 79, 80, 81, 87, 88, 96, 238, 239};
+    const int records[] = {0, 1, 40, 78, 79, 80, 81, 159, 238, 239};
     const std::vector<std::uint8_t> changes = {0x00, 0x1A, 0x1B, '\n', '\r', ' ',  '!',  '/',
                                                '0',  '1',  '5',  '7',  '8',  '9',  ':',  ';',
                                                '?',  '[',  'm',  0xB2, 0xDB, 0xDC, 0xFF, 'A'};
     std::vector<std::uint8_t> everyByte(256);
     std::iota(everyByte.begin(), everyByte.end(), 0);
     auto changeOne = [&](std::size_t lead, int record, std::size_t place, std::uint8_t change) {
-        Bytes art(lead, 0xB0);
-        art.insert(art.end(), rows.begin(), rows.end());
-        std::uint8_t& byte = art[lead + record * kAnsiRecordSize + place];
+        Bytes changed = rows;
+        std::uint8_t& byte = changed[record * kAnsiRecordSize + place];
         if (byte == change) return;
         byte = change;
-        expectSameReadings(art, "record " + std::to_string(record) + " byte " +
-                                    std::to_string(place) + " made " + std::to_string(change) +
-                                    " after " + std::to_string(lead) + " characters");
+        Bytes art(lead, 0xB0);
+        Bytes written = art;
+        art.insert(art.end(), changed.begin(), changed.end());
+        const Bytes longhandRows = longhand(changed);
+        written.insert(written.end(), longhandRows.begin(), longhandRows.end());
+        expectSameAsLonghand(art, written,
+                             "record " + std::to_string(record) + " byte " + std::to_string(place) +
+                                 " made " + std::to_string(change) + " after " +
+                                 std::to_string(lead) + " characters");
     };
-    for (std::size_t place = 0; place < kAnsiRecordSize; ++place) {
+    for (std::size_t place = 3; place < kAnsiRecordSize; ++place) {
         for (const std::size_t lead : {0, 3}) {
             for (const int record : records) {
                 for (const std::uint8_t change : changes) changeOne(lead, record, place, change);
@@ -452,13 +451,15 @@ TEST(AnsiImport, BatchedAndOneByOneReadingsGiveTheSameGrid) {
         for (const std::uint8_t change : everyByte) changeOne(0, 10, place, change);
     }
 
-    // Rows of records with a few bytes anywhere made random.
+    // Rows of records with a few bytes from place 3 on made random.
     for (int input = 0; input < 300; ++input) {
         Bytes art = rows;
         for (int change = 1 + random() % 4; change > 0; --change) {
-            art[random() % art.size()] = static_cast<std::uint8_t>(random());
+            const std::size_t record = random() % (art.size() / kAnsiRecordSize);
+            const std::size_t place = 3 + random() % (kAnsiRecordSize - 3);
+            art[record * kAnsiRecordSize + place] = static_cast<std::uint8_t>(random());
         }
-        expectSameReadings(art, "random changes " + std::to_string(input));
+        expectSameAsLonghand(art, longhand(art), "random changes " + std::to_string(input));
     }
 }
 

@@ -1,8 +1,7 @@
 // Arbitrary bytes as ANSI art, imported as the converter and the window import them. The grid
 // may hold only what the import makes (levels 0-4, palette colours, a new grid's cells beyond the
-// shown area), and its export must be 80 x 1000 well-formed records. Where the processor reads
-// the export's records in batches, the import reading them one by one must give the same grid
-// and warnings. Any difference, crash or sanitizer report is a finding.
+// shown area), and its export must be 80 x 1000 well-formed records. Any such fault, crash or
+// sanitizer report is a finding.
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -69,10 +68,6 @@ TELVAR_UNGUIDED void checkGrid(const CellGrid& grid) {
     }
 }
 
-TELVAR_UNGUIDED bool sameCells(const CellGrid& a, const CellGrid& b) {
-    return std::memcmp(a.cells.data(), b.cells.data(), sizeof a.cells) == 0;
-}
-
 // ESC [ 0 ; P2 ; P3 ; 4 b ; 3 f m and a shade, with P2 P3 one of the four pairs the export uses.
 TELVAR_UNGUIDED void checkExport(const std::vector<std::uint8_t>& bytes) {
     for (std::size_t at = 0; at < kAnsiFileSize; at += kAnsiRecordSize) {
@@ -101,23 +96,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         finding("warnings that do not match the counts");
     }
     checkGrid(*grid);
-    // The fastest reading (above) against the one-by-one reading; where that was sixteen at a
-    // time, the reading eight at a time is compared with it too.
-    if (fastestRecordReading() != RecordReading::kOneByOne) {
-        static const std::unique_ptr<CellGrid> other = makeCellGrid();
-        const AnsiImport plain =
-            importAnsi(std::span(data, size), "fuzz.ans", *other, RecordReading::kOneByOne);
-        if (plain.warnings != read.warnings || !sameCells(*other, *grid)) {
-            finding("the readings one by one and in batches differ");
-        }
-        if (fastestRecordReading() == RecordReading::kWideBatched) {
-            const AnsiImport eights =
-                importAnsi(std::span(data, size), "fuzz.ans", *other, RecordReading::kBatched);
-            if (eights.warnings != read.warnings || !sameCells(*other, *grid)) {
-                finding("the readings in batches of eight and of sixteen differ");
-            }
-        }
-    }
     // The export of what was read must be 1,200,000 well-formed bytes. It writes the whole
     // grid, so it runs for the first input and every 256th after it: a finding is the first
     // input when the fuzzer is given it alone, and so shows again.
