@@ -40,33 +40,30 @@ void reportOpenFailure(WindowSystem& windows, const std::string& name, const Sta
     windows.requesters().message("open", "Cannot open " + name + ": " + status.message);
 }
 
-// ANSI art is not a project, but the user may take it in as the painting. `read` holds the
-// file's start; art longer than that is read again, whole up to the largest art read.
-void importArtFile(AppState& state, WindowSystem& windows, const std::filesystem::path& path,
-                   FileRead read) {
+// ANSI art is not a project, but the user may take it in as the painting.
+void importArtFile(AppState& state, WindowSystem& windows, const std::filesystem::path& path) {
     const std::string name = utf8Of(path);
     if (!windows.requesters().question(
             "open file",
-            name + " is ANSI art, not a project.\rImport it? The painting will be replaced.",
-            "import", "cancel")) {
+            ansiArtNotAProjectText(name) + ".\rImport it? The painting will be replaced.", "import",
+            "cancel")) {
         return;
     }
-    if (read.fileSize > read.bytes.size()) {
-        read = readFileStart(path, kLargestAnsiArt);
-        if (!read.status.ok) {
-            reportOpenFailure(windows, name, read.status);
-            return;
-        }
+    Result<AnsiArtRead> read = readAnsiArt(Input::file(path), name);
+    if (!read.ok()) {
+        reportOpenFailure(windows, name, read.status());
+        return;
     }
-    std::unique_ptr<CellGrid> grid = makeCellGrid();
-    const AnsiImport art = importAnsi(read.bytes, name, *grid);
-    std::string warnings = art.warnings;
-    if (read.fileSize > kLargestAnsiArt) {
-        warnings.insert(0, name + ": more than 64 MiB; only the first 64 MiB were read\n");
+    AnsiArtRead& art = read.value();
+    if (!art.grid) return;  // it became a project's size since it was looked at: nothing to import
+    std::string warnings = art.import.warnings;
+    if (art.cutShort) {
+        warnings.insert(0, name + ": more than " + kLargestAnsiArtText + "; only the first " +
+                               kLargestAnsiArtText + " were read\n");
     }
     // The imported painting is no project file yet: like a stroke, it is a change that only a
     // save covers, and the recovery file keeps it until then.
-    replacePainting(state, std::move(grid));
+    replacePainting(state, std::move(art.grid));
     if (warnings.empty()) return;
     warnings.pop_back();  // the last line's end
     std::replace(warnings.begin(), warnings.end(), '\n', '\r');
@@ -77,39 +74,37 @@ void importArtFile(AppState& state, WindowSystem& windows, const std::filesystem
 
 void openProjectFile(AppState& state, WindowSystem& windows, const std::filesystem::path& path) {
     const std::string name = utf8Of(path);
-    // A project's worth of the file's start: all of a project, enough to tell ANSI art.
-    FileRead read = readFileStart(path, kProjectFileSize);
-    if (!read.status.ok) {
-        reportOpenFailure(windows, name, read.status);
+    Result<ProjectRead> read = readProject(Input::file(path));
+    if (!read.ok()) {
+        reportOpenFailure(windows, name, read.status());
         return;
     }
-    if (looksLikeAnsiArt(read.bytes, read.fileSize)) {
-        importArtFile(state, windows, path, std::move(read));
+    ProjectRead& project = read.value();
+    if (!project.grid) {
+        importArtFile(state, windows, path);
         return;
     }
     // Any file can be read as a project, but one of another size is most likely the wrong file.
-    // It is read into a grid of its own: if the user decides not to open it after all, the work
+    // It was read into a grid of its own: if the user decides not to open it after all, the work
     // in hand stays untouched.
-    const std::string projectSize = projectSizeText(kProjectFileSize);  // "1,621,620 bytes"
-    if (read.fileSize != kProjectFileSize &&
+    const std::string projectSize = byteCountText(kProjectFileSize);  // "1,621,620 bytes"
+    if (!project.complete() &&
         !windows.requesters().question("open file",
-                                       name + " has " + projectSizeText(read.fileSize) +
+                                       name + " has " + readSizeText(project.size) +
                                            "; a project file has " +
                                            projectSize.substr(0, projectSize.find(' ')) +
                                            ".\rOpen it anyway? The painting will be replaced.",
                                        "open", "cancel")) {
         return;
     }
-    std::unique_ptr<CellGrid> loaded = makeCellGrid();
-    decodeProject(read.bytes, *loaded);
-    replacePainting(state, std::move(loaded));
+    replacePainting(state, std::move(project.grid));
     state.coveredEdits = state.edits;  // the file holds the painting as it now is
 }
 
 std::string writeFailureMessage(const std::string& command, const std::string& name,
-                                const Status& status) {
-    if (!status.warning.empty()) return unflushedMessage(name, status);
-    return "Cannot " + command + " " + name + ": " + status.message;
+                                const WriteResult& written) {
+    if (written.holdsNewContent()) return unflushedMessage(name, written);
+    return "Cannot " + command + " " + name + ": " + written.reason;
 }
 
 namespace {
@@ -120,7 +115,15 @@ void openCommand(AppState& state, WindowSystem& windows) {
     openProjectFile(state, windows, pathFromUtf8(name));
 }
 
-using GridWriter = Status (*)(const std::filesystem::path&, const CellGrid&);
+WriteResult saveGrid(const std::filesystem::path& path, const CellGrid& grid) {
+    return writeProject(Output::file(path), grid);
+}
+
+WriteResult exportGrid(const std::filesystem::path& path, const CellGrid& grid) {
+    return writeExport(Output::file(path), grid);
+}
+
+using GridWriter = WriteResult (*)(const std::filesystem::path&, const CellGrid&);
 
 // "save" and "export": ask for a name, write the grid safely, and say why when that fails.
 // True when the file holds the grid afterwards.
@@ -128,10 +131,11 @@ bool writeCommand(AppState& state, WindowSystem& windows, const FileRequest& req
                   GridWriter write, const std::string& command) {
     const std::string name = windows.requesters().saveFile(request);
     if (name.empty()) return false;
-    const Status status = write(pathFromUtf8(name), *state.grid);
-    if (!status.ok || !status.warning.empty())
-        windows.requesters().message(command, writeFailureMessage(command, name, status));
-    return status.ok;
+    const WriteResult written = write(pathFromUtf8(name), *state.grid);
+    if (!written.complete()) {
+        windows.requesters().message(command, writeFailureMessage(command, name, written));
+    }
+    return written.holdsNewContent();
 }
 
 }  // namespace
@@ -142,12 +146,12 @@ void handleMenuEvent(AppState& state, WindowSystem& windows, std::int32_t item) 
             openCommand(state, windows);
             break;
         case kMenuSave:
-            if (writeCommand(state, windows, saveProjectRequest(), saveProject, "save")) {
+            if (writeCommand(state, windows, saveProjectRequest(), saveGrid, "save")) {
                 state.coveredEdits = state.edits;
             }
             break;
         case kMenuExport:
-            writeCommand(state, windows, exportAnsiRequest(), exportAnsi, "export");
+            writeCommand(state, windows, exportAnsiRequest(), exportGrid, "export");
             break;
         case kMenuQuit:
             state.quit = true;

@@ -28,7 +28,7 @@ void openProjectFile(AppState& state, WindowSystem& windows, const std::filesyst
 // The message box text for a "save" or "export" of the named file that did not end well: why
 // the old file was kept, or that the new one took the name but may not survive a power cut.
 std::string writeFailureMessage(const std::string& command, const std::string& name,
-                                const Status& status);
+                                const WriteResult& written);
 
 // Runs the command of a menu item; items no command uses are ignored.
 void handleMenuEvent(AppState& state, WindowSystem& windows, std::int32_t item);

@@ -96,18 +96,18 @@ void RecoveryKeeper::work() {
             std::unique_ptr<CellGrid> copy = std::move(newest_);
             writing_ = true;
             lock.unlock();
-            const Status status = writeFileSafely(file(), encodeProject(*copy));
+            const WriteResult written = writeProject(Output::file(file()), *copy);
             lock.lock();
             writing_ = false;
             ++writes_;
             spare_ = std::move(copy);
             // A copy whose folder could not be flushed may not survive a power cut: said too.
-            if (status.ok && status.warning.empty()) {
+            if (written.complete()) {
                 failing_ = false;
                 unreported_.reset();
             } else if (!failing_) {
                 failing_ = true;
-                unreported_ = status;
+                unreported_ = written;
             }
             written_.notify_all();
             continue;
@@ -142,7 +142,7 @@ void RecoveryKeeper::waitUntilWritten() {
     written_.wait(lock, [this] { return !newest_ && !writing_ && !copyWhenFree_; });
 }
 
-std::optional<Status> RecoveryKeeper::takeFailure() {
+std::optional<WriteResult> RecoveryKeeper::takeFailure() {
     std::lock_guard lock(mutex_);
     return std::exchange(unreported_, std::nullopt);
 }
@@ -152,10 +152,10 @@ std::int64_t RecoveryKeeper::writes() {
     return writes_;
 }
 
-std::string recoveryFailureMessage(const std::filesystem::path& file, const Status& status) {
+std::string recoveryFailureMessage(const std::filesystem::path& file, const WriteResult& written) {
     const std::string name = utf8Of(file);
-    if (!status.warning.empty()) return unflushedMessage(name, status);
-    return "Cannot keep unsaved work in " + name + ": " + status.message;
+    if (written.holdsNewContent()) return unflushedMessage(name, written);
+    return "Cannot keep unsaved work in " + name + ": " + written.reason;
 }
 
 std::filesystem::path earlierRecoveryFile(const std::filesystem::path& file) {
@@ -196,7 +196,7 @@ void keepRecoveryFile(AppState& state, WindowSystem& windows) {
 namespace {
 
 void reportFailure(RecoveryKeeper& keeper, WindowSystem& windows) {
-    if (const std::optional<Status> failure = keeper.takeFailure()) {
+    if (const std::optional<WriteResult> failure = keeper.takeFailure()) {
         windows.requesters().message("recovery", recoveryFailureMessage(keeper.file(), *failure));
     }
 }

@@ -96,7 +96,7 @@ class RecoveryKeeper {
 
     // A failed write not yet told to the user: given once for a run of failures; a write that
     // succeeds starts a new run.
-    std::optional<Status> takeFailure();
+    std::optional<WriteResult> takeFailure();
     // How many writes the worker has done, failed ones included.
     std::int64_t writes();
 
@@ -123,12 +123,12 @@ class RecoveryKeeper {
     bool stop_ = false;
     std::int64_t writes_ = 0;
     bool failing_ = false;
-    std::optional<Status> unreported_;
+    std::optional<WriteResult> unreported_;
     std::thread worker_;
 };
 
 // The message for a recovery write that failed.
-std::string recoveryFailureMessage(const std::filesystem::path& file, const Status& status);
+std::string recoveryFailureMessage(const std::filesystem::path& file, const WriteResult& written);
 
 // Where startRecovery moves what an earlier run left in a slot: recovery-earlier.ast for
 // recovery.ast, recovery-n-earlier.ast for recovery-n.ast. One earlier run's work is kept.

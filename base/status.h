@@ -1,6 +1,9 @@
-// How a step that can fail at the program's edge says so (a file read or written, bytes decoded
-// or encoded, text parsed): one type for all of them, so that no failure is a bare bool, an
-// errno, an empty optional or an exception, and none can be dropped unseen ([[nodiscard]]).
+// How a step that can fail says so where one library calls another (a file read, bytes decoded
+// or encoded, text parsed, a folder made): one type for all of them, so that no failure is a
+// bare bool, an errno, an empty optional or an exception, and none can be dropped unseen
+// ([[nodiscard]]). Inside the system-call code of io/ and app/, a failure travels as the
+// system's error number until it is turned into a reason. A write that may succeed only in
+// part has its own outcome (io/file_io.h, WriteResult).
 #pragma once
 
 #include <optional>
@@ -12,12 +15,9 @@ namespace telvar {
 struct [[nodiscard]] Status {
     bool ok = true;
     std::string message;  // why it failed, for the user, e.g. "No such file or directory"
-    // Something the user should still hear of a step that succeeded; empty when there is none.
-    std::string warning;
 
     static Status success() { return {}; }
-    static Status failure(std::string message) { return {false, std::move(message), {}}; }
-    static Status successWithWarning(std::string warning) { return {true, {}, std::move(warning)}; }
+    static Status failure(std::string message) { return {false, std::move(message)}; }
 };
 
 // A value, or the failed Status that says why there is none.

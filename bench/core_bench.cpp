@@ -76,7 +76,7 @@ void BM_WriteBytes(benchmark::State& state) {
     const std::vector<std::uint8_t> bytes(static_cast<std::size_t>(state.range(0)), 0x5A);
     const auto path = benchFile("telvar-bench-bytes.out");
     for (auto _ : state) {
-        if (!writeFileSafely(path, bytes).ok) state.SkipWithError("write failed");
+        if (!writeFileSafely(path, bytes).complete()) state.SkipWithError("write failed");
     }
     std::filesystem::remove(path);
     state.SetBytesProcessed(state.iterations() * state.range(0));
@@ -87,7 +87,7 @@ void BM_Export(benchmark::State& state) {
     const CellGrid& grid = sampleGrid();
     const auto path = benchFile("telvar-bench-export.ans");
     for (auto _ : state) {
-        if (!exportAnsi(path, grid).ok) state.SkipWithError("export failed");
+        if (!writeExport(Output::file(path), grid).complete()) state.SkipWithError("export failed");
     }
     std::filesystem::remove(path);
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kAnsiFileSize));
@@ -124,24 +124,25 @@ void BM_SaveProject(benchmark::State& state) {
     const CellGrid& grid = sampleGrid();
     const auto path = benchFile("telvar-bench-save.ast");
     for (auto _ : state) {
-        if (!saveProject(path, grid).ok) state.SkipWithError("save failed");
+        if (!writeProject(Output::file(path), grid).complete()) state.SkipWithError("save failed");
     }
     std::filesystem::remove(path);
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kProjectFileSize));
 }
 BENCHMARK(BM_SaveProject)->Unit(benchmark::kMillisecond);
 
-// Baseline for the loader: the same file read into memory that is already there.
+// Baseline for the project reader: the same file read into memory.
 void BM_ReadBytes(benchmark::State& state) {
     const auto path = benchFile("telvar-bench-read.ast");
-    if (!saveProject(path, sampleGrid()).ok) {
+    if (!writeProject(Output::file(path), sampleGrid()).complete()) {
         state.SkipWithError("save failed");
         return;
     }
-    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(state.range(0)));
+    const auto size = static_cast<std::size_t>(state.range(0));
     for (auto _ : state) {
-        if (!readFileInto(path, buffer).status.ok) state.SkipWithError("read failed");
-        benchmark::DoNotOptimize(buffer.data());
+        const Result<InputStart> read = readInput(Input::file(path), size);
+        if (!read.ok()) state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(read.value().bytes.data());
         benchmark::ClobberMemory();
     }
     std::filesystem::remove(path);
@@ -149,23 +150,23 @@ void BM_ReadBytes(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadBytes)->Arg(kProjectFileSize)->Unit(benchmark::kMillisecond);
 
-void BM_LoadProject(benchmark::State& state) {
+void BM_ReadProject(benchmark::State& state) {
     const auto path = benchFile("telvar-bench-load.ast");
-    if (!saveProject(path, sampleGrid()).ok) {
+    if (!writeProject(Output::file(path), sampleGrid()).complete()) {
         state.SkipWithError("save failed");
         return;
     }
-    auto grid = makeCellGrid();
     for (auto _ : state) {
-        if (!loadProject(path, *grid).status.ok) state.SkipWithError("load failed");
-        benchmark::DoNotOptimize(grid->cells.data());
+        const Result<ProjectRead> read = readProject(Input::file(path));
+        if (!read.ok()) state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(read.value().grid->cells.data());
     }
     std::filesystem::remove(path);
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kProjectFileSize));
 }
-BENCHMARK(BM_LoadProject)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadProject)->Unit(benchmark::kMillisecond);
 
-// ANSI art to a grid, beside BM_LoadProject: the sample grid's 1,200,000-byte export, already in
+// ANSI art to a grid, beside BM_ReadProject: the sample grid's 1,200,000-byte export, already in
 // memory, read into a grid.
 void BM_ImportAnsi(benchmark::State& state) {
     const std::vector<std::uint8_t> art = encodeAnsi(sampleGrid());

@@ -57,10 +57,7 @@ struct Conversion {
     Command command = Command::Export;
     std::string input;
     std::string output;
-    bool sauce = false;
-    SauceText sauceText;
-    bool terminal = false;  // UTF-8 text for terminals instead of the exact file
-    bool trim = false;      // only the rows up to the last one that shows anything
+    ExportOptions options;  // the SAUCE date is filled in when the export is written
 };
 
 // The arguments as a conversion, or the usage error to report before the usage: its message is
@@ -81,9 +78,9 @@ Parsed parseConversion(const std::vector<std::string>& arguments) {
         bool given = false;
     };
     std::array<TextOption, 3> textOptions{{
-        {"--title", &conversion.sauceText.title, kSauceTitleSize},
-        {"--author", &conversion.sauceText.author, kSauceAuthorSize},
-        {"--group", &conversion.sauceText.group, kSauceGroupSize},
+        {"--title", &conversion.options.sauceText.title, kSauceTitleSize},
+        {"--author", &conversion.options.sauceText.author, kSauceAuthorSize},
+        {"--group", &conversion.options.sauceText.group, kSauceGroupSize},
     }};
     std::vector<std::string> names;
     bool optionsEnded = false;
@@ -99,9 +96,9 @@ Parsed parseConversion(const std::vector<std::string>& arguments) {
             continue;
         }
         if (conversion.command == Command::Export) {
-            bool* flag = argument == "--sauce"      ? &conversion.sauce
-                         : argument == "--terminal" ? &conversion.terminal
-                         : argument == "--trim"     ? &conversion.trim
+            bool* flag = argument == "--sauce"      ? &conversion.options.sauce
+                         : argument == "--terminal" ? &conversion.options.terminal
+                         : argument == "--trim"     ? &conversion.options.trim
                                                     : nullptr;
             if (flag != nullptr) {
                 *flag = true;
@@ -131,11 +128,11 @@ Parsed parseConversion(const std::vector<std::string>& arguments) {
         option->given = true;
     }
     for (const TextOption& option : textOptions) {
-        if (option.given && !conversion.sauce) {
+        if (option.given && !conversion.options.sauce) {
             return usageError(std::string(option.name) + " goes with --sauce");
         }
     }
-    if (conversion.terminal && conversion.sauce) {
+    if (conversion.options.terminal && conversion.options.sauce) {
         return usageError("--sauce goes with the ANSI file, not with --terminal");
     }
     if (names.size() != 2) return usageError({});
@@ -155,10 +152,6 @@ bool sameFile(const std::string& input, const std::string& output) {
     return !std::filesystem::is_character_file(output, failed);
 }
 
-void reportFileError(std::ostream& err, const std::string& file, const std::string& reason) {
-    err << "telvar-cli: " << file << ": " << reason << '\n';
-}
-
 std::string displayName(const std::string& name, const char* stream) {
     return name == kStandardStream ? stream : name;
 }
@@ -175,114 +168,92 @@ std::string shellWord(const std::string& name) {
     return quoted + "'";
 }
 
-// Reads the start of the input into the buffer, waiting for data like any filter.
-FileReadInto readInput(const std::string& file, std::span<std::uint8_t> buffer) {
-    return file == kStandardStream ? readStandardInputInto(buffer)
-                                   : readFileInto(file, buffer, FileKinds::AnyReadable);
+Input inputOf(const std::string& file) {
+    return file == kStandardStream ? Input::standardInputStream()
+                                   : Input::file(file, FileKinds::AnyReadable);
 }
 
-// Reads the project; false (after reporting) when it cannot be read or is ANSI art.
-bool readProjectForConversion(const std::string& file, CellGrid& grid, std::ostream& err) {
-    std::vector<std::uint8_t> bytes(kProjectFileSize);
-    const FileReadInto read = readInput(file, bytes);
+Output outputOf(const std::string& file, const FileWriter& writeFile) {
+    return file == kStandardStream ? Output::standardOutputStream() : Output::file(file, writeFile);
+}
+
+// The grid of the project named, or why it cannot be converted: it cannot be read, or it is ANSI
+// art. A project of another size is converted, with a warning.
+Result<std::unique_ptr<CellGrid>> readProjectToConvert(const std::string& file, std::ostream& err) {
     const std::string name = displayName(file, "standard input");
-    if (!read.status.ok) {
-        reportFileError(err, name, read.status.message);
-        return false;
+    Result<ProjectRead> read = readProject(inputOf(file));
+    if (!read.ok()) return Status::failure(name + ": " + read.message());
+    ProjectRead& project = read.value();
+    if (!project.grid) {
+        return Status::failure(ansiArtNotAProjectText(name) + ": telvar-cli import " +
+                               shellWord(file) + " OUT.ast");
     }
-    const auto start = std::span<const std::uint8_t>(bytes).first(read.bytesRead);
-    if (looksLikeAnsiArt(start, read.fileSize)) {
-        err << "telvar-cli: " << name << " is ANSI art, not a project: telvar-cli import "
-            << shellWord(file) << " OUT.ast\n";
-        return false;
+    if (!project.complete()) {
+        err << "telvar-cli: warning: " << name << " is " << readSizeText(project.size)
+            << ", not a complete project file (" << byteCountText(kProjectFileSize)
+            << "); missing values read as zero, extra bytes are ignored\n";
     }
-    decodeProject(start, grid);
-    if (read.fileSize != kProjectFileSize) {
-        err << "telvar-cli: warning: " << name << " is " << projectSizeText(read.fileSize)
-            << ", not a complete project file (1,621,620 bytes); missing values read as zero,"
-               " extra bytes are ignored\n";
-    }
-    return true;
+    return std::move(project.grid);
 }
 
-bool writeOutput(const std::string& file, std::span<const std::uint8_t> bytes,
-                 const FileWriter& writeFile, std::ostream& err) {
-    const Status written =
-        file == kStandardStream ? writeStandardOutput(bytes) : writeFile(file, bytes);
+// A write that failed, or whose new file may not survive a power cut, is no success.
+Status statusOfWrite(const std::string& file, const WriteResult& written) {
     const std::string name = displayName(file, "standard output");
-    if (!written.ok) {
-        reportFileError(err, name, written.message);
-    } else if (!written.warning.empty()) {
-        // The new file may not survive a power cut: no success either.
-        err << "telvar-cli: " << unflushedMessage(name, written) << '\n';
-        return false;
+    switch (written.outcome) {
+        case WriteResult::Outcome::kWritten:
+            return Status::success();
+        case WriteResult::Outcome::kWrittenFolderNotFlushed:
+            return Status::failure(unflushedMessage(name, written));
+        case WriteResult::Outcome::kNotWritten:
+            break;
     }
-    return written.ok;
+    return Status::failure(name + ": " + written.reason);
 }
 
-int importArt(const Conversion& conversion, const FileWriter& writeFile, std::ostream& err) {
-    const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kLargestAnsiArt);
-    const FileReadInto read = readInput(conversion.input, std::span(buffer.get(), kLargestAnsiArt));
+Status importArt(const Conversion& conversion, const FileWriter& writeFile, std::ostream& err) {
     const std::string name = displayName(conversion.input, "standard input");
-    if (!read.status.ok) {
-        reportFileError(err, name, read.status.message);
-        return kExitFailure;
-    }
+    const Result<AnsiArtRead> read = readAnsiArt(inputOf(conversion.input), name);
+    if (!read.ok()) return Status::failure(name + ": " + read.message());
+    const AnsiArtRead& art = read.value();
     // Arguments the wrong way round would replace the art with a project made of it.
-    if (read.fileSize == kProjectFileSize) {
-        err << "telvar-cli: " << name << " is a project, not ANSI art: telvar-cli export "
-            << shellWord(conversion.input) << " OUT.ans\n";
-        return kExitFailure;
+    if (!art.grid) {
+        return Status::failure(name + " is a project, not ANSI art: telvar-cli export " +
+                               shellWord(conversion.input) + " OUT.ans");
     }
-    if (read.fileSize > kLargestAnsiArt) {
-        err << "telvar-cli: warning: " << name
-            << " is more than 64 MiB; only its first 64 MiB were read\n";
+    if (art.cutShort) {
+        err << "telvar-cli: warning: " << name << " is more than " << kLargestAnsiArtText
+            << "; only its first " << kLargestAnsiArtText << " were read\n";
     }
-    auto grid = makeCellGrid();
-    const AnsiImport art = importAnsi(std::span(buffer.get(), read.bytesRead), name, *grid);
-    std::istringstream warnings(art.warnings);
+    std::istringstream warnings(art.import.warnings);
     for (std::string line; std::getline(warnings, line);) {
         err << "telvar-cli: warning: " << line << '\n';
     }
-    return writeOutput(conversion.output, encodeProject(*grid), writeFile, err) ? kExitOk
-                                                                                : kExitFailure;
-}
-
-// The export: the exact file (with its SAUCE record when asked), or the text for terminals.
-std::vector<std::uint8_t> exportBytes(const Conversion& conversion, const CellGrid& grid,
-                                      const std::function<SauceDate()>& today) {
-    const int rows = conversion.trim ? usedRows(grid) : kShownRows;
-    if (conversion.terminal) return encodeTerminalText(grid, rows);
-    std::vector<std::uint8_t> bytes = encodeAnsi(grid);
-    bytes.resize(static_cast<std::size_t>(rows) * kShownColumns * kAnsiRecordSize);
-    if (conversion.sauce) {
-        const std::vector<std::uint8_t> trailer = sauceTrailer(conversion.sauceText, today(), rows);
-        bytes.insert(bytes.end(), trailer.begin(), trailer.end());
-    }
-    return bytes;
+    return statusOfWrite(conversion.output,
+                         writeProject(outputOf(conversion.output, writeFile), *art.grid));
 }
 
 // The date is asked for only when a SAUCE record needs it.
-int convert(const Conversion& conversion, const std::function<SauceDate()>& today,
-            const FileWriter& writeFile, std::ostream& err) {
+Status convert(const Conversion& conversion, const std::function<SauceDate()>& today,
+               const FileWriter& writeFile, std::ostream& err) {
     if (sameFile(conversion.input, conversion.output)) {
-        err << "telvar-cli: " << conversion.output << ": input and output are the same file\n";
-        return kExitFailure;
+        return Status::failure(conversion.output + ": input and output are the same file");
     }
     if (conversion.command == Command::Import) return importArt(conversion, writeFile, err);
-    auto grid = makeCellGrid();
-    if (!readProjectForConversion(conversion.input, *grid, err)) return kExitFailure;
+    const Result<std::unique_ptr<CellGrid>> grid = readProjectToConvert(conversion.input, err);
+    if (!grid.ok()) return grid.status();
     if (conversion.command == Command::Export) {
-        return writeOutput(conversion.output, exportBytes(conversion, *grid, today), writeFile, err)
-                   ? kExitOk
-                   : kExitFailure;
+        ExportOptions options = conversion.options;
+        if (options.sauce) options.date = today();
+        return statusOfWrite(conversion.output, writeExport(outputOf(conversion.output, writeFile),
+                                                            *grid.value(), options));
     }
-    const Result<std::vector<std::uint8_t>> png = encodeGridPng(*grid);
+    const Result<std::vector<std::uint8_t>> png = encodeGridPng(*grid.value());
     if (!png.ok()) {
-        reportFileError(err, displayName(conversion.output, "standard output"), png.message());
-        return kExitFailure;
+        return Status::failure(displayName(conversion.output, "standard output") + ": " +
+                               png.message());
     }
-    return writeOutput(conversion.output, png.value(), writeFile, err) ? kExitOk : kExitFailure;
+    return statusOfWrite(conversion.output,
+                         writeOutput(outputOf(conversion.output, writeFile), png.value()));
 }
 
 }  // namespace
@@ -305,7 +276,12 @@ int runWithDate(const std::vector<std::string>& arguments, std::ostream& out, st
     if (!arguments.empty() &&
         (arguments[0] == "export" || arguments[0] == "render" || arguments[0] == "import")) {
         const Parsed parsed = parseConversion(arguments);
-        if (parsed.ok()) return convert(parsed.value(), today, writeFile, err);
+        if (parsed.ok()) {
+            const Status converted = convert(parsed.value(), today, writeFile, err);
+            if (converted.ok) return kExitOk;
+            err << "telvar-cli: " << converted.message << '\n';
+            return kExitFailure;
+        }
         if (!parsed.message().empty()) err << "telvar-cli: " << parsed.message() << '\n';
     }
     err << kUsage;
@@ -314,22 +290,13 @@ int runWithDate(const std::vector<std::string>& arguments, std::ostream& out, st
 
 }  // namespace
 
-namespace {
-
-Status writeSafely(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
-    return writeFileSafely(path, bytes);
-}
-
-}  // namespace
-
 int runConverter(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
-    return runWithDate(arguments, out, err, localToday, writeSafely);
+    return runWithDate(arguments, out, err, localToday, {});
 }
 
 int runConverter(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
                  SauceDate today) {
-    return runWithDate(
-        arguments, out, err, [today] { return today; }, writeSafely);
+    return runWithDate(arguments, out, err, [today] { return today; }, {});
 }
 
 int runConverter(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,

@@ -1,11 +1,7 @@
 // The converter's commands, apart from the process: arguments in, messages and exit code out.
 #pragma once
 
-#include <cstdint>
-#include <filesystem>
-#include <functional>
 #include <ostream>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -25,10 +21,6 @@ int runConverter(const std::vector<std::string>& arguments, std::ostream& out, s
 // The same with the date a SAUCE record carries given, rather than today's.
 int runConverter(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
                  SauceDate today);
-
-// Writes a whole output file; writeFileSafely unless a test puts a failing one in its place.
-using FileWriter =
-    std::function<Status(const std::filesystem::path&, std::span<const std::uint8_t>)>;
 
 // The same with output files written by the given writer.
 int runConverter(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "formats/ansi_index_table.h"
+#include "formats/terminal_export.h"
 
 namespace telvar {
 namespace {
@@ -86,8 +87,21 @@ std::vector<std::uint8_t> encodeAnsi(const CellGrid& grid) {
     return bytes;
 }
 
-Status exportAnsi(const std::filesystem::path& path, const CellGrid& grid) {
-    return writeFileSafely(path, encodeAnsi(grid));
+std::vector<std::uint8_t> exportBytes(const CellGrid& grid, const ExportOptions& options) {
+    const int rows = options.trim ? usedRows(grid) : kShownRows;
+    if (options.terminal) return encodeTerminalText(grid, rows);
+    std::vector<std::uint8_t> bytes = encodeAnsi(grid);
+    bytes.resize(static_cast<std::size_t>(rows) * kShownColumns * kAnsiRecordSize);
+    if (options.sauce) {
+        const std::vector<std::uint8_t> trailer =
+            sauceTrailer(options.sauceText, options.date, rows);
+        bytes.insert(bytes.end(), trailer.begin(), trailer.end());
+    }
+    return bytes;
+}
+
+WriteResult writeExport(const Output& output, const CellGrid& grid, const ExportOptions& options) {
+    return writeOutput(output, exportBytes(grid, options));
 }
 
 }  // namespace telvar

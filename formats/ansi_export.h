@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "formats/sauce.h"
 #include "io/file_io.h"
 #include "model/cell_grid.h"
 
@@ -21,7 +22,21 @@ std::vector<std::uint8_t> encodeAnsi(const CellGrid& grid);
 // The same into memory the caller keeps, for callers that export again and again.
 void encodeAnsiInto(const CellGrid& grid, std::span<std::uint8_t, kAnsiFileSize> bytes);
 
-// Writes the ANSI file safely (temporary file, flush, rename). The name is used unchanged.
-Status exportAnsi(const std::filesystem::path& path, const CellGrid& grid);
+// How an export is written: the exact file as it is (the window's export), or with a SAUCE
+// record after it, or as text for terminals; trimmed to the rows that show anything, or whole.
+struct ExportOptions {
+    bool sauce = false;
+    SauceText sauceText;
+    SauceDate date;  // the SAUCE record's
+    bool terminal = false;
+    bool trim = false;
+};
+
+// The export's bytes.
+std::vector<std::uint8_t> exportBytes(const CellGrid& grid, const ExportOptions& options);
+
+// Writes the export to the output (a file, replaced safely, or standard output).
+WriteResult writeExport(const Output& output, const CellGrid& grid,
+                        const ExportOptions& options = {});
 
 }  // namespace telvar

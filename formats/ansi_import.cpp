@@ -657,13 +657,26 @@ AnsiImport importAnsi(std::span<const std::uint8_t> bytes, std::string_view name
     return result;
 }
 
-bool looksLikeAnsiArt(std::span<const std::uint8_t> start, std::uintmax_t fileSize) {
-    if (fileSize == kProjectFileSize) return false;
-    const std::span<const std::uint8_t> head = start.first(std::min(start.size(), kSniffSize));
+bool looksLikeAnsiArt(const InputStart& start) {
+    const std::span<const std::uint8_t> bytes = start.bytes;
+    if (bytes.size() == kProjectFileSize && !start.goesOn) return false;
+    const std::span<const std::uint8_t> head = bytes.first(std::min(bytes.size(), kSniffSize));
     for (std::size_t i = 0; i + 1 < head.size(); ++i) {
         if (head[i] == kEscape && head[i + 1] == '[') return true;
     }
-    return start.size() == fileSize && findSauce(start).has_value();
+    return !start.goesOn && findSauce(bytes).has_value();
+}
+
+Result<AnsiArtRead> readAnsiArt(const Input& input, std::string_view name) {
+    Result<InputStart> read = readInput(input, kLargestAnsiArt);
+    if (!read.ok()) return read.status();
+    const InputStart& start = read.value();
+    AnsiArtRead art;
+    if (start.bytes.size() == kProjectFileSize && !start.goesOn) return art;
+    art.cutShort = start.goesOn;
+    art.grid = makeCellGrid();
+    art.import = importAnsi(start.bytes, name, *art.grid);
+    return art;
 }
 
 }  // namespace telvar

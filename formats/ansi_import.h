@@ -4,16 +4,20 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "base/status.h"
+#include "io/file_io.h"
 #include "model/cell_grid.h"
 
 namespace telvar {
 
 // ANSI art of any size up to this is read whole; a larger file is read as far as this.
 inline constexpr std::size_t kLargestAnsiArt = std::size_t{64} << 20;
+inline constexpr const char* kLargestAnsiArtText = "64 MiB";
 
 struct AnsiImport {
     // Cells left holding a character other than blank, shade or full block, and how many of
@@ -36,8 +40,21 @@ struct AnsiImport {
 AnsiImport importAnsi(std::span<const std::uint8_t> bytes, std::string_view name, CellGrid& grid);
 
 // A file that is ANSI art rather than a project: not a project's size, and either "ESC [" in its
-// first 4 KiB or a SAUCE record at its end. start is what was read from the file's beginning
-// and fileSize its size; the end is only looked at when start holds the whole file.
-bool looksLikeAnsiArt(std::span<const std::uint8_t> start, std::uintmax_t fileSize);
+// first 4 KiB or a SAUCE record at its end. start is what was read from the file's beginning;
+// the end is only looked at when start holds the whole file.
+bool looksLikeAnsiArt(const InputStart& start);
+
+// ANSI art as it was read from a file or standard input.
+struct AnsiArtRead {
+    // The grid the art fills; null when the input is a project's size (1,621,620 bytes), which is
+    // not read as art: arguments swapped by mistake must never replace the art.
+    std::unique_ptr<CellGrid> grid;
+    AnsiImport import;
+    bool cutShort = false;  // the input holds more than kLargestAnsiArt: only that much was read
+};
+
+// Reads the art from the input into a new grid. Fails only when the input cannot be read. The
+// name goes into the import's warnings.
+Result<AnsiArtRead> readAnsiArt(const Input& input, std::string_view name);
 
 }  // namespace telvar

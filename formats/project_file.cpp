@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "base/little_endian.h"
+#include "formats/ansi_import.h"
 
 namespace telvar {
 namespace {
@@ -48,76 +49,33 @@ void decodeProject(std::span<const std::uint8_t> bytes, CellGrid& grid) {
     }
 }
 
-Status saveProject(const std::filesystem::path& path, const CellGrid& grid) {
-    if constexpr (std::endian::native == std::endian::little) {
-        // The grid's bytes are the file's bytes (see loadProject): write them as they are.
-        return writeFileSafely(
-            path,
-            std::span(reinterpret_cast<const std::uint8_t*>(grid.cells.data()), kProjectFileSize));
-    }
-    return writeFileSafely(path, encodeProject(grid));
-}
-
-namespace {
-
-// Reads the project through readInto, which fills a buffer from the file and counts what it
-// read (one more byte than a project when the file goes on).
-template <typename ReadInto>
-ProjectLoad loadWith(CellGrid& grid, ReadInto readInto) {
-    ProjectLoad load;
+WriteResult writeProject(const Output& output, const CellGrid& grid) {
     if constexpr (std::endian::native == std::endian::little) {
         // A cell is five packed 32-bit values in file order, so on a little-endian host the
-        // file's bytes are the grid's bytes: read them straight in, with no second copy.
+        // grid's bytes are the file's bytes: write them as they are.
         static_assert(sizeof(Cell) == kProjectRecordSize && sizeof(CellGrid) == kProjectFileSize);
-        const std::span<std::uint8_t> storage(reinterpret_cast<std::uint8_t*>(grid.cells.data()),
-                                              kProjectFileSize);
-        const FileReadInto read = readInto(storage);
-        load.status = read.status;
-        load.opened = read.opened;
-        load.fileSize = read.fileSize;
-        if (read.opened) {
-            // Short file: every value past the end reads as 0, and a value cut short keeps
-            // the bytes present as its low bytes, which is where they already landed.
-            std::fill(storage.begin() + static_cast<std::ptrdiff_t>(read.bytesRead), storage.end(),
-                      std::uint8_t{0});
-        }
-    } else {
-        std::vector<std::uint8_t> bytes(kProjectFileSize);
-        const FileReadInto read = readInto(std::span(bytes));
-        load.status = read.status;
-        load.opened = read.opened;
-        load.fileSize = read.fileSize;
-        if (read.opened) decodeProject(std::span(bytes).first(read.bytesRead), grid);
+        return writeOutput(
+            output,
+            std::span(reinterpret_cast<const std::uint8_t*>(grid.cells.data()), kProjectFileSize));
     }
-    return load;
+    return writeOutput(output, encodeProject(grid));
 }
 
-std::string withThousands(std::uintmax_t value) {
-    const std::string digits = std::to_string(value);
-    std::string grouped;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) grouped.push_back(',');
-        grouped.push_back(digits[i]);
+Result<ProjectRead> readProject(const Input& input) {
+    // A project's worth of the start: all of a project, and enough to tell ANSI art.
+    Result<InputStart> read = readInput(input, kProjectFileSize);
+    if (!read.ok()) return read.status();
+    ProjectRead project;
+    project.size = std::move(read).value();
+    if (!looksLikeAnsiArt(project.size)) {
+        project.grid = makeCellGrid();
+        decodeProject(project.size.bytes, *project.grid);
     }
-    return grouped;
+    return project;
 }
 
-}  // namespace
-
-ProjectLoad loadProject(const std::filesystem::path& path, CellGrid& grid, FileKinds kinds) {
-    return loadWith(
-        grid, [&](std::span<std::uint8_t> buffer) { return readFileInto(path, buffer, kinds); });
-}
-
-ProjectLoad loadProjectFromStandardInput(CellGrid& grid) {
-    return loadWith(grid,
-                    [](std::span<std::uint8_t> buffer) { return readStandardInputInto(buffer); });
-}
-
-std::string projectSizeText(std::uintmax_t fileSize) {
-    if (fileSize > kProjectFileSize)
-        return "more than " + withThousands(kProjectFileSize) + " bytes";
-    return withThousands(fileSize) + (fileSize == 1 ? " byte" : " bytes");
+std::string ansiArtNotAProjectText(std::string_view name) {
+    return std::string(name) + " is ANSI art, not a project";
 }
 
 }  // namespace telvar

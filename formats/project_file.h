@@ -3,8 +3,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "io/file_io.h"
@@ -22,29 +24,25 @@ std::vector<std::uint8_t> encodeProject(const CellGrid& grid);
 // a value cut short keeps the bytes present as its low bytes, bytes past 1,621,620 are ignored.
 void decodeProject(std::span<const std::uint8_t> bytes, CellGrid& grid);
 
-// Writes the grid safely (temporary file, flush, rename). The name is used unchanged.
-Status saveProject(const std::filesystem::path& path, const CellGrid& grid);
+// Writes the grid's file to the output (a file, replaced safely, or standard output).
+WriteResult writeProject(const Output& output, const CellGrid& grid);
 
-struct ProjectLoad {
-    Status status;        // failed when the file could not be opened or read
-    bool opened = false;  // the grid was overwritten
-    // The bytes read: the file's size, or 1,621,621 when it holds more than a project. What
-    // was read counts, not what the file claims (a pipe or a device claims 0).
-    std::uintmax_t fileSize = 0;
-    bool complete() const { return status.ok && fileSize == kProjectFileSize; }
+// A project as it was read.
+struct ProjectRead {
+    // The grid, decoded by the reader's rules; null when the input is ANSI art rather than a
+    // project (looksLikeAnsiArt), which is not decoded.
+    std::unique_ptr<CellGrid> grid;
+    // The size found: a project's, or another (missing values read as zero, extra bytes are
+    // ignored). readSizeText gives it for messages.
+    InputStart size;
+    bool complete() const { return size.bytes.size() == kProjectFileSize && !size.goesOn; }
 };
 
-// Reads the project into the grid by the reader's rules. The grid is only overwritten when the
-// file was opened; a read error after that (a failing disk) leaves what was read, zeros after.
-// By default only a regular file is read ("is not a regular file" otherwise), without waiting.
-ProjectLoad loadProject(const std::filesystem::path& path, CellGrid& grid,
-                        FileKinds kinds = FileKinds::RegularOnly);
+// Reads a project from a file or standard input. Fails only when the input cannot be read.
+Result<ProjectRead> readProject(const Input& input);
 
-// The same from standard input, waiting for data like any filter.
-ProjectLoad loadProjectFromStandardInput(CellGrid& grid);
-
-// A project load's size for messages: "22 bytes", "1,621,620 bytes", or "more than 1,621,620
-// bytes" for a file longer than a project.
-std::string projectSizeText(std::uintmax_t fileSize);
+// What the user hears of ANSI art given where a project was expected: "NAME is ANSI art, not a
+// project".
+std::string ansiArtNotAProjectText(std::string_view name);
 
 }  // namespace telvar

@@ -99,25 +99,20 @@ mode_t currentUmask() {
 
 // Follows symbolic links in the last part of the name to the name a write lands on; that name
 // need not exist yet (a dangling link creates its target).
-bool followLinks(std::filesystem::path& name, int& error) {
+Result<std::filesystem::path> followLinks(std::filesystem::path name) {
     for (int hops = 0;; ++hops) {
         struct stat info {};
-        if (::lstat(name.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return true;
-        if (hops == kMostLinksFollowed) {
-            error = ELOOP;
-            return false;
-        }
+        if (::lstat(name.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return name;
+        if (hops == kMostLinksFollowed) return failureOf(ELOOP);
         std::error_code failed;
         const std::filesystem::path to = std::filesystem::read_symlink(name, failed);
-        if (failed) {
-            error = failed.value();
-            return false;
-        }
+        if (failed) return failureOf(failed.value());
         name = to.is_absolute() ? to : name.parent_path() / to;
     }
 }
 
-bool writeAll(PosixFileSystem& system, int fd, std::span<const std::uint8_t> bytes, int& error) {
+// Writes every byte; 0, or the system's error number.
+int writeAll(PosixFileSystem& system, int fd, std::span<const std::uint8_t> bytes) {
     const std::uint8_t* data = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0) {
@@ -126,17 +121,13 @@ bool writeAll(PosixFileSystem& system, int fd, std::span<const std::uint8_t> byt
         const ssize_t written = system.write(fd, data, chunk);
         if (written < 0) {
             if (errno == EINTR) continue;
-            error = errno;
-            return false;
+            return errno;
         }
-        if (written == 0) {
-            error = EIO;
-            return false;
-        }
+        if (written == 0) return EIO;
         data += written;
         left -= static_cast<std::size_t>(written);
     }
-    return true;
+    return 0;
 }
 
 int fsyncRetrying(PosixFileSystem& system, int fd) {
@@ -160,9 +151,8 @@ Status writeStraight(PosixFileSystem& system, const std::filesystem::path& path,
                      std::span<const std::uint8_t> bytes) {
     const int fd = openRetrying(system, AT_FDCWD, path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC, 0);
     if (fd < 0) return failureOf(errno);
-    int error = 0;
-    const bool written = writeAll(system, fd, bytes, error);
-    if (system.close(fd) != 0 && written) error = errno;
+    int error = writeAll(system, fd, bytes);
+    if (system.close(fd) != 0 && error == 0) error = errno;
     return error == 0 ? Status::success() : failureOf(error);
 }
 
@@ -203,8 +193,8 @@ struct Replacement {
     // access control list, mode) or a new file's mode, then a flush to disk: all before the
     // file takes the target's name. Returns 0 or the error.
     int fill(int fd) {
-        int error = 0;
-        if (!writeAll(system, fd, bytes, error)) return error;
+        int error = writeAll(system, fd, bytes);
+        if (error != 0) return error;
         mode_t mode = newFileMode;
         if (old) {
             if ((error = carryOverOwner(fd, mode)) != 0) return error;
@@ -302,15 +292,15 @@ struct Replacement {
     }
 
     // Once the file has its name: the rename or link is only on disk once the folder is. The
-    // file holds the new contents either way; a failed flush is a warning.
-    Status flushFolder() {
+    // file holds the new contents either way.
+    WriteResult flushFolder() {
         const int flushed =
             folderReadable ? fsyncRetrying(system, folder) : system.syncfs(keptFile);
         if (flushed != 0) {
-            const std::string reason = reasonOf(errno);
-            return Status::successWithWarning(folderName + " could not be flushed: " + reason);
+            return WriteResult::folderNotFlushed(folderName +
+                                                 " could not be flushed: " + reasonOf(errno));
         }
-        return Status::success();
+        return WriteResult::written();
     }
 
     // Renames the finished temporary file over the target; removes it when that fails.
@@ -401,8 +391,8 @@ struct Replacement {
     }
 };
 
-Status replaceFile(PosixFileSystem& system, const std::filesystem::path& name,
-                   const struct stat* old, std::span<const std::uint8_t> bytes) {
+WriteResult replaceFile(PosixFileSystem& system, const std::filesystem::path& name,
+                        const struct stat* old, std::span<const std::uint8_t> bytes) {
     Replacement job{system,
                     bytes,
                     name.has_parent_path() ? name.parent_path().string() : std::string("."),
@@ -419,61 +409,63 @@ Status replaceFile(PosixFileSystem& system, const std::filesystem::path& name,
         job.folder = openRetrying(system, AT_FDCWD, job.folderName.c_str(),
                                   O_PATH | O_DIRECTORY | O_CLOEXEC, 0);
     }
-    if (job.folder < 0) return job.creationFailure(errno);
+    if (job.folder < 0) return WriteResult::of(job.creationFailure(errno));
 
     std::optional<Status> status = job.writeUnnamed();
     if (!status) status = job.writeNamed();
     // A save reported as done must survive a power cut.
-    if (status->ok) status = job.flushFolder();
+    const WriteResult result = status->ok ? job.flushFolder() : WriteResult::of(*status);
     if (job.keptFile >= 0) system.close(job.keptFile);
     system.close(job.folder);
-    return *status;
+    return result;
 }
 
 }  // namespace
 
-Status writeFileSafely(PosixFileSystem& system, const std::filesystem::path& path,
-                       std::span<const std::uint8_t> bytes) {
-    if (path.empty()) return failureOf(ENOENT);
+WriteResult writeFileSafely(PosixFileSystem& system, const std::filesystem::path& path,
+                            std::span<const std::uint8_t> bytes) {
+    if (path.empty()) return WriteResult::notWritten(reasonOf(ENOENT));
     if (namesAFolder(path)) {
         // "x.ans/" where x.ans is a file names no folder at all: say so.
         struct stat info {};
-        if (::stat(path.c_str(), &info) != 0 && errno == ENOTDIR) return failureOf(ENOTDIR);
-        return Status::failure(kIsAFolder);
+        if (::stat(path.c_str(), &info) != 0 && errno == ENOTDIR)
+            return WriteResult::notWritten(reasonOf(ENOTDIR));
+        return WriteResult::notWritten(kIsAFolder);
     }
 
     struct stat info {};
     bool exists = false;
     if (::stat(path.c_str(), &info) == 0) {
-        if (S_ISDIR(info.st_mode)) return Status::failure(kIsAFolder);
+        if (S_ISDIR(info.st_mode)) return WriteResult::notWritten(kIsAFolder);
         if (S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode)) {
-            return writeStraight(system, path, bytes);
+            return WriteResult::of(writeStraight(system, path, bytes));
         }
-        if (!S_ISREG(info.st_mode)) return Status::failure("is not a regular file");
+        if (!S_ISREG(info.st_mode)) return WriteResult::notWritten("is not a regular file");
         // Refused as the shell would refuse it: root may still replace a read-only file.
-        if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return failureOf(errno);
+        if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+            return WriteResult::notWritten(reasonOf(errno));
         exists = true;
     } else if (errno != ENOENT) {
-        return failureOf(errno);
+        return WriteResult::notWritten(reasonOf(errno));
     }
 
     // A symbolic link stays; the file it leads to is the one replaced or created.
-    std::filesystem::path name = path;
-    int error = 0;
-    if (!followLinks(name, error)) return failureOf(error);
-    if (namesAFolder(name)) return Status::failure(kIsAFolder);
-    return replaceFile(system, name, exists ? &info : nullptr, bytes);
+    const Result<std::filesystem::path> name = followLinks(path);
+    if (!name.ok()) return WriteResult::notWritten(name.message());
+    if (namesAFolder(name.value())) return WriteResult::notWritten(kIsAFolder);
+    return replaceFile(system, name.value(), exists ? &info : nullptr, bytes);
 }
 
-Status writeFileSafely(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+WriteResult writeFileSafely(const std::filesystem::path& path,
+                            std::span<const std::uint8_t> bytes) {
     PosixFileSystem system;
     return writeFileSafely(system, path, bytes);
 }
 
 Status writeStandardOutput(std::span<const std::uint8_t> bytes) {
     PosixFileSystem system;
-    int error = 0;
-    if (!writeAll(system, STDOUT_FILENO, bytes, error)) return failureOf(error);
+    if (const int error = writeAll(system, STDOUT_FILENO, bytes); error != 0)
+        return failureOf(error);
     return Status::success();
 }
 
@@ -482,8 +474,9 @@ namespace {
 // Opens a file for reading; a folder is refused. For regular files only, the open does not
 // wait (a named pipe with no writer would block it) and the type is checked on the opened
 // file, so nothing can swap the name in between.
-Status openForReading(const std::filesystem::path& path, FileKinds kinds, int& fd) {
+Result<int> openForReading(const std::filesystem::path& path, FileKinds kinds) {
     const int flags = O_RDONLY | O_CLOEXEC | (kinds == FileKinds::RegularOnly ? O_NONBLOCK : 0);
+    int fd;
     do {
         fd = ::open(path.c_str(), flags);
     } while (fd < 0 && errno == EINTR);
@@ -499,10 +492,9 @@ Status openForReading(const std::filesystem::path& path, FileKinds kinds, int& f
     }
     if (!reason.empty()) {
         ::close(fd);
-        fd = -1;
         return Status::failure(reason);
     }
-    return Status::success();
+    return fd;
 }
 
 // The system's read call: up to into.size() bytes, retried when a signal interrupts it.
@@ -516,34 +508,15 @@ ReadUpTo readerOf(int fd) {
     };
 }
 
-FileReadInto readOpenedInto(int fd, std::span<std::uint8_t> buffer) {
-    const BufferRead read = readIntoBuffer(readerOf(fd), buffer);
-    return FileReadInto{read.status, true, read.counted, read.bytesRead};
-}
-
 }  // namespace
 
-FileRead readFileStart(const std::filesystem::path& path, std::size_t maxBytes, FileKinds kinds) {
-    int fd = -1;
-    const Status opened = openForReading(path, kinds, fd);
-    if (!opened.ok) return FileRead{opened, 0, {}};
-    StartRead read = readStart(readerOf(fd), maxBytes);
-    ::close(fd);  // read-only: nothing is lost if closing fails
-    return FileRead{read.status, read.counted, std::move(read.bytes)};
-}
-
-FileReadInto readFileInto(const std::filesystem::path& path, std::span<std::uint8_t> buffer,
-                          FileKinds kinds) {
-    int fd = -1;
-    const Status opened = openForReading(path, kinds, fd);
-    if (!opened.ok) return FileReadInto{opened};
-    const FileReadInto result = readOpenedInto(fd, buffer);
-    ::close(fd);
-    return result;
-}
-
-FileReadInto readStandardInputInto(std::span<std::uint8_t> buffer) {
-    return readOpenedInto(STDIN_FILENO, buffer);
+Result<InputStart> readInput(const Input& input, std::size_t maxBytes) {
+    if (input.standardInput) return readStart(readerOf(STDIN_FILENO), maxBytes);
+    const Result<int> fd = openForReading(input.path, input.kinds);
+    if (!fd.ok()) return fd.status();
+    Result<InputStart> read = readStart(readerOf(fd.value()), maxBytes);
+    ::close(fd.value());  // read-only: nothing is lost if closing fails
+    return read;
 }
 
 }  // namespace telvar

@@ -1,21 +1,49 @@
-// Whole-file reads and safe whole-file writes, with the reason when they fail (base/status.h).
+// Whole-file reads of files and standard input, and safe whole-file writes, with the reason
+// when they fail.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/status.h"
+#include "io/file_read.h"
 
 namespace telvar {
 
-// What to tell the user of a write that took its name but could not flush its folder (the
-// status's warning, "FOLDER could not be flushed: REASON"), for the file as the user named it.
-inline std::string unflushedMessage(std::string_view name, const Status& status) {
-    return std::string(name) + " was written, but " + status.warning +
+// What a safe write did: the target holds the new content, or it holds it but its folder could
+// not be flushed (so the new content may not survive a power cut), or nothing was written and
+// the target is as it was.
+struct [[nodiscard]] WriteResult {
+    enum class Outcome { kWritten, kWrittenFolderNotFlushed, kNotWritten };
+    Outcome outcome = Outcome::kWritten;
+    // Why the write failed ("Permission denied"), or why the folder could not be flushed
+    // ("FOLDER could not be flushed: REASON"); empty for a complete write.
+    std::string reason;
+
+    static WriteResult written() { return {}; }
+    static WriteResult notWritten(std::string reason) {
+        return {Outcome::kNotWritten, std::move(reason)};
+    }
+    static WriteResult folderNotFlushed(std::string reason) {
+        return {Outcome::kWrittenFolderNotFlushed, std::move(reason)};
+    }
+    // A failed step before the new content took the name.
+    static WriteResult of(const Status& status) {
+        return status.ok ? written() : notWritten(status.message);
+    }
+    bool complete() const { return outcome == Outcome::kWritten; }
+    bool holdsNewContent() const { return outcome != Outcome::kNotWritten; }
+};
+
+// What to tell the user of a write that took its name but could not flush its folder, for the
+// file as the user named it.
+inline std::string unflushedMessage(std::string_view name, const WriteResult& result) {
+    return std::string(name) + " was written, but " + result.reason +
            "; the new content may not survive a power cut";
 }
 
@@ -26,45 +54,60 @@ inline std::string unflushedMessage(std::string_view name, const Status& status)
 // device or a named pipe is written straight. On a failure before the new file takes the name
 // the target is left as it was and the reason is returned: "is a folder", "Permission denied"
 // for a file the user may not write, "FOLDER: Permission denied" when the folder refuses the new
-// file, or the system's reason. A failed folder flush after that is a success with the warning
-// "FOLDER could not be flushed: REASON": the file holds the new contents, which may not survive
-// a power cut.
-Status writeFileSafely(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+// file, or the system's reason.
+WriteResult writeFileSafely(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
 // Writes all the bytes to standard output.
 Status writeStandardOutput(std::span<const std::uint8_t> bytes);
+
+// Writes a whole file, as writeFileSafely does.
+using FileWriter =
+    std::function<WriteResult(const std::filesystem::path&, std::span<const std::uint8_t>)>;
+
+// Where a write goes: a file, replaced safely, or standard output.
+struct Output {
+    std::filesystem::path path;  // when not standard output
+    bool standardOutput = false;
+    // Writes the file: writeFileSafely, unless a test puts a writer with a failing step in its
+    // place.
+    FileWriter writeFile;
+
+    static Output file(std::filesystem::path path, FileWriter writer = {}) {
+        return {std::move(path), false, std::move(writer)};
+    }
+    static Output standardOutputStream() { return {{}, true, {}}; }
+};
+
+WriteResult writeOutput(const Output& output, std::span<const std::uint8_t> bytes);
 
 // What a read accepts. The window must never block on a name the user picked, so it takes
 // regular files only and checks that without waiting; the converter, a filter, reads anything
 // that can be read.
 enum class FileKinds { RegularOnly, AnyReadable };
 
-struct FileRead {
-    Status status;
-    // The bytes read, and one more when the file goes on past maxBytes: what was counted, not
-    // what the file claims (pipes and devices claim 0).
-    std::uintmax_t fileSize = 0;
-    std::vector<std::uint8_t> bytes;  // at most maxBytes of the file's start
+// Where a read comes from: a file, or standard input, which is read as it comes, waiting for
+// data.
+struct Input {
+    std::filesystem::path path;  // when not standard input
+    bool standardInput = false;
+    FileKinds kinds = FileKinds::RegularOnly;
+
+    static Input file(std::filesystem::path path, FileKinds kinds = FileKinds::RegularOnly) {
+        return {std::move(path), false, kinds};
+    }
+    static Input standardInputStream() { return {{}, true, FileKinds::AnyReadable}; }
 };
 
-// Reads up to maxBytes from the start of the file in as few system calls as it can, and then
-// one byte more to tell whether the file goes on.
-FileRead readFileStart(const std::filesystem::path& path, std::size_t maxBytes,
-                       FileKinds kinds = FileKinds::RegularOnly);
+// Reads up to maxBytes from the start of the input, and one byte more to tell whether it goes
+// on. A file that is not of the kinds asked for is refused ("is not a regular file"); so is a
+// folder.
+Result<InputStart> readInput(const Input& input, std::size_t maxBytes);
 
-struct FileReadInto {
-    Status status;
-    bool opened = false;          // the buffer was written to (a read may still have failed)
-    std::uintmax_t fileSize = 0;  // bytesRead, plus one when the file goes on past the buffer
-    std::size_t bytesRead = 0;    // bytes placed at the start of the buffer
-};
+// A count of bytes for messages: "1 byte", "22 bytes", "1,621,620 bytes".
+std::string byteCountText(std::uintmax_t count);
 
-// Reads the start of the file straight into the caller's buffer, until it is full or the file
-// ends. The buffer is untouched when the file cannot be opened or is not of the kinds asked for.
-FileReadInto readFileInto(const std::filesystem::path& path, std::span<std::uint8_t> buffer,
-                          FileKinds kinds = FileKinds::RegularOnly);
-
-// The same for standard input, which is read as it comes, waiting for data.
-FileReadInto readStandardInputInto(std::span<std::uint8_t> buffer);
+// The size of what a read found: its byte count, or "more than N bytes" when the input goes on
+// past the N bytes read.
+std::string readSizeText(const InputStart& start);
 
 }  // namespace telvar

@@ -222,8 +222,10 @@ BOOL Win32FileSystem::moveFileEx(const wchar_t* from, const wchar_t* to, DWORD f
 }
 BOOL Win32FileSystem::deleteFile(const wchar_t* name) { return ::DeleteFileW(name); }
 
-Status writeFileSafely(Win32FileSystem& system, const std::filesystem::path& path,
-                       std::span<const std::uint8_t> bytes) {
+namespace {
+
+Status replaceSafely(Win32FileSystem& system, const std::filesystem::path& path,
+                     std::span<const std::uint8_t> bytes) {
     if (path.empty()) return Status::failure(windowsErrorReason(ERROR_FILE_NOT_FOUND));
     // "." and ".." and a name ending in a separator all name a folder, whatever is there; but
     // "x.ans\" where x.ans is a file names no folder at all.
@@ -275,7 +277,16 @@ Status writeFileSafely(Win32FileSystem& system, const std::filesystem::path& pat
     return Status::success();
 }
 
-Status writeFileSafely(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+}  // namespace
+
+// A rename with write-through is on disk when it returns: there is no folder left to flush.
+WriteResult writeFileSafely(Win32FileSystem& system, const std::filesystem::path& path,
+                            std::span<const std::uint8_t> bytes) {
+    return WriteResult::of(replaceSafely(system, path, bytes));
+}
+
+WriteResult writeFileSafely(const std::filesystem::path& path,
+                            std::span<const std::uint8_t> bytes) {
     Win32FileSystem system;
     return writeFileSafely(system, path, bytes);
 }
@@ -285,8 +296,8 @@ namespace {
 // Opens a file for reading. Folders open too (backup semantics), so that they are refused with
 // a reason rather than a bare "Permission denied"; only files on disk are regular, so a console
 // or pipe name is refused before anything could wait on it.
-Status openForReading(const std::filesystem::path& path, FileKinds kinds, HANDLE& file) {
-    file = ::CreateFileW(
+Result<HANDLE> openForReading(const std::filesystem::path& path, FileKinds kinds) {
+    const HANDLE file = ::CreateFileW(
         path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (file == INVALID_HANDLE_VALUE) return lastFailure();
@@ -303,10 +314,9 @@ Status openForReading(const std::filesystem::path& path, FileKinds kinds, HANDLE
     }
     if (!reason.empty()) {
         ::CloseHandle(file);
-        file = INVALID_HANDLE_VALUE;
         return Status::failure(reason);
     }
-    return Status::success();
+    return file;
 }
 
 // The system's read call: up to into.size() bytes, at most 1 GiB in one call.
@@ -324,34 +334,15 @@ ReadUpTo readerOf(HANDLE file) {
     };
 }
 
-FileReadInto readOpenedInto(HANDLE file, std::span<std::uint8_t> buffer) {
-    const BufferRead read = readIntoBuffer(readerOf(file), buffer);
-    return FileReadInto{read.status, true, read.counted, read.bytesRead};
-}
-
 }  // namespace
 
-FileRead readFileStart(const std::filesystem::path& path, std::size_t maxBytes, FileKinds kinds) {
-    HANDLE file = INVALID_HANDLE_VALUE;
-    const Status opened = openForReading(path, kinds, file);
-    if (!opened.ok) return FileRead{opened, 0, {}};
-    StartRead read = readStart(readerOf(file), maxBytes);
-    ::CloseHandle(file);  // read-only: nothing is lost if closing fails
-    return FileRead{read.status, read.counted, std::move(read.bytes)};
-}
-
-FileReadInto readFileInto(const std::filesystem::path& path, std::span<std::uint8_t> buffer,
-                          FileKinds kinds) {
-    HANDLE file = INVALID_HANDLE_VALUE;
-    const Status opened = openForReading(path, kinds, file);
-    if (!opened.ok) return FileReadInto{opened};
-    const FileReadInto result = readOpenedInto(file, buffer);
-    ::CloseHandle(file);
-    return result;
-}
-
-FileReadInto readStandardInputInto(std::span<std::uint8_t> buffer) {
-    return readOpenedInto(::GetStdHandle(STD_INPUT_HANDLE), buffer);
+Result<InputStart> readInput(const Input& input, std::size_t maxBytes) {
+    if (input.standardInput) return readStart(readerOf(::GetStdHandle(STD_INPUT_HANDLE)), maxBytes);
+    const Result<HANDLE> file = openForReading(input.path, input.kinds);
+    if (!file.ok()) return file.status();
+    Result<InputStart> read = readStart(readerOf(file.value()), maxBytes);
+    ::CloseHandle(file.value());  // read-only: nothing is lost if closing fails
+    return read;
 }
 
 Status writeStandardOutput(std::span<const std::uint8_t> bytes) {

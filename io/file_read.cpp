@@ -16,40 +16,27 @@ Status readUntilFullOrEnd(const ReadUpTo& read, std::span<std::uint8_t> buffer, 
     return Status::success();
 }
 
-// After a full buffer: whether the file goes on, by reading one byte more.
-Status readsOn(const ReadUpTo& read, bool& more) {
-    std::uint8_t next = 0;
-    std::size_t got = 0;
-    Status status = readUntilFullOrEnd(read, std::span(&next, 1), got);
-    more = got == 1;
-    return status;
-}
-
 }  // namespace
 
-BufferRead readIntoBuffer(const ReadUpTo& read, std::span<std::uint8_t> buffer) {
-    BufferRead result;
-    result.status = readUntilFullOrEnd(read, buffer, result.bytesRead);
-    bool more = false;
-    if (result.status.ok && result.bytesRead == buffer.size()) result.status = readsOn(read, more);
-    result.counted = result.bytesRead + (more ? 1 : 0);
-    return result;
-}
-
-StartRead readStart(const ReadUpTo& read, std::size_t maxBytes) {
-    StartRead result;
-    std::vector<std::uint8_t>& buffer = result.bytes;
+Result<InputStart> readStart(const ReadUpTo& read, std::size_t maxBytes) {
+    InputStart start;
+    std::vector<std::uint8_t>& buffer = start.bytes;
     std::size_t got = 0;
     for (;;) {
         buffer.resize(std::min(maxBytes, std::max<std::size_t>(buffer.size() * 2, 1 << 16)));
-        result.status = readUntilFullOrEnd(read, buffer, got);
-        if (!result.status.ok || got < buffer.size() || buffer.size() == maxBytes) break;
+        if (Status status = readUntilFullOrEnd(read, buffer, got); !status.ok) return status;
+        if (got < buffer.size() || buffer.size() == maxBytes) break;
     }
-    bool more = false;
-    if (result.status.ok && got == maxBytes) result.status = readsOn(read, more);
-    buffer.resize(result.status.ok ? got : 0);
-    result.counted = got + (more ? 1 : 0);
-    return result;
+    buffer.resize(got);
+    if (got == maxBytes) {
+        std::uint8_t next = 0;
+        std::size_t more = 0;
+        if (Status status = readUntilFullOrEnd(read, std::span(&next, 1), more); !status.ok) {
+            return status;
+        }
+        start.goesOn = more == 1;
+    }
+    return start;
 }
 
 }  // namespace telvar

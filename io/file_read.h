@@ -1,5 +1,5 @@
-// The loops that read a file's start, written once over the one call each system supplies:
-// "read up to n bytes of this open file".
+// The loop that reads the start of a file, written once over the one call each system
+// supplies: "read up to n bytes of this open file".
 #pragma once
 
 #include <cstddef>
@@ -20,26 +20,16 @@ struct ReadCall {
 };
 using ReadUpTo = std::function<ReadCall(std::span<std::uint8_t> into)>;
 
-struct BufferRead {
-    Status status;
-    std::size_t bytesRead = 0;  // bytes placed at the start of the buffer
-    // bytesRead, plus one when the file goes on past the buffer: what was read, not what the
-    // file claims its size is (pipes and devices claim 0).
-    std::uintmax_t counted = 0;
-};
-
-// Fills the buffer until it is full or the file ends; a full buffer is followed by a read of
-// one byte more to tell whether the file goes on.
-BufferRead readIntoBuffer(const ReadUpTo& read, std::span<std::uint8_t> buffer);
-
-struct StartRead {
-    Status status;
-    std::vector<std::uint8_t> bytes;  // at most maxBytes of the file's start; empty on failure
-    std::uintmax_t counted = 0;       // as BufferRead::counted
+// The start of a file, stream or device as it was read: what was there, not what the file
+// claims its size is (pipes and devices claim 0).
+struct InputStart {
+    std::vector<std::uint8_t> bytes;  // at most the bytes asked for
+    bool goesOn = false;              // the input holds more than the bytes asked for
 };
 
 // Reads up to maxBytes into a buffer that grows as the data comes, so that a small file costs
-// little and a pipe needs no size; then one byte more when it is full.
-StartRead readStart(const ReadUpTo& read, std::size_t maxBytes);
+// little and a pipe needs no size; when it is full, one byte more tells whether the input goes
+// on. A failed read keeps no bytes.
+Result<InputStart> readStart(const ReadUpTo& read, std::size_t maxBytes);
 
 }  // namespace telvar

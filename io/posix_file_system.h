@@ -34,7 +34,7 @@ class PosixFileSystem {
 };
 
 // writeFileSafely with the calls going through the given file system.
-Status writeFileSafely(PosixFileSystem& system, const std::filesystem::path& path,
-                       std::span<const std::uint8_t> bytes);
+WriteResult writeFileSafely(PosixFileSystem& system, const std::filesystem::path& path,
+                            std::span<const std::uint8_t> bytes);
 
 }  // namespace telvar

@@ -39,7 +39,7 @@ class Win32FileSystem {
 std::string windowsErrorReason(DWORD error);
 
 // writeFileSafely with the calls going through the given file system.
-Status writeFileSafely(Win32FileSystem& system, const std::filesystem::path& path,
-                       std::span<const std::uint8_t> bytes);
+WriteResult writeFileSafely(Win32FileSystem& system, const std::filesystem::path& path,
+                            std::span<const std::uint8_t> bytes);
 
 }  // namespace telvar

@@ -400,12 +400,12 @@ TEST_F(FileCommands, SaveOntoAFolderLeavesItAsItWas) {
 // A failure before the new file takes the name keeps the old file; a failed flush of the
 // folder after it leaves the new one, which may not survive a power cut. Each says so.
 TEST(FileCommandsMessages, SayWhatAFailedWriteLeft) {
-    EXPECT_EQ(
-        writeFailureMessage("save", "/art/work.ast", Status::failure("No space left on device")),
-        "Cannot save /art/work.ast: No space left on device");
+    EXPECT_EQ(writeFailureMessage("save", "/art/work.ast",
+                                  WriteResult::notWritten("No space left on device")),
+              "Cannot save /art/work.ast: No space left on device");
     EXPECT_EQ(writeFailureMessage(
                   "export", "/art/work.ans",
-                  Status::successWithWarning("/art could not be flushed: Input/output error")),
+                  WriteResult::folderNotFlushed("/art could not be flushed: Input/output error")),
               "/art/work.ans was written, but /art could not be flushed: Input/output error; the "
               "new content may not survive a power cut");
 }

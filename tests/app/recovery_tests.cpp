@@ -56,10 +56,10 @@ class Recovery : public testing_support::AppFixture {
     // The grid the recovery file holds, after every copy handed to the worker is written.
     std::unique_ptr<CellGrid> recovered() {
         keeper().waitUntilWritten();
-        std::unique_ptr<CellGrid> grid = makeCellGrid();
-        const ProjectLoad load = loadProject(keeper().file(), *grid);
-        EXPECT_TRUE(load.complete()) << load.status.message;
-        return grid;
+        Result<ProjectRead> read = readProject(Input::file(keeper().file()));
+        EXPECT_TRUE(read.ok() && read.value().complete()) << read.message();
+        if (!read.ok() || !read.value().grid) return makeCellGrid();
+        return std::move(read.value().grid);
     }
 
     TempFolder folder;
@@ -291,9 +291,10 @@ TEST(RecoveryKill, AKillLeavesAWholeFile) {
         ::close(ready[0]);
         ASSERT_TRUE(WIFSIGNALED(status));
 
-        std::unique_ptr<CellGrid> grid = makeCellGrid();
-        const ProjectLoad load = loadProject(folder.path() / "recovery.ast", *grid);
-        ASSERT_TRUE(load.complete()) << "round " << round << ": " << load.status.message;
+        Result<ProjectRead> read = readProject(Input::file(folder.path() / "recovery.ast"));
+        ASSERT_TRUE(read.ok() && read.value().complete())
+            << "round " << round << ": " << read.message();
+        const std::unique_ptr<CellGrid> grid = std::move(read.value().grid);
         const Cell first = grid->cells[0];
         EXPECT_GE(first.c1, 1);
         for (const Cell& cell : grid->cells) {

@@ -33,13 +33,5 @@ TEST(Result, AFailureHasNoValueToGive) {
     EXPECT_THROW(static_cast<void>(empty.value()), std::bad_optional_access);
 }
 
-TEST(Status, ASuccessMayCarryAWarning) {
-    const Status warned = Status::successWithWarning("/art could not be flushed: I/O error");
-    EXPECT_TRUE(warned.ok);
-    EXPECT_TRUE(warned.message.empty());
-    EXPECT_EQ(warned.warning, "/art could not be flushed: I/O error");
-    EXPECT_TRUE(Status::success().warning.empty());
-}
-
 }  // namespace
 }  // namespace telvar

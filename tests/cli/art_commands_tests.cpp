@@ -53,7 +53,7 @@ class ArtCommands : public ::testing::Test {
     void SetUp() override {
         project_ = dir_ / "art.ast";
         grid_ = mixedGrid(77, 300);
-        ASSERT_TRUE(saveProject(project_, *grid_).ok);
+        ASSERT_TRUE(writeProject(Output::file(project_), *grid_).complete());
     }
 
     int run(std::vector<std::string> arguments) {
@@ -126,7 +126,9 @@ TEST_F(ArtCommands, ImportWarnsOfWhatTheGridCannotHold) {
                   "telvar-cli: warning: " +
                   name + ": rows 1001 to 1003 were left out (the grid has 1000)\n");
     auto grid = makeCellGrid();
-    ASSERT_TRUE(loadProject(path("wide.ast"), *grid).complete());
+    Result<ProjectRead> read = readProject(Input::file(path("wide.ast")));
+    ASSERT_TRUE(read.ok() && read.value().complete());
+    grid = std::move(read.value().grid);
     // A full block in bold yellow on blue: solid yellow.
     EXPECT_EQ(grid->at({0, 0}), makeCell(4, {0xAB0000, 0x57FFFF, 0x57FFFF, 0x57FFFF}));
     EXPECT_EQ(grid->at({79, 999}).level, 2);
@@ -230,7 +232,7 @@ TEST_F(ArtCommands, TrimmedAndTerminalExportsWriteTheRowsInUse) {
     EXPECT_TRUE(readBytes(path("back.ans")) == exact);
 
     // A new grid keeps one row.
-    ASSERT_TRUE(saveProject(path("empty.ast"), *makeCellGrid()).ok);
+    ASSERT_TRUE(writeProject(Output::file(path("empty.ast")), *makeCellGrid()).complete());
     ASSERT_EQ(run({"export", "--trim", path("empty.ast"), path("empty.ans")}), kExitOk);
     EXPECT_EQ(readBytes(path("empty.ans")).size(), 1200u);
 }

@@ -98,7 +98,7 @@ class Converter : public ::testing::Test {
   protected:
     void SetUp() override {
         project_ = dir_ / "art.ast";
-        ASSERT_TRUE(saveProject(project_, *handMadeGrid()).ok);
+        ASSERT_TRUE(writeProject(Output::file(project_), *handMadeGrid()).complete());
     }
 
     int run(std::vector<std::string> arguments) {
@@ -420,7 +420,7 @@ TEST_F(Converter, SauceMakesAViewerShowBrightBackgrounds) {
             grid->at({column, row}) = makeCell(0, {palette[row], kWhite, kWhite, kWhite});
         }
     }
-    ASSERT_TRUE(saveProject(dir_ / "colours.ast", *grid).ok);
+    ASSERT_TRUE(writeProject(Output::file(dir_ / "colours.ast"), *grid).complete());
     ASSERT_EQ(runProgram("\"$CLI\" export --sauce colours.ast colours.ans && "
                          "ansilove -S -o colours.png colours.ans > /dev/null"),
               kExitOk)

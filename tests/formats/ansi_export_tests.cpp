@@ -202,13 +202,14 @@ TEST(AnsiExport, ExportWritesTheEncodedBytes) {
     writeBytes(path, Bytes(2'000'000, 0x77));  // a longer old export is replaced whole
     auto grid = makeCellGrid();
     grid->at({10, 10}) = makeCell(6, {kBlack, kBlue, kYellow, kWhite});
-    const Status status = exportAnsi(path, *grid);
-    ASSERT_TRUE(status.ok) << status.message;
+    const WriteResult written = writeExport(Output::file(path), *grid);
+    ASSERT_TRUE(written.complete()) << written.reason;
     EXPECT_TRUE(readBytes(path) == encodeAnsi(*grid));
 
-    const Status failed = exportAnsi(folder / "no-such-folder" / "art.ans", *grid);
-    EXPECT_FALSE(failed.ok);
-    EXPECT_EQ(failed.message, "No such file or directory");
+    const WriteResult failed =
+        writeExport(Output::file(folder / "no-such-folder" / "art.ans"), *grid);
+    EXPECT_EQ(failed.outcome, WriteResult::Outcome::kNotWritten);
+    EXPECT_EQ(failed.reason, "No such file or directory");
 }
 
 TEST(Sauce, RecordBytesForAFixedDate) {

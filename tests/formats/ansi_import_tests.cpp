@@ -491,11 +491,12 @@ TEST(AnsiImport, TellsAnsiArtFromProjects) {
         {"a project's size, whatever it holds", projectWithEscape, false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(looksLikeAnsiArt(c.bytes, c.bytes.size()), c.ansi) << c.what;
+        EXPECT_EQ(looksLikeAnsiArt(InputStart{c.bytes, false}), c.ansi) << c.what;
     }
     // The end is looked at only when the whole file was read.
-    EXPECT_FALSE(looksLikeAnsiArt(std::span(recordOnly).first(10), recordOnly.size()));
-    EXPECT_FALSE(looksLikeAnsiArt({}, 0));
+    EXPECT_FALSE(
+        looksLikeAnsiArt(InputStart{Bytes(recordOnly.begin(), recordOnly.begin() + 10), true}));
+    EXPECT_FALSE(looksLikeAnsiArt(InputStart{}));
 }
 
 TEST(Sauce, RecordCountsTheRowsWritten) {

@@ -6,6 +6,7 @@
 #include <random>
 #include <thread>
 
+#include "formats/ansi_export.h"
 #include "formats/project_file.h"
 #include "support/temp_folder.h"
 
@@ -114,27 +115,26 @@ TEST(ProjectFile, BytesPastTheGridAreIgnored) {
     EXPECT_TRUE(grid->cells == original->cells);
 }
 
-TEST(ProjectFile, SaveThenLoadRestoresEveryCell) {
+TEST(ProjectFile, WriteThenReadRestoresEveryCell) {
     TempFolder folder;
     const auto path = folder / "work.ast";
     const auto original = randomGrid(20240601);
     writeBytes(path, Bytes(50, 0x11));  // an older, shorter project is replaced
 
-    const Status saved = saveProject(path, *original);
-    ASSERT_TRUE(saved.ok) << saved.message;
+    const WriteResult saved = writeProject(Output::file(path), *original);
+    ASSERT_TRUE(saved.complete()) << saved.reason;
     EXPECT_EQ(readBytes(path), encodeProject(*original));
 
-    auto grid = makeCellGrid();
-    const ProjectLoad load = loadProject(path, *grid);
-    ASSERT_TRUE(load.status.ok) << load.status.message;
-    EXPECT_EQ(load.fileSize, kProjectFileSize);
-    EXPECT_TRUE(load.complete());
-    EXPECT_TRUE(grid->cells == original->cells);
-    EXPECT_EQ(grid->at({80, 1000}), original->at({80, 1000}));
-    EXPECT_EQ(grid->at({80, 0}), original->at({80, 0}));
+    const Result<ProjectRead> read = readProject(Input::file(path));
+    ASSERT_TRUE(read.ok()) << read.message();
+    EXPECT_TRUE(read.value().complete());
+    const CellGrid& grid = *read.value().grid;
+    EXPECT_TRUE(grid.cells == original->cells);
+    EXPECT_EQ(grid.at({80, 1000}), original->at({80, 1000}));
+    EXPECT_EQ(grid.at({80, 0}), original->at({80, 0}));
 }
 
-TEST(ProjectFile, LoadReportsShortEmptyAndLongFiles) {
+TEST(ProjectFile, ReadReportsShortEmptyAndLongFiles) {
     TempFolder folder;
     const auto path = folder / "odd.ast";
     const auto original = randomGrid(99);
@@ -142,40 +142,48 @@ TEST(ProjectFile, LoadReportsShortEmptyAndLongFiles) {
 
     struct Case {
         std::size_t size;
-        std::size_t cellsKept;  // cells loaded whole from the file
-        std::uintmax_t sizeRead;
+        std::size_t cellsKept;  // cells read whole from the file
         std::string sizeText;
     };
     // A longer file is read one byte past the project, to know that it goes on.
-    const Case cases[] = {
-        {0, 0, 0, "0 bytes"},
-        {22, 1, 22, "22 bytes"},
-        {kProjectFileSize + 3, kCellCount, kProjectFileSize + 1, "more than 1,621,620 bytes"}};
+    const Case cases[] = {{0, 0, "0 bytes"},
+                          {22, 1, "22 bytes"},
+                          {kProjectFileSize + 3, kCellCount, "more than 1,621,620 bytes"}};
     for (const Case& c : cases) {
         Bytes bytes = full;
         bytes.resize(c.size, 0x5A);
         writeBytes(path, bytes);
-        auto grid = filledGrid();
-        const ProjectLoad load = loadProject(path, *grid);
-        ASSERT_TRUE(load.status.ok) << load.status.message;
-        EXPECT_EQ(load.fileSize, c.sizeRead);
-        EXPECT_EQ(projectSizeText(load.fileSize), c.sizeText);
-        EXPECT_FALSE(load.complete()) << c.size;
-        EXPECT_TRUE(std::equal(grid->cells.begin(),
-                               grid->cells.begin() + static_cast<std::ptrdiff_t>(c.cellsKept),
+        const Result<ProjectRead> read = readProject(Input::file(path));
+        ASSERT_TRUE(read.ok()) << read.message();
+        EXPECT_EQ(readSizeText(read.value().size), c.sizeText);
+        EXPECT_FALSE(read.value().complete()) << c.size;
+        const CellGrid& grid = *read.value().grid;
+        EXPECT_TRUE(std::equal(grid.cells.begin(),
+                               grid.cells.begin() + static_cast<std::ptrdiff_t>(c.cellsKept),
                                original->cells.begin()))
             << c.size;
         if (c.size == 22) {  // the cut-off level of cell (1, 0) keeps its two low bytes
-            EXPECT_EQ(grid->at({1, 0}), (Cell{original->at({1, 0}).level & 0xFFFF, 0, 0, 0, 0}));
-            EXPECT_TRUE(allZeroExcept(*grid, 2));
+            EXPECT_EQ(grid.at({1, 0}), (Cell{original->at({1, 0}).level & 0xFFFF, 0, 0, 0, 0}));
+            EXPECT_TRUE(allZeroExcept(grid, 2));
         }
         if (c.size == 0) {
-            EXPECT_TRUE(allZeroExcept(*grid, 0));
+            EXPECT_TRUE(allZeroExcept(grid, 0));
         }
     }
 }
 
-TEST(ProjectFile, LoadFailureLeavesTheGridAlone) {
+// ANSI art is told apart and not decoded as a project: the callers offer to import it.
+TEST(ProjectFile, AnsiArtIsNotReadAsAProject) {
+    TempFolder folder;
+    const auto path = folder / "art.ans";
+    writeBytes(path, encodeAnsi(*randomGrid(4)));
+    const Result<ProjectRead> read = readProject(Input::file(path));
+    ASSERT_TRUE(read.ok()) << read.message();
+    EXPECT_EQ(read.value().grid, nullptr);
+    EXPECT_EQ(ansiArtNotAProjectText("art.ans"), "art.ans is ANSI art, not a project");
+}
+
+TEST(ProjectFile, ReadFailureGivesTheReason) {
     TempFolder folder;
     struct Case {
         std::filesystem::path path;
@@ -194,12 +202,9 @@ TEST(ProjectFile, LoadFailureLeavesTheGridAlone) {
                           {"/dev/zero", "is not a regular file"}};
 #endif
     for (const Case& c : cases) {
-        auto grid = filledGrid();
-        const ProjectLoad load = loadProject(c.path, *grid);
-        EXPECT_FALSE(load.status.ok) << c.path;
-        EXPECT_EQ(load.status.message, c.reason) << c.path;
-        EXPECT_FALSE(load.complete());
-        EXPECT_TRUE(grid->cells == filledGrid()->cells);
+        const Result<ProjectRead> read = readProject(Input::file(c.path));
+        EXPECT_FALSE(read.ok()) << c.path;
+        EXPECT_EQ(read.message(), c.reason) << c.path;
     }
 }
 
@@ -212,31 +217,31 @@ TEST(ProjectFile, StreamsAreReadWhenAsked) {
     const auto pipe = folder / "pipe.ast";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     std::thread writer([&] { writeBytes(pipe, full); });
-    auto grid = makeCellGrid();
-    const ProjectLoad fromPipe = loadProject(pipe, *grid, FileKinds::AnyReadable);
+    const Result<ProjectRead> fromPipe = readProject(Input::file(pipe, FileKinds::AnyReadable));
     writer.join();
-    ASSERT_TRUE(fromPipe.status.ok) << fromPipe.status.message;
-    EXPECT_EQ(fromPipe.fileSize, kProjectFileSize);
-    EXPECT_TRUE(fromPipe.complete());
-    EXPECT_TRUE(grid->cells == original->cells);
+    ASSERT_TRUE(fromPipe.ok()) << fromPipe.message();
+    EXPECT_TRUE(fromPipe.value().complete());
+    EXPECT_TRUE(fromPipe.value().grid->cells == original->cells);
 
-    const ProjectLoad zeros = loadProject("/dev/zero", *grid, FileKinds::AnyReadable);
-    ASSERT_TRUE(zeros.status.ok) << zeros.status.message;
-    EXPECT_EQ(projectSizeText(zeros.fileSize), "more than 1,621,620 bytes");
-    EXPECT_TRUE(allZeroExcept(*grid, 0));
+    const Result<ProjectRead> zeros = readProject(Input::file("/dev/zero", FileKinds::AnyReadable));
+    ASSERT_TRUE(zeros.ok()) << zeros.message();
+    EXPECT_EQ(readSizeText(zeros.value().size), "more than 1,621,620 bytes");
+    EXPECT_TRUE(allZeroExcept(*zeros.value().grid, 0));
 
-    const ProjectLoad folderLoad = loadProject(folder.path(), *grid, FileKinds::AnyReadable);
-    EXPECT_EQ(folderLoad.status.message, "Is a directory");
+    const Result<ProjectRead> folderRead =
+        readProject(Input::file(folder.path(), FileKinds::AnyReadable));
+    EXPECT_EQ(folderRead.message(), "Is a directory");
 }
 #endif
 
-TEST(ProjectFile, FailedSaveKeepsTheOldProject) {
+TEST(ProjectFile, FailedWriteKeepsTheOldProject) {
     TempFolder folder;
     const Bytes old(100, 0x42);
     writeBytes(folder / "old.ast", old);
-    const Status status = saveProject(folder / "old.ast" / "new.ast", *randomGrid(3));
-    EXPECT_FALSE(status.ok);
-    EXPECT_EQ(status.message, "Not a directory");
+    const WriteResult written =
+        writeProject(Output::file(folder / "old.ast" / "new.ast"), *randomGrid(3));
+    EXPECT_EQ(written.outcome, WriteResult::Outcome::kNotWritten);
+    EXPECT_EQ(written.reason, "Not a directory");
     EXPECT_EQ(readBytes(folder / "old.ast"), old);
 }
 

@@ -78,10 +78,21 @@ __attribute__((no_sanitize("coverage"))) bool samePixels(const std::vector<std::
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const std::unique_ptr<CellGrid> grid = makeCellGrid();
-    const ProjectLoad load = loadProject(memoryFile(data, size), *grid, FileKinds::AnyReadable);
-    if (!load.status.ok) finding("a file in memory does not load");
-    if (load.fileSize != std::min(size, kProjectFileSize + 1)) finding("wrong size read");
+    Result<ProjectRead> read =
+        readProject(Input::file(memoryFile(data, size), FileKinds::AnyReadable));
+    if (!read.ok()) finding("a file in memory does not load");
+    const InputStart& start = read.value().size;
+    if (start.bytes.size() != std::min(size, kProjectFileSize) ||
+        start.goesOn != (size > kProjectFileSize)) {
+        finding("wrong size read");
+    }
+    std::unique_ptr<CellGrid> grid = std::move(read.value().grid);
+    if (!grid) {
+        // Bytes that look like ANSI art are not read as a project; decoded here all the same, so
+        // that every input reaches the export and the render.
+        grid = makeCellGrid();
+        decodeProject(start.bytes, *grid);
+    }
 
     // Every record starts with ESC.
     static std::vector<std::uint8_t> ansi(kAnsiFileSize);

@@ -56,9 +56,9 @@ const Bytes kNew{'n', 'e', 'w', 0x00, 0xFF};
 TEST(WriteFileSafely, CreatesTheFileWithOrdinaryPermissions) {
     TempFolder folder;
     const auto target = folder / "art.ans";
-    const Status status = writeFileSafely(target, kNew);
-    ASSERT_TRUE(status.ok) << status.message;
-    EXPECT_TRUE(status.message.empty());
+    const WriteResult status = writeFileSafely(target, kNew);
+    ASSERT_TRUE(status.complete()) << status.reason;
+    EXPECT_TRUE(status.reason.empty());
     EXPECT_EQ(readBytes(target), kNew);
     EXPECT_EQ(modeOf(target), 0666 & ~currentUmask());
     EXPECT_EQ(folder.entries(), Entries{"art.ans"});
@@ -70,8 +70,8 @@ TEST(WriteFileSafely, ReplacesAnExistingFileAndKeepsItsPermissions) {
     writeBytes(target, kOld);  // longer than the new contents: nothing of it may remain
     ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
 
-    const Status status = writeFileSafely(target, kNew);
-    ASSERT_TRUE(status.ok) << status.message;
+    const WriteResult status = writeFileSafely(target, kNew);
+    ASSERT_TRUE(status.complete()) << status.reason;
     EXPECT_EQ(readBytes(target), kNew);
     EXPECT_EQ(modeOf(target), 0640u);
     EXPECT_EQ(folder.entries(), Entries{"work.ast"});
@@ -81,7 +81,7 @@ TEST(WriteFileSafely, WritesAnEmptyFile) {
     TempFolder folder;
     const auto target = folder / "empty";
     writeBytes(target, kOld);
-    ASSERT_TRUE(writeFileSafely(target, {}).ok);
+    ASSERT_TRUE(writeFileSafely(target, {}).complete());
     EXPECT_TRUE(readBytes(target).empty());
     EXPECT_EQ(fs::file_size(target), 0u);
 }
@@ -90,8 +90,8 @@ TEST(WriteFileSafely, AcceptsTheLongestFileName) {
     TempFolder folder;
     const std::string name(255, 'n');
     writeBytes(folder / name, kOld);  // replaced through a temporary name of its own
-    const Status status = writeFileSafely(folder / name, kNew);
-    ASSERT_TRUE(status.ok) << status.message;
+    const WriteResult status = writeFileSafely(folder / name, kNew);
+    ASSERT_TRUE(status.complete()) << status.reason;
     EXPECT_EQ(readBytes(folder / name), kNew);
     EXPECT_EQ(folder.entries(), Entries{name});
 }
@@ -100,12 +100,12 @@ TEST(WriteFileSafely, WorksWithANameWithoutFolder) {
     TempFolder folder;
     const auto previous = fs::current_path();
     fs::current_path(folder.path());
-    const Status status = writeFileSafely("plain-name.ans", kNew);
-    const Status dot = writeFileSafely(".", kNew);
+    const WriteResult status = writeFileSafely("plain-name.ans", kNew);
+    const WriteResult dot = writeFileSafely(".", kNew);
     fs::current_path(previous);
-    ASSERT_TRUE(status.ok) << status.message;
+    ASSERT_TRUE(status.complete()) << status.reason;
     EXPECT_EQ(readBytes(folder / "plain-name.ans"), kNew);
-    EXPECT_EQ(dot.message, "is a folder");
+    EXPECT_EQ(dot.reason, "is a folder");
     EXPECT_EQ(folder.entries(), Entries{"plain-name.ans"});
 }
 
@@ -147,9 +147,9 @@ TEST(WriteFileSafely, TargetsOfEveryKind) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.target);
         writeBytes(dir / "real.ans", kOld);
-        const Status status = writeFileSafely(c.target, kNew);
-        EXPECT_EQ(status.ok, c.reason.empty());
-        EXPECT_EQ(status.message, c.reason);
+        const WriteResult status = writeFileSafely(c.target, kNew);
+        EXPECT_EQ(status.complete(), c.reason.empty());
+        EXPECT_EQ(status.reason, c.reason);
         if (!c.landsIn.empty()) {
             EXPECT_EQ(readBytes(c.landsIn), kNew);
         }
@@ -172,9 +172,9 @@ TEST(WriteFileSafely, WritesANamedPipeStraight) {
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     Bytes received;
     std::thread reader([&] { received = readBytes(pipe); });
-    const Status status = writeFileSafely(pipe, kNew);
+    const WriteResult status = writeFileSafely(pipe, kNew);
     reader.join();
-    ASSERT_TRUE(status.ok) << status.message;
+    ASSERT_TRUE(status.complete()) << status.reason;
     EXPECT_EQ(received, kNew);
     EXPECT_TRUE(fs::is_fifo(pipe));
     EXPECT_EQ(folder.entries(), Entries{"pipe"});
@@ -183,7 +183,10 @@ TEST(WriteFileSafely, WritesANamedPipeStraight) {
 // Runs the write in a child process as user "nobody" when the tests run as root (as in CI),
 // so that permissions apply; as any other user, runs it right here.
 Status writeAsUnprivilegedUser(const fs::path& target, const Bytes& bytes) {
-    if (::geteuid() != 0) return writeFileSafely(target, bytes);
+    if (::geteuid() != 0) {
+        const WriteResult written = writeFileSafely(target, bytes);
+        return written.complete() ? Status::success() : Status::failure(written.reason);
+    }
     const passwd* nobody = ::getpwnam("nobody");
     if (nobody == nullptr) return Status::failure("no user nobody");
     int channel[2];
@@ -194,7 +197,8 @@ Status writeAsUnprivilegedUser(const fs::path& target, const Bytes& bytes) {
         Status status = Status::failure("cannot become nobody");
         if (::setgroups(0, nullptr) == 0 && ::setgid(nobody->pw_gid) == 0 &&
             ::setuid(nobody->pw_uid) == 0) {
-            status = writeFileSafely(target, bytes);
+            const WriteResult written = writeFileSafely(target, bytes);
+            status = written.complete() ? Status::success() : Status::failure(written.reason);
         }
         const std::string message = (status.ok ? "1" : "0") + status.message;
         [[maybe_unused]] const ssize_t sent = ::write(channel[1], message.data(), message.size());
@@ -271,8 +275,8 @@ TEST(WriteFileSafely, PermissionsAreThoseTheShellWouldApply) {
 
     // Root may replace a read-only file, as the shell lets it; the mode stays.
     if (::geteuid() == 0) {
-        const Status root = writeFileSafely(readOnly, kNew);
-        ASSERT_TRUE(root.ok) << root.message;
+        const WriteResult root = writeFileSafely(readOnly, kNew);
+        ASSERT_TRUE(root.complete()) << root.reason;
         EXPECT_EQ(readBytes(readOnly), kNew);
         EXPECT_EQ(modeOf(readOnly), 0444u);
     }
@@ -319,8 +323,8 @@ TEST(WriteFileSafely, KeepsOwnerGroupAndSetUserBit) {
     ASSERT_EQ(::chmod(target.c_str(), 04750), 0);
     const struct stat before = statOf(target);
 
-    const Status status = writeFileSafely(target, kNew);
-    ASSERT_TRUE(status.ok) << status.message;
+    const WriteResult status = writeFileSafely(target, kNew);
+    ASSERT_TRUE(status.complete()) << status.reason;
     const struct stat after = statOf(target);
     EXPECT_EQ(after.st_uid, before.st_uid);
     EXPECT_EQ(after.st_gid, before.st_gid);
@@ -458,13 +462,16 @@ TEST(WriteFileSafely, FaultsAtEveryStepLeaveWhatTheTableSays) {
             Bytes big(100'000);
             for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<std::uint8_t>(i * 13);
 
-            const Status status = writeFileSafely(system, target, big);
-            // A new file whose folder could not be flushed is written, with a warning.
+            const WriteResult status = writeFileSafely(system, target, big);
+            // A new file whose folder could not be flushed is written, and says so.
             const std::string reason = reasonIn(c, folder.path().string());
-            EXPECT_EQ(status.ok, c.left != Left::OldFile);
-            EXPECT_EQ(status.message, c.left == Left::OldFile ? reason : "");
-            EXPECT_EQ(status.warning,
-                      c.left == Left::NewFileUnflushed
+            EXPECT_EQ(status.outcome, c.left == Left::OldFile ? WriteResult::Outcome::kNotWritten
+                                      : c.left == Left::NewFileUnflushed
+                                          ? WriteResult::Outcome::kWrittenFolderNotFlushed
+                                          : WriteResult::Outcome::kWritten);
+            EXPECT_EQ(status.reason,
+                      c.left == Left::OldFile ? reason
+                      : c.left == Left::NewFileUnflushed
                           ? folder.path().string() + " could not be flushed: " + reason
                           : "");
             EXPECT_EQ(readBytes(target), c.left == Left::OldFile ? kOld : big);
@@ -527,8 +534,8 @@ TEST(WriteFileSafely, KeepsExtendedAttributesAndTheAccessControlList) {
         FaultyFileSystem system;
         system.unnamedFiles = unnamed;
         system.folder = folder.path();
-        const Status status = writeFileSafely(system, target, kNew);
-        ASSERT_TRUE(status.ok) << status.message;
+        const WriteResult status = writeFileSafely(system, target, kNew);
+        ASSERT_TRUE(status.complete()) << status.reason;
         EXPECT_EQ(readBytes(target), kNew);
         EXPECT_EQ(attributesOf(target), before);
         EXPECT_EQ(modeOf(target), 0640u);
@@ -561,12 +568,12 @@ TEST(WriteFileSafely, RefusedMetadataDoesNotStopTheSave) {
             system.folder = folder.path();
             system.failing = call.name;
             system.failingError = error;
-            const Status status = writeFileSafely(system, target, kNew);
+            const WriteResult status = writeFileSafely(system, target, kNew);
             if (error == EIO) {
-                EXPECT_EQ(status.message, "Input/output error");
+                EXPECT_EQ(status.reason, "Input/output error");
                 EXPECT_EQ(readBytes(target), kOld);
             } else {
-                ASSERT_TRUE(status.ok) << status.message;
+                ASSERT_TRUE(status.complete()) << status.reason;
                 EXPECT_EQ(readBytes(target), kNew);
                 EXPECT_EQ(modeOf(target), call.expectedMode);
             }
@@ -630,10 +637,10 @@ TEST(WriteFileSafely, SavesOnAFatFileSystem) {
     const FatFileSystem fat(folder / "fat.img", mounted);
     if (!fat.unavailable.empty()) GTEST_SKIP() << fat.unavailable;
     const fs::path target = mounted / "ART.ANS";
-    Status status = writeFileSafely(target, kOld);
-    ASSERT_TRUE(status.ok) << status.message;
+    WriteResult status = writeFileSafely(target, kOld);
+    ASSERT_TRUE(status.complete()) << status.reason;
     status = writeFileSafely(target, kNew);
-    ASSERT_TRUE(status.ok) << status.message;
+    ASSERT_TRUE(status.complete()) << status.reason;
     EXPECT_EQ(readBytes(target), kNew);
     EXPECT_EQ(TempFolder::entriesOf(mounted), Entries{"ART.ANS"});
 }
@@ -648,7 +655,7 @@ TEST(WriteFileSafely, NoOneElseCanOpenTheNewContentsBeforeTheyAreInPlace) {
         FaultyFileSystem system;
         system.unnamedFiles = unnamed;
         system.folder = folder.path();
-        ASSERT_TRUE(writeFileSafely(system, target, kNew).ok);
+        ASSERT_TRUE(writeFileSafely(system, target, kNew).complete());
         if (unnamed) {
             EXPECT_EQ(system.entriesWhileWriting, Entries{"secret.ast"});  // no name at all
         } else {
@@ -681,15 +688,15 @@ TEST(WriteFileSafely, AFailedFolderFlushIsSaidAndTheNewFileStays) {
                 system.unnamedFiles = unnamed;
                 system.folderUnreadable = unreadable;
                 system.folder = folder.path();
-                ASSERT_TRUE(writeFileSafely(system, target, kOld).ok);  // without a fault
+                ASSERT_TRUE(writeFileSafely(system, target, kOld).complete());  // without a fault
                 EXPECT_EQ(system.calls.back(), unreadable ? "syncfs" : "fsync folder");
                 if (!existing) fs::remove(target);
 
                 system.failing = unreadable ? "syncfs" : "fsync folder";
                 system.failingError = EIO;
-                const Status status = writeFileSafely(system, target, kNew);
-                EXPECT_TRUE(status.ok);
-                EXPECT_EQ(status.warning,
+                const WriteResult status = writeFileSafely(system, target, kNew);
+                EXPECT_EQ(status.outcome, WriteResult::Outcome::kWrittenFolderNotFlushed);
+                EXPECT_EQ(status.reason,
                           folder.path().string() + " could not be flushed: Input/output error");
                 EXPECT_EQ(unflushedMessage("art.ans", status),
                           "art.ans was written, but " + folder.path().string() +
@@ -706,7 +713,7 @@ TEST(WriteFileSafely, ANewFileTakesItsNameWithoutATemporaryOne) {
     TempFolder folder;
     FaultyFileSystem system;
     system.folder = folder.path();
-    ASSERT_TRUE(writeFileSafely(system, folder / "new.ans", kNew).ok);
+    ASSERT_TRUE(writeFileSafely(system, folder / "new.ans", kNew).complete());
     EXPECT_EQ(system.calls, (std::vector<std::string>{"fsync file", "link", "fsync folder"}));
     EXPECT_EQ(readBytes(folder / "new.ans"), kNew);
 }
@@ -718,60 +725,84 @@ TEST(WriteFileSafely, FallsBackToANamedFileWhenLinkingFails) {
     system.failing = "link";
     system.failingError = EMLINK;
     system.folder = folder.path();
-    const Status status = writeFileSafely(system, folder / "art.ans", kNew);
-    ASSERT_TRUE(status.ok) << status.message;
+    const WriteResult status = writeFileSafely(system, folder / "art.ans", kNew);
+    ASSERT_TRUE(status.complete()) << status.reason;
     EXPECT_EQ(readBytes(folder / "art.ans"), kNew);
     EXPECT_EQ(folder.entries(), Entries{"art.ans"});
 }
 
-TEST(ReadFileStart, ReadsTheWholeFileOrItsStart) {
+TEST(ReadInput, ReadsTheWholeFileOrItsStart) {
     TempFolder folder;
     const auto path = folder / "data";
     writeBytes(path, kOld);
 
-    const FileRead whole = readFileStart(path, 1000);
-    ASSERT_TRUE(whole.status.ok) << whole.status.message;
-    EXPECT_EQ(whole.fileSize, kOld.size());
-    EXPECT_EQ(whole.bytes, kOld);
+    const Result<InputStart> whole = readInput(Input::file(path), 1000);
+    ASSERT_TRUE(whole.ok()) << whole.message();
+    EXPECT_EQ(whole.value().bytes, kOld);
+    EXPECT_FALSE(whole.value().goesOn);
 
     // One byte more than asked for is read, to tell that the file goes on.
-    const FileRead start = readFileStart(path, 3);
-    ASSERT_TRUE(start.status.ok);
-    EXPECT_EQ(start.fileSize, 4u);
-    EXPECT_EQ(start.bytes, (Bytes{'o', 'l', 'd'}));
+    const Result<InputStart> start = readInput(Input::file(path), 3);
+    ASSERT_TRUE(start.ok());
+    EXPECT_EQ(start.value().bytes, (Bytes{'o', 'l', 'd'}));
+    EXPECT_TRUE(start.value().goesOn);
+    EXPECT_EQ(readSizeText(start.value()), "more than 3 bytes");
 
-    const FileRead exact = readFileStart(path, kOld.size());
-    EXPECT_EQ(exact.fileSize, kOld.size());
+    const Result<InputStart> exact = readInput(Input::file(path), kOld.size());
+    ASSERT_TRUE(exact.ok());
+    EXPECT_FALSE(exact.value().goesOn);
 
     writeBytes(path, {});
-    const FileRead empty = readFileStart(path, 1000);
-    ASSERT_TRUE(empty.status.ok);
-    EXPECT_EQ(empty.fileSize, 0u);
-    EXPECT_TRUE(empty.bytes.empty());
+    const Result<InputStart> empty = readInput(Input::file(path), 1000);
+    ASSERT_TRUE(empty.ok());
+    EXPECT_TRUE(empty.value().bytes.empty());
+    EXPECT_EQ(readSizeText(empty.value()), "0 bytes");
 }
 
-TEST(ReadFileStart, ReadsALargeFileCompletely) {
+TEST(ReadInput, ReadsALargeFileCompletely) {
     TempFolder folder;
     const auto path = folder / "large";
     Bytes bytes(3'000'000);
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7);
     writeBytes(path, bytes);
-    const FileRead read = readFileStart(path, bytes.size());
-    ASSERT_TRUE(read.status.ok);
-    EXPECT_EQ(read.bytes, bytes);
+    const Result<InputStart> read = readInput(Input::file(path), bytes.size());
+    ASSERT_TRUE(read.ok());
+    EXPECT_EQ(read.value().bytes, bytes);
 }
 
-TEST(ReadFileStart, FailuresGiveTheReason) {
+// The window reads regular files only, without waiting; the converter reads anything readable.
+TEST(ReadInput, FailuresGiveTheReason) {
     TempFolder folder;
-    const FileRead missing = readFileStart(folder / "missing", 100);
-    EXPECT_FALSE(missing.status.ok);
-    EXPECT_EQ(missing.status.message, "No such file or directory");
-    EXPECT_TRUE(missing.bytes.empty());
+    const Result<InputStart> missing = readInput(Input::file(folder / "missing"), 100);
+    EXPECT_FALSE(missing.ok());
+    EXPECT_EQ(missing.message(), "No such file or directory");
 
-    const FileRead directory = readFileStart(folder.path(), 100, FileKinds::AnyReadable);
-    EXPECT_FALSE(directory.status.ok);
-    EXPECT_EQ(directory.status.message, "Is a directory");
-    EXPECT_TRUE(directory.bytes.empty());
+    const Result<InputStart> directory =
+        readInput(Input::file(folder.path(), FileKinds::AnyReadable), 100);
+    EXPECT_FALSE(directory.ok());
+    EXPECT_EQ(directory.message(), "Is a directory");
+
+    const Result<InputStart> device = readInput(Input::file("/dev/zero"), 100);
+    EXPECT_FALSE(device.ok());
+    EXPECT_EQ(device.message(), "is not a regular file");
+    const Result<InputStart> zeros =
+        readInput(Input::file("/dev/zero", FileKinds::AnyReadable), 100);
+    ASSERT_TRUE(zeros.ok());
+    EXPECT_EQ(zeros.value().bytes, Bytes(100, 0));
+    EXPECT_TRUE(zeros.value().goesOn);
+}
+
+TEST(ByteCountText, GroupsThousands) {
+    const std::pair<std::uintmax_t, const char*> cases[] = {
+        {0, "0 bytes"},
+        {1, "1 byte"},
+        {22, "22 bytes"},
+        {999, "999 bytes"},
+        {1000, "1,000 bytes"},
+        {1621620, "1,621,620 bytes"},
+        {12345678901, "12,345,678,901 bytes"},
+    };
+    for (const auto& [count, text] : cases) EXPECT_EQ(byteCountText(count), text);
 }
 
 }  // namespace

@@ -40,12 +40,12 @@ Entries sortedEntries(const TempFolder& folder) {
 TEST(WriteFileSafelyOnWindows, CreatesThenReplacesWithoutLeavingTemporaryFiles) {
     TempFolder folder;
     const auto target = folder / "work.ast";
-    ASSERT_TRUE(writeFileSafely(target, kOld).ok);
+    ASSERT_TRUE(writeFileSafely(target, kOld).complete());
     EXPECT_EQ(readBytes(target), kOld);
     ASSERT_TRUE(::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_HIDDEN));
 
-    const Status status = writeFileSafely(target, kNew);  // shorter: nothing old may remain
-    ASSERT_TRUE(status.ok) << status.message;
+    const WriteResult status = writeFileSafely(target, kNew);  // shorter: nothing old may remain
+    ASSERT_TRUE(status.complete()) << status.reason;
     EXPECT_EQ(readBytes(target), kNew);  // bytes as given: no text-mode line endings
     EXPECT_EQ(folder.entries(), Entries{"work.ast"});
     EXPECT_NE(::GetFileAttributesW(target.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
@@ -61,18 +61,18 @@ TEST(WriteFileSafelyOnWindows, RefusedReplaceKeepsTheOldFile) {
     const HANDLE holder = ::CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(holder, INVALID_HANDLE_VALUE);
-    const Status whileHeld = writeFileSafely(target, kNew);
+    const WriteResult whileHeld = writeFileSafely(target, kNew);
     ::CloseHandle(holder);
-    EXPECT_FALSE(whileHeld.ok);
-    EXPECT_FALSE(whileHeld.message.empty());
+    EXPECT_FALSE(whileHeld.complete());
+    EXPECT_FALSE(whileHeld.reason.empty());
     EXPECT_EQ(readBytes(target), kOld);
     EXPECT_EQ(folder.entries(), Entries{"art.ans"});
 
     ASSERT_TRUE(::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_READONLY));
-    const Status readOnly = writeFileSafely(target, kNew);
+    const WriteResult readOnly = writeFileSafely(target, kNew);
     ::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
-    EXPECT_FALSE(readOnly.ok);
-    EXPECT_EQ(readOnly.message, "Permission denied");
+    EXPECT_FALSE(readOnly.complete());
+    EXPECT_EQ(readOnly.reason, "Permission denied");
     EXPECT_EQ(readBytes(target), kOld);
     EXPECT_EQ(folder.entries(), Entries{"art.ans"});
 }
@@ -96,9 +96,9 @@ TEST(WriteFileSafelyOnWindows, FailuresGiveTheReasonAndLeaveNoTrace) {
         {"", "No such file or directory"},
     };
     for (const Case& c : cases) {
-        const Status status = writeFileSafely(c.target, kNew);
-        EXPECT_FALSE(status.ok) << c.target;
-        EXPECT_EQ(status.message, c.reason) << c.target;
+        const WriteResult status = writeFileSafely(c.target, kNew);
+        EXPECT_FALSE(status.complete()) << c.target;
+        EXPECT_EQ(status.reason, c.reason) << c.target;
     }
     EXPECT_EQ(sortedEntries(folder), Entries{"sub"});
     EXPECT_EQ(TempFolder::entriesOf(folder / "sub"), Entries{"inside"});
@@ -171,8 +171,8 @@ TEST(WriteFileSafelyOnWindows, WritesThroughASymbolicLinkAndKeepsIt) {
     if (!makeSymbolicLink(L"real.ans", folder / "link.ans")) {
         GTEST_SKIP() << "this system lets the user make no symbolic link";
     }
-    const Status status = writeFileSafely(folder / "link.ans", kNew);
-    ASSERT_TRUE(status.ok) << status.message;
+    const WriteResult status = writeFileSafely(folder / "link.ans", kNew);
+    ASSERT_TRUE(status.complete()) << status.reason;
     EXPECT_EQ(readBytes(folder / "real.ans"), kNew);
     EXPECT_EQ(reachedName(folder / "link.ans"), L"real.ans");
     EXPECT_EQ(sortedEntries(folder), (Entries{"link.ans", "real.ans"}));
@@ -186,8 +186,8 @@ TEST(WriteFileSafelyOnWindows, WritesADeviceStraight) {
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(folder.path());
     for (const wchar_t* device : {L"NUL", L"nul"}) {
-        const Status status = writeFileSafely(device, kNew);
-        EXPECT_TRUE(status.ok) << status.message;
+        const WriteResult status = writeFileSafely(device, kNew);
+        EXPECT_TRUE(status.complete()) << status.reason;
     }
     std::filesystem::current_path(previous);
     EXPECT_TRUE(folder.empty());
@@ -258,9 +258,9 @@ TEST(WriteFileSafelyOnWindows, FaultsAtEveryStepLeaveWhatTheTableSays) {
         writeBytes(target, kOld);
         ASSERT_TRUE(::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_HIDDEN));
 
-        const Status status = writeFileSafely(system, target, kNew);
-        EXPECT_EQ(status.ok, c.left == Left::NewFile);
-        EXPECT_EQ(status.message, reasonIn(c, utf8Of(folder.path())));
+        const WriteResult status = writeFileSafely(system, target, kNew);
+        EXPECT_EQ(status.complete(), c.left == Left::NewFile);
+        EXPECT_EQ(status.reason, reasonIn(c, utf8Of(folder.path())));
         EXPECT_EQ(readBytes(target), c.left == Left::OldFile ? kOld : kNew);
         EXPECT_EQ(folder.entries(), Entries{"art.ans"});
     }
@@ -275,8 +275,8 @@ TEST(WriteFileSafelyOnWindows, NamesOutsideAsciiReachTheSystemIntact) {
         "\xD1\x80\xD0\xB8\xD1\x81\xD1\x83\xD0\xBD\xD0\xBE\xD0\xBA.ast";
     const std::filesystem::path target = pathFromUtf8(utf8Of(folder.path()) + "\\" + name);
 
-    const Status status = writeFileSafely(target, kNew);
-    ASSERT_TRUE(status.ok) << status.message;
+    const WriteResult status = writeFileSafely(target, kNew);
+    ASSERT_TRUE(status.complete()) << status.reason;
 
     std::vector<std::wstring> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
@@ -288,10 +288,10 @@ TEST(WriteFileSafelyOnWindows, NamesOutsideAsciiReachTheSystemIntact) {
             L"\u00E9t\u00E9 \u2591\u2592\u2593 \u0440\u0438\u0441\u0443\u043D\u043E\u043A.ast"});
     EXPECT_EQ(utf8Of(target.filename()), name);
 
-    const FileRead read = readFileStart(target, 100);
-    ASSERT_TRUE(read.status.ok) << read.status.message;
-    EXPECT_EQ(read.bytes, kNew);
-    ASSERT_TRUE(writeFileSafely(target, kOld).ok);
+    const Result<InputStart> read = readInput(Input::file(target), 100);
+    ASSERT_TRUE(read.ok()) << read.message();
+    EXPECT_EQ(read.value().bytes, kNew);
+    ASSERT_TRUE(writeFileSafely(target, kOld).complete());
     EXPECT_EQ(readBytes(target), kOld);
 }
 
@@ -301,27 +301,26 @@ TEST(ReadFileOnWindows, ReadsTheStartAndCountsWhatItRead) {
     const auto path = folder / "data";
     writeBytes(path, kOld);
 
-    const FileRead whole = readFileStart(path, 1000);
-    ASSERT_TRUE(whole.status.ok) << whole.status.message;
-    EXPECT_EQ(whole.bytes, kOld);
-    EXPECT_EQ(whole.fileSize, kOld.size());
+    const Result<InputStart> whole = readInput(Input::file(path), 1000);
+    ASSERT_TRUE(whole.ok()) << whole.message();
+    EXPECT_EQ(whole.value().bytes, kOld);
+    EXPECT_FALSE(whole.value().goesOn);
 
-    const FileRead start = readFileStart(path, 3);
-    ASSERT_TRUE(start.status.ok) << start.status.message;
-    EXPECT_EQ(start.bytes, (std::vector<std::uint8_t>{'o', 'l', 'd'}));
-    EXPECT_EQ(start.fileSize, 4u);
+    const Result<InputStart> start = readInput(Input::file(path), 3);
+    ASSERT_TRUE(start.ok()) << start.message();
+    EXPECT_EQ(start.value().bytes, (std::vector<std::uint8_t>{'o', 'l', 'd'}));
+    EXPECT_TRUE(start.value().goesOn);
 
-    std::vector<std::uint8_t> buffer(kOld.size());
-    const FileReadInto exact = readFileInto(path, buffer);
-    ASSERT_TRUE(exact.status.ok) << exact.status.message;
-    EXPECT_EQ(buffer, kOld);
-    EXPECT_EQ(exact.fileSize, kOld.size());
+    const Result<InputStart> exact = readInput(Input::file(path), kOld.size());
+    ASSERT_TRUE(exact.ok()) << exact.message();
+    EXPECT_EQ(exact.value().bytes, kOld);
+    EXPECT_FALSE(exact.value().goesOn);
 
     writeBytes(path, {});
-    const FileRead empty = readFileStart(path, 1000);
-    ASSERT_TRUE(empty.status.ok);
-    EXPECT_TRUE(empty.bytes.empty());
-    EXPECT_EQ(empty.fileSize, 0u);
+    const Result<InputStart> empty = readInput(Input::file(path), 1000);
+    ASSERT_TRUE(empty.ok());
+    EXPECT_TRUE(empty.value().bytes.empty());
+    EXPECT_FALSE(empty.value().goesOn);
 }
 
 // Only files on disk are read by the window; a folder or a device is refused at once, and the
@@ -340,16 +339,9 @@ TEST(ReadFileOnWindows, RefusesWhatIsNotAFile) {
         {"NUL", FileKinds::RegularOnly, "is not a regular file"},
     };
     for (const Case& c : cases) {
-        const FileRead read = readFileStart(c.path, 100, c.kinds);
-        EXPECT_FALSE(read.status.ok) << c.path;
-        EXPECT_EQ(read.status.message, c.reason) << c.path;
-        EXPECT_TRUE(read.bytes.empty());
-
-        std::vector<std::uint8_t> buffer(8, 0xEE);
-        const FileReadInto into = readFileInto(c.path, buffer, c.kinds);
-        EXPECT_FALSE(into.opened) << c.path;
-        EXPECT_EQ(into.status.message, c.reason) << c.path;
-        EXPECT_EQ(buffer, std::vector<std::uint8_t>(8, 0xEE));
+        const Result<InputStart> read = readInput(Input::file(c.path, c.kinds), 100);
+        EXPECT_FALSE(read.ok()) << c.path;
+        EXPECT_EQ(read.message(), c.reason) << c.path;
     }
 }
 

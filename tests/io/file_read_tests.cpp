@@ -38,73 +38,50 @@ std::vector<std::uint8_t> countingBytes(std::size_t n) {
 }
 
 // A file of `size` bytes given `chunk` at a time, read into at most `limit` bytes: how many are
-// kept, and how many counted (one more when the file goes on).
+// kept, and whether the file goes on past them.
 struct ReadCase {
     std::size_t size, chunk, limit, kept;
-    std::uintmax_t counted;
+    bool goesOn;
 };
 
-// A buffer is filled across short reads; a full one is followed by one byte more, counted.
-TEST(FileRead, IntoBufferCountsOneByteMoreWhenTheFileGoesOn) {
-    const ReadCase cases[] = {
-        {0, 7, 10, 0, 0},     // empty file
-        {5, 2, 10, 5, 5},     // short file, short reads
-        {10, 3, 10, 10, 10},  // exactly the buffer: the extra read finds the end
-        {11, 3, 10, 10, 11},  // one byte more
-        {5000, 1, 10, 10, 11},
-        {3, 1, 0, 0, 1},  // an empty buffer still tells whether the file has anything
-    };
-    for (const ReadCase& c : cases) {
-        ScriptedFile file{c.size, c.chunk};
-        std::vector<std::uint8_t> buffer(c.limit, 0xEE);
-        const BufferRead read = readIntoBuffer(file.reader(), buffer);
-        EXPECT_TRUE(read.status.ok) << c.size;
-        EXPECT_EQ(read.bytesRead, c.kept) << c.size;
-        EXPECT_EQ(read.counted, c.counted) << c.size;
-        const std::vector<std::uint8_t> expected = countingBytes(c.kept);
-        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), buffer.begin())) << c.size;
-    }
-}
-
+// The buffer grows across short reads to the file or the limit; a full one is followed by one
+// byte more, which tells whether the file goes on.
 TEST(FileRead, StartGrowsToTheFileOrTheLimit) {
     const ReadCase cases[] = {
-        {0, 4096, 1 << 20, 0, 0},
-        {100, 7, 1 << 20, 100, 100},
-        {200000, 4096, 1 << 20, 200000, 200000},  // past the first buffer of 64 KiB, twice
-        {200000, 65536, 150000, 150000, 150001},  // cut at the limit, one more counted
-        {150000, 65536, 150000, 150000, 150000},
+        {0, 4096, 1 << 20, 0, false},
+        {0, 7, 10, 0, false},    // empty file, small limit
+        {5, 2, 10, 5, false},    // short file, short reads
+        {10, 3, 10, 10, false},  // exactly the limit: the extra read finds the end
+        {11, 3, 10, 10, true},   // one byte more
+        {5000, 1, 10, 10, true},
+        {3, 1, 0, 0, true},  // a limit of 0 still tells whether there is anything
+        {100, 7, 1 << 20, 100, false},
+        {200000, 4096, 1 << 20, 200000, false},  // past the first buffer of 64 KiB, twice
+        {200000, 65536, 150000, 150000, true},   // cut at the limit
+        {150000, 65536, 150000, 150000, false},
     };
     for (const ReadCase& c : cases) {
         ScriptedFile file{c.size, c.chunk};
-        const StartRead read = readStart(file.reader(), c.limit);
-        EXPECT_TRUE(read.status.ok) << c.size;
-        EXPECT_EQ(read.bytes, countingBytes(c.kept)) << c.size;
-        EXPECT_EQ(read.counted, c.counted) << c.size;
+        const Result<InputStart> read = readStart(file.reader(), c.limit);
+        ASSERT_TRUE(read.ok()) << c.size;
+        EXPECT_EQ(read.value().bytes, countingBytes(c.kept)) << c.size;
+        EXPECT_EQ(read.value().goesOn, c.goesOn) << c.size;
     }
 }
 
-// A failing read stops the loop and its reason comes back; the start read keeps no bytes.
+// A failing read stops the loop and its reason comes back, also in the read that tells whether
+// the file goes on.
 TEST(FileRead, AFailureStopsTheReadWithItsReason) {
-    ScriptedFile intoFile{100, 10, 30};
-    std::vector<std::uint8_t> buffer(100);
-    const BufferRead into = readIntoBuffer(intoFile.reader(), buffer);
-    EXPECT_FALSE(into.status.ok);
-    EXPECT_EQ(into.status.message, "Input/output error");
-    EXPECT_EQ(into.bytesRead, 30u);  // what arrived before the failure stays in the buffer
-    EXPECT_EQ(intoFile.calls, 4);
-
     ScriptedFile startFile{100000, 4096, 70000};
-    const StartRead start = readStart(startFile.reader(), 1 << 20);
-    EXPECT_FALSE(start.status.ok);
-    EXPECT_EQ(start.status.message, "Input/output error");
-    EXPECT_TRUE(start.bytes.empty());
+    const Result<InputStart> start = readStart(startFile.reader(), 1 << 20);
+    EXPECT_FALSE(start.ok());
+    EXPECT_EQ(start.message(), "Input/output error");
+    EXPECT_EQ(startFile.calls, 70000 / 4096 + 2);  // no call after the failing one
 
-    // A failure in the read that tells whether the file goes on is a failure too.
     ScriptedFile onFile{20, 10, 10};
-    std::vector<std::uint8_t> ten(10);
-    const BufferRead on = readIntoBuffer(onFile.reader(), ten);
-    EXPECT_FALSE(on.status.ok);
-    EXPECT_EQ(on.bytesRead, 10u);
+    const Result<InputStart> on = readStart(onFile.reader(), 10);
+    EXPECT_FALSE(on.ok());
+    EXPECT_EQ(on.message(), "Input/output error");
 }
 
 }  // namespace

@@ -72,9 +72,9 @@ bool holdsTheStroke(const CellGrid& grid) {
 }
 
 std::unique_ptr<CellGrid> loadWhole(const std::filesystem::path& file) {
-    std::unique_ptr<CellGrid> grid = makeCellGrid();
-    if (!loadProject(file, *grid).complete()) return nullptr;
-    return grid;
+    Result<ProjectRead> read = readProject(Input::file(file));
+    if (!read.ok() || !read.value().complete()) return nullptr;
+    return std::move(read.value().grid);
 }
 
 TEST(RecoveryWindow, QuitWritesThePaintingAndAKillKeepsIt) {

@@ -1,0 +1,29 @@
+// What the file code of both systems shares: where a write goes, and the texts of sizes.
+#include <string>
+
+#include "io/file_io.h"
+
+namespace telvar {
+
+WriteResult writeOutput(const Output& output, std::span<const std::uint8_t> bytes) {
+    if (output.standardOutput) return WriteResult::of(writeStandardOutput(bytes));
+    return output.writeFile ? output.writeFile(output.path, bytes)
+                            : writeFileSafely(output.path, bytes);
+}
+
+std::string byteCountText(std::uintmax_t count) {
+    const std::string digits = std::to_string(count);
+    std::string grouped;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) grouped.push_back(',');
+        grouped.push_back(digits[i]);
+    }
+    return grouped + (count == 1 ? " byte" : " bytes");
+}
+
+std::string readSizeText(const InputStart& start) {
+    const std::string size = byteCountText(start.bytes.size());
+    return start.goesOn ? "more than " + size : size;
+}
+
+}  // namespace telvar
