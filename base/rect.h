@@ -16,7 +16,11 @@ struct Rect {
 
 // Smallest rectangle holding both; an empty rectangle adds nothing.
 Rect unite(const Rect& a, const Rect& b);
+// The part both cover; empty when they do not meet.
+Rect intersect(const Rect& a, const Rect& b);
 // The part of r inside a surface of the given size.
 Rect clipTo(const Rect& r, std::int32_t width, std::int32_t height);
+// Whether the pixel lies inside r.
+bool contains(const Rect& r, std::int32_t x, std::int32_t y);
 
 }  // namespace telvar

@@ -1,7 +1,7 @@
 # Include isolation. Every library's headers are included by their folder ("model/cell_grid.h"),
 # but no library is given the project root: each gets a folder of its own in the build tree that
-# holds links to the folders (or single headers) it may see, its own level and those below. An
-# include that reaches up a level finds no file there and fails to compile. The folder is
+# holds links to the folders (or single headers) it may see, its own layer and those below. An
+# include that reaches up a layer finds no file there and fails to compile. The folder is
 # PUBLIC, so a target that links a library sees what that library sees, which lies below it too.
 #
 # telvar_include_root(TARGET PATHS...) with PATHS relative to the project root, e.g.

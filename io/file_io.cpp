@@ -54,7 +54,6 @@ int PosixFileSystem::close(int fd) { return ::close(fd); }
 
 namespace {
 
-constexpr const char* kIsAFolder = "is a folder";
 constexpr const char* kOnlyOwnersReplace = "the folder lets only a file's owner replace it";
 constexpr int kMostLinksFollowed = 40;  // as the system itself allows
 
@@ -440,7 +439,7 @@ WriteResult writeFileSafely(PosixFileSystem& system, const std::filesystem::path
         if (S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode)) {
             return WriteResult::of(writeStraight(system, path, bytes));
         }
-        if (!S_ISREG(info.st_mode)) return WriteResult::notWritten("is not a regular file");
+        if (!S_ISREG(info.st_mode)) return WriteResult::notWritten(kNotARegularFile);
         // Refused as the shell would refuse it: root may still replace a read-only file.
         if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
             return WriteResult::notWritten(reasonOf(errno));
@@ -486,7 +485,7 @@ Result<int> openForReading(const std::filesystem::path& path, FileKinds kinds) {
     if (::fstat(fd, &info) != 0) {
         reason = reasonOf(errno);
     } else if (kinds == FileKinds::RegularOnly && !S_ISREG(info.st_mode)) {
-        reason = "is not a regular file";
+        reason = kNotARegularFile;
     } else if (S_ISDIR(info.st_mode)) {
         reason = reasonOf(EISDIR);
     }

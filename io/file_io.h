@@ -15,6 +15,10 @@
 
 namespace telvar {
 
+// The reasons the file code gives of its own, beside the system's.
+inline constexpr const char* kIsAFolder = "is a folder";
+inline constexpr const char* kNotARegularFile = "is not a regular file";
+
 // What a safe write did: the target holds the new content, or it holds it but its folder could
 // not be flushed (so the new content may not survive a power cut), or nothing was written and
 // the target is as it was.

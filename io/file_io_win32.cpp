@@ -12,7 +12,6 @@
 
 namespace telvar {
 
-constexpr const char* kIsAFolder = "is a folder";
 constexpr const char* kNotAFolder = "Not a directory";
 
 std::string windowsErrorReason(DWORD error) {
@@ -308,7 +307,7 @@ Result<HANDLE> openForReading(const std::filesystem::path& path, FileKinds kinds
         reason = windowsErrorReason(::GetLastError());
     } else if (kinds == FileKinds::RegularOnly &&
                (!onDisk || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)) {
-        reason = "is not a regular file";
+        reason = kNotARegularFile;
     } else if (onDisk && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         reason = "Is a directory";
     }

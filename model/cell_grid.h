@@ -77,7 +77,8 @@ enum class StepDirection { Up, Down };
 ShadeLevel stepUp(ShadeLevel level);
 ShadeLevel stepDown(ShadeLevel level);
 
-// Whether the position names a stored cell: column 0-79, row 0-999.
+// Whether the position names a stored cell: column 0-80, row 0-1000 (the shown cells and the
+// stored column and row beyond them).
 constexpr bool insideGrid(CellPosition position) {
     return position.column >= 0 && position.column < kGridColumns && position.row >= 0 &&
            position.row < kGridRows;

@@ -23,7 +23,9 @@ using AnsiPalette = std::array<Colour, kColourCount>;
 using Ramp = std::array<Colour, 4>;
 
 Palette buildPalette();
-// Exchanges red and blue of every entry, then swaps entries 3 and 6 (cyan and brown).
+// The PC colours in SGR order: each entry with red and blue exchanged (PC colour 1 is blue, SGR
+// colour 1 red), except entries 3 and 6, which are PC colours 6 (brown) and 3 (cyan) as they
+// are.
 AnsiPalette buildAnsiPalette(const Palette& palette);
 
 // A level is pair * 4 + shade. Shade = level & 3 (0-3: blank, light, medium, dark), negative

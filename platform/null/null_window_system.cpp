@@ -16,19 +16,6 @@ Rect viewportOf(const NullControl& area) {
             std::max(0, area.frame.height - 2 * kScrollAreaBorder)};
 }
 
-Rect intersect(const Rect& a, const Rect& b) {
-    const std::int32_t left = std::max(a.x, b.x);
-    const std::int32_t top = std::max(a.y, b.y);
-    const std::int32_t right = std::min(a.x + a.width, b.x + b.width);
-    const std::int32_t bottom = std::min(a.y + a.height, b.y + b.height);
-    if (right <= left || bottom <= top) return {};
-    return {left, top, right - left, bottom - top};
-}
-
-bool contains(const Rect& r, std::int32_t x, std::int32_t y) {
-    return x >= r.x && y >= r.y && x < r.x + r.width && y < r.y + r.height;
-}
-
 }  // namespace
 
 ImageCopy::ImageCopy(const Surface& image)

@@ -18,5 +18,18 @@ TEST(Rect, UniteAndClip) {
     EXPECT_TRUE(clipTo({kMax, kMax, kMax, kMax}, 10, 10).empty());
 }
 
+// Edges far off any surface must not overflow: x + width is taken in 64 bits.
+TEST(Rect, IntersectAndContain) {
+    EXPECT_EQ(intersect({0, 0, 10, 10}, {5, -5, 10, 10}), (Rect{5, 0, 5, 5}));
+    EXPECT_TRUE(intersect({0, 0, 10, 10}, {10, 0, 5, 5}).empty());  // touching is not meeting
+    EXPECT_TRUE(intersect({0, 0, 10, 10}, {2, 2, 0, 5}).empty());
+    EXPECT_EQ(intersect({kMax - 1, 0, kMax, 4}, {0, 0, kMax, 2}), (Rect{kMax - 1, 0, 1, 2}));
+    EXPECT_TRUE(contains({2, 3, 4, 5}, 2, 3));
+    EXPECT_TRUE(contains({2, 3, 4, 5}, 5, 7));
+    EXPECT_FALSE(contains({2, 3, 4, 5}, 6, 7));
+    EXPECT_FALSE(contains({2, 3, 4, 5}, 5, 8));
+    EXPECT_TRUE(contains({kMax - 1, 0, kMax, 1}, kMax, 0));
+}
+
 }  // namespace
 }  // namespace telvar
