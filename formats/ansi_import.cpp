@@ -7,6 +7,7 @@
 #include <memory>
 #include <type_traits>
 
+#include "formats/ansi_export.h"
 #include "formats/project_file.h"
 #include "formats/sauce.h"
 #include "model/palette.h"
@@ -15,7 +16,6 @@ namespace telvar {
 namespace {
 
 constexpr std::uint8_t kEscape = 0x1B;
-constexpr std::uint8_t kEndOfText = 0x1A;  // DOS end of file: what follows is not art
 constexpr std::size_t kSniffSize = 4096;
 
 // How a character reads: the level it becomes, and whether it is one the grid cannot show.
@@ -41,7 +41,7 @@ constexpr std::array<CharacterReading, 256> kCharacterReadings = [] {
         table[half] = {kHalfBlockLevel, kHalfBlock};
     }
     for (const std::uint8_t control :
-         {std::uint8_t{'\r'}, std::uint8_t{'\n'}, kEscape, kEndOfText}) {
+         {std::uint8_t{'\r'}, std::uint8_t{'\n'}, kEscape, kEndOfFile}) {
         table[control] = {0, kOther, true};
     }
     return table;
@@ -78,7 +78,6 @@ constexpr Pen withCode(Pen pen, std::int32_t code) {
 // The export's sequence before each cell, ESC [ 0 ; P ; P ; 4 b ; 3 f m, and its character. Both
 // P are one digit or a space (an empty parameter), b and f digits 0-7. It starts with a reset,
 // so the colours after it follow from P, P, b and f alone, and are looked up.
-constexpr std::ptrdiff_t kExportRecordSize = 15;
 
 // A record's bytes as two words, compared under a mask in one step: the fixed bytes exactly; a
 // P byte only as far as 0x20-0x3F, a colour digit as '0'-'7', the character not at all.
@@ -89,9 +88,9 @@ struct RecordPattern {
     std::array<std::uint8_t, sizeof(RecordWords)> mask{};
 };
 
-constexpr RecordPattern recordPattern(const char (&pattern)[kExportRecordSize + 1]) {
+constexpr RecordPattern recordPattern(const char (&pattern)[kAnsiRecordSize + 1]) {
     RecordPattern record;
-    for (std::size_t i = 0; i < kExportRecordSize; ++i) {
+    for (std::size_t i = 0; i < kAnsiRecordSize; ++i) {
         switch (pattern[i]) {
             case 'P':  // a space or a digit, told apart by the attribute table
                 record.bytes[i] = 0x20;
@@ -254,7 +253,7 @@ class ArtReader {
                 column_ = 0;
                 ++row_;
                 ++at;
-            } else if (byte == kEndOfText) {
+            } else if (byte == kEndOfFile) {
                 // DOS's end of file: what follows (a SAUCE record's comments) is not art. Every
                 // sequence stops at a control character, so none takes it or what follows.
                 return;
@@ -311,8 +310,8 @@ class ArtReader {
             const auto row = static_cast<std::size_t>(row_);
             // A byte must follow each record (see matchesRecordPattern); the last record of
             // the text is left to the general reader.
-            const std::int64_t room =
-                std::min<std::int64_t>(rowEnd - column_, (end - at - 1) / kExportRecordSize);
+            const std::int64_t room = std::min<std::int64_t>(
+                rowEnd - column_, (end - at - 1) / static_cast<std::ptrdiff_t>(kAnsiRecordSize));
             // An erased row is filled only around the records written into it.
             const bool erased = rowErased_[row];
             if (erased) fillCells(row, 0, column_, rowFill_[row]);
@@ -321,7 +320,7 @@ class ArtReader {
                 lastColumn_ = std::max(lastColumn_, column_ + read - 1);
                 lastRow_ = std::max(lastRow_, row_);
             }
-            at += read * kExportRecordSize;
+            at += read * kAnsiRecordSize;
             column_ += read;
             const bool rowDone = column_ == rowEnd && column_ == width_;
             if (erased) {
@@ -335,7 +334,7 @@ class ArtReader {
             ++row_;
         }
         if (at != start) {
-            const std::uint8_t* const last = at - kExportRecordSize;
+            const std::uint8_t* const last = at - kAnsiRecordSize;
             pen_ = withCode(withCode(Pen{}, kParameterCodes[last[4] & 0x1F]),
                             kParameterCodes[last[6] & 0x1F]);
             pen_.background = last[9] - '0';
@@ -350,7 +349,7 @@ class ArtReader {
                                 std::int64_t count) {
         Cell* const cells = &grid_.cells[row * kGridColumns + static_cast<std::size_t>(column)];
         bool keepsKinds = rowKeepsKinds_[row];
-        for (std::int64_t i = 0; i < count; ++i, at += kExportRecordSize) {
+        for (std::int64_t i = 0; i < count; ++i, at += kAnsiRecordSize) {
             const int setting = kRecordSettings[(at[4] & 0x1F) * 32 + (at[6] & 0x1F)];
             if (!matchesRecordPattern(at) || setting < 0) return i;
             const CharacterReading reading = kCharacterReadings[at[14]];

@@ -9,7 +9,6 @@
 namespace telvar {
 namespace {
 
-constexpr std::uint8_t kEndOfFile = 0x1A;
 constexpr std::uint8_t kDataTypeCharacter = 1;
 constexpr std::uint8_t kFileTypeAnsi = 1;
 // Flags: bit 0 iCE colours (bright backgrounds, no blink); bits 1-2 letter spacing, 01 = 8

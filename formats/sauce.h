@@ -14,6 +14,8 @@
 
 namespace telvar {
 
+// The DOS end-of-file byte: the art's text ends there, and a SAUCE record may follow.
+inline constexpr std::uint8_t kEndOfFile = 0x1A;
 inline constexpr std::size_t kSauceRecordSize = 128;
 inline constexpr std::size_t kSauceTitleSize = 35;
 inline constexpr std::size_t kSauceAuthorSize = 20;
