@@ -7,6 +7,14 @@
 #include "app/startup.h"
 #include "platform/win32/win32_window_system.h"
 
+// The command line as UTF-16.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
 // After windows.h, which it needs.
 #include <shellapi.h>
 

@@ -1,7 +1,9 @@
 // The Win32 driver of the window contract: mouse messages go where the system would send them
 // (the window under the pointer, or the one that holds it), as the system would send them; keys
-// go in through SendInput and reach the window through the backend's own message loop. The
-// program's own tests under wine drive it the same way.
+// go in through SendInput and reach the window through the backend's own message loop; time
+// passes for the view's scrolling beyond the canvas's edge as the canvas's timer message. The
+// program's own tests under wine drive it the same way. The windows behind the program's numbers
+// and a canvas's frame and zoom are read from the backend's own state (win32_internal.h).
 #pragma once
 
 #include <algorithm>
@@ -10,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/win32_internal.h"
 #include "platform/win32/win32_window_system.h"
+#include "win32_state.h"
 #include "window_system_contract.h"
 
 namespace telvar::testing_win32 {
@@ -85,7 +89,7 @@ class Win32Driver final : public BackendDriver {
     // `autoScrollTimer` leaves the backend's timer running.
     explicit Win32Driver(bool autoScrollTimer = false) {
         SetCursorPos(1900, 1070);
-        system_.setAutoScrollTimer(autoScrollTimer);
+        setUpForTests(system_, 1080, autoScrollTimer);
     }
     ~Win32Driver() override {
         for (const auto& [timer, action] : idleActions()) KillTimer(nullptr, timer);
@@ -101,16 +105,16 @@ class Win32Driver final : public BackendDriver {
     // A canvas's window covers only what shows of it: its frame is the one its scroll area lays
     // it out by.
     Rect frameOf(std::int32_t number) override {
-        if (const std::optional<Rect> canvas = system_.canvasFrame(number)) return *canvas;
-        HWND control = system_.control(number);
+        if (const win32::Canvas* canvas = canvasOf(system_, number)) return canvas->frame;
+        HWND control = controlOf(system_, number);
         RECT r{};
         GetWindowRect(control, &r);
         MapWindowPoints(HWND_DESKTOP, GetParent(control), reinterpret_cast<POINT*>(&r), 2);
         return {r.left, r.top, r.right - r.left, r.bottom - r.top};
     }
-    bool windowShown() override { return IsWindowVisible(system_.mainWindow()) != FALSE; }
+    bool windowShown() override { return IsWindowVisible(mainWindowOf(system_)) != FALSE; }
     std::vector<std::string> menuEntries(std::size_t menu) override {
-        HMENU items = GetSubMenu(GetMenu(system_.mainWindow()), static_cast<int>(menu));
+        HMENU items = GetSubMenu(GetMenu(mainWindowOf(system_)), static_cast<int>(menu));
         std::vector<std::string> texts;
         for (int i = 0; i < GetMenuItemCount(items); ++i) {
             if (GetMenuState(items, i, MF_BYPOSITION) & MF_SEPARATOR) {
@@ -131,16 +135,16 @@ class Win32Driver final : public BackendDriver {
     }
     std::string labelText(std::int32_t number) override {
         wchar_t text[256] = {};
-        GetWindowTextW(system_.control(number), text, 256);
+        GetWindowTextW(controlOf(system_, number), text, 256);
         return utf8FromWide(text);
     }
     std::optional<Colour> shownColour(std::int32_t number, std::int32_t x,
                                       std::int32_t y) override {
-        if (system_.canvasFrame(number)) {
+        if (canvasOf(system_, number) != nullptr) {
             const POINT at = viewPointOf(number, x, y);
             return shownColourInView(number, at.x, at.y);
         }
-        return pixelOf(system_.control(number), POINT{x, y});
+        return pixelOf(controlOf(system_, number), POINT{x, y});
     }
     std::optional<Colour> shownColourInView(std::int32_t canvas, std::int32_t x,
                                             std::int32_t y) override {
@@ -149,7 +153,7 @@ class Win32Driver final : public BackendDriver {
         GetClientRect(area, &view);
         if (x < 0 || y < 0 || x >= view.right || y >= view.bottom) return std::nullopt;
         // The canvas's window covers the part of the view that shows it.
-        HWND shown = system_.control(canvas);
+        HWND shown = controlOf(system_, canvas);
         POINT at{x, y};
         MapWindowPoints(area, shown, &at, 1);
         RECT client{};
@@ -162,7 +166,7 @@ class Win32Driver final : public BackendDriver {
     }
     Rect visiblePart(std::int32_t area) override {
         RECT view{};
-        GetClientRect(system_.control(area), &view);
+        GetClientRect(controlOf(system_, area), &view);
         return {scrollInfo(area, SB_HORZ).nPos, scrollInfo(area, SB_VERT).nPos, view.right,
                 view.bottom};
     }
@@ -172,7 +176,7 @@ class Win32Driver final : public BackendDriver {
     }
     std::int32_t pageHeight(std::int32_t area) override {
         RECT view{};
-        GetClientRect(system_.control(area), &view);
+        GetClientRect(controlOf(system_, area), &view);
         return view.bottom;
     }
 
@@ -187,7 +191,7 @@ class Win32Driver final : public BackendDriver {
     }
     void pointerOnto(std::int32_t control) override {
         RECT r{};
-        GetWindowRect(system_.control(control), &r);
+        GetWindowRect(controlOf(system_, control), &r);
         movePointer({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
     }
     void press(MouseButton button) override {
@@ -217,7 +221,15 @@ class Win32Driver final : public BackendDriver {
     // The wheel goes to the window under the pointer, which passes it on to its parents.
     void turnWheel(std::int32_t delta) override { wheel(delta, 0); }
     void turnWheelWithCtrl(std::int32_t delta) override { wheel(delta, MK_CONTROL); }
-    void tick() override { system_.autoScrollTick(); }
+    // The message the canvas's timer would bring, to the canvas of this window system that holds
+    // the pointer.
+    void tick() override {
+        HWND holder = GetCapture();
+        if (holder == nullptr || !win32::isOfClass(holder, win32::kCanvasClass)) return;
+        const auto* canvas = win32::windowData<win32::Canvas>(holder);
+        if (canvas != nullptr && &canvas->owner == &win32::State::of(system_))
+            SendMessageW(holder, WM_TIMER, win32::kAutoScrollTimer, 0);
+    }
     void typeChord(const KeyChord& chord) override {
         activate();
         if (chord.character == kEscapeKey) {
@@ -246,19 +258,19 @@ class Win32Driver final : public BackendDriver {
     }
     void giveFocus(std::int32_t number) override {
         activate();
-        SetFocus(system_.control(number));
+        SetFocus(controlOf(system_, number));
     }
     void chooseMenuEntry(std::size_t menu, std::size_t position) override {
-        HMENU items = GetSubMenu(GetMenu(system_.mainWindow()), static_cast<int>(menu));
+        HMENU items = GetSubMenu(GetMenu(mainWindowOf(system_)), static_cast<int>(menu));
         const UINT command = GetMenuItemID(items, static_cast<int>(position));
-        SendMessageW(system_.mainWindow(), WM_COMMAND, MAKEWPARAM(command, 0), 0);
+        SendMessageW(mainWindowOf(system_), WM_COMMAND, MAKEWPARAM(command, 0), 0);
     }
-    void useCloseBox() override { SendMessageW(system_.mainWindow(), WM_SYSCOMMAND, SC_CLOSE, 0); }
+    void useCloseBox() override { SendMessageW(mainWindowOf(system_), WM_SYSCOMMAND, SC_CLOSE, 0); }
     void resizeWindow(std::int32_t width, std::int32_t height) override {
-        const LONG style = GetWindowLongW(system_.mainWindow(), GWL_STYLE);
+        const LONG style = GetWindowLongW(mainWindowOf(system_), GWL_STYLE);
         RECT outer{0, 0, width, height};
         AdjustWindowRectEx(&outer, static_cast<DWORD>(style), FALSE, 0);
-        SetWindowPos(system_.mainWindow(), nullptr, 0, 0, outer.right - outer.left,
+        SetWindowPos(mainWindowOf(system_), nullptr, 0, 0, outer.right - outer.left,
                      outer.bottom - outer.top, SWP_NOMOVE | SWP_NOZORDER);
     }
 
@@ -275,19 +287,20 @@ class Win32Driver final : public BackendDriver {
         SCROLLINFO info{};
         info.cbSize = sizeof info;
         info.fMask = SIF_ALL;
-        GetScrollInfo(system_.control(area), bar, &info);
+        GetScrollInfo(controlOf(system_, area), bar, &info);
         return info;
     }
     // The scroll area a canvas lies in.
     HWND areaOf(std::int32_t canvas) {
-        HWND area = GetParent(GetParent(system_.control(canvas)));
-        return area != nullptr ? area : system_.mainWindow();
+        HWND area = GetParent(GetParent(controlOf(system_, canvas)));
+        return area != nullptr ? area : mainWindowOf(system_);
     }
     // The point of the scroll area's visible part that shows (x, y) of a canvas: the top-left
     // screen pixel of that canvas pixel.
     POINT viewPointOf(std::int32_t canvas, std::int32_t x, std::int32_t y) {
-        const Rect frame = *system_.canvasFrame(canvas);
-        const std::int32_t zoom = system_.canvasZoom(canvas);
+        const win32::Canvas& shown = *canvasOf(system_, canvas);
+        const Rect frame = shown.frame;
+        const std::int32_t zoom = shown.zoom;
         SCROLLINFO across{};
         across.cbSize = sizeof across;
         across.fMask = SIF_POS;
@@ -341,11 +354,11 @@ class Win32Driver final : public BackendDriver {
         sendMouse(WM_MOUSEMOVE);
     }
     void activate() {
-        if (GetForegroundWindow() != system_.mainWindow())
-            SetForegroundWindow(system_.mainWindow());
+        if (GetForegroundWindow() != mainWindowOf(system_))
+            SetForegroundWindow(mainWindowOf(system_));
     }
 
-    Win32WindowSystem system_{1080};
+    Win32WindowSystem system_;
     POINT pointer_{1900, 1070};  // on the screen
     WPARAM held_ = 0;
 };

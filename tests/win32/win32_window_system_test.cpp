@@ -4,6 +4,9 @@
 // rules every backend keeps are in the contract suite (win32_contract.cpp).
 #include "platform/win32/win32_window_system.h"
 
+// The backend's own state (win32_internal.h) brings windows.h, which the dialogs' headers need.
+#include "win32_state.h"
+// After windows.h.
 #include <commdlg.h>
 #include <dlgs.h>
 #include <gtest/gtest.h>
@@ -21,6 +24,8 @@ namespace telvar {
 namespace {
 
 using namespace testing_controls;
+using testing_win32::controlOf;
+using testing_win32::mainWindowOf;
 // The colour a window shows at a point, in Colour's packing (which COLORREF shares); -1 where
 // nothing of the window is visible.
 std::int64_t shownColour(HWND window, int x, int y) {
@@ -87,6 +92,7 @@ class Win32WindowSystemTest : public ::testing::Test {
     void SetUp() override {
         // The real pointer stays away from the window: only the messages sent here move it.
         SetCursorPos(1900, 1070);
+        testing_win32::setUpForTests(system_, 1080, true);
         system_.openWindow(Rect{0, 0, 660, system_.desktopHeight() - 128}, "test window");
         system_.setMenu(Menu{"file",
                              {{0, "open", {'O', false}},
@@ -114,8 +120,8 @@ class Win32WindowSystemTest : public ::testing::Test {
         system_.appendItem(kModeSelector, "darken", nullptr);
     }
 
-    HWND canvas() const { return system_.control(kCanvas); }
-    HWND area() const { return system_.control(kScrollArea); }
+    HWND canvas() const { return controlOf(system_, kCanvas); }
+    HWND area() const { return controlOf(system_, kScrollArea); }
     int scrollPosition() const { return GetScrollPos(area(), SB_VERT); }
     // The colour at (x, y) of the scroll area's visible part, where the canvas's window covers
     // it; -1 elsewhere. The canvas's window covers only what shows of the canvas.
@@ -130,14 +136,14 @@ class Win32WindowSystemTest : public ::testing::Test {
     Surface canvas_ = makeSurface(640, 16000);
     Surface strip_ = makeSurface(96, 16);
     Surface swatch_ = makeSurface(32, 12);
-    Win32WindowSystem system_{1080};
+    Win32WindowSystem system_;
     std::int32_t height_ = 0;
 };
 
 // The menu bar lies inside the height asked for; the scroll area is a 2-pixel sunken client
 // edge with a vertical bar and no horizontal one (640 fits in 661), its range the contents.
 TEST_F(Win32WindowSystemTest, FrameMenuBarAndScrollAreaAsWin32ShowsThem) {
-    HWND window = system_.mainWindow();
+    HWND window = mainWindowOf(system_);
     ASSERT_EQ(height_, 952);
     wchar_t title[64] = {};
     GetWindowTextW(window, title, 64);
@@ -172,7 +178,7 @@ TEST_F(Win32WindowSystemTest, FrameMenuBarAndScrollAreaAsWin32ShowsThem) {
 
 // Each item shows its key after a tab; the title's first letter is marked for Alt.
 TEST_F(Win32WindowSystemTest, MenuTextsShowTheKeysAfterATab) {
-    HMENU bar = GetMenu(system_.mainWindow());
+    HMENU bar = GetMenu(mainWindowOf(system_));
     ASSERT_EQ(GetMenuItemCount(bar), 1);
     wchar_t text[64] = {};
     GetMenuStringW(bar, 0, text, 64, MF_BYPOSITION);
@@ -206,15 +212,15 @@ TEST_F(Win32WindowSystemTest, ScrollBarRequestsAndTheMainWindowsWheelAndKeys) {
     EXPECT_EQ(scrollPosition(), 10 + page);
     SendMessageW(area(), WM_VSCROLL, SB_LINEUP, 0);
     EXPECT_EQ(scrollPosition(), page);
-    SendMessageW(system_.mainWindow(), WM_MOUSEWHEEL,
+    SendMessageW(mainWindowOf(system_), WM_MOUSEWHEEL,
                  MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), 0);
     EXPECT_EQ(scrollPosition(), page + 48);
-    SendMessageW(system_.mainWindow(), WM_KEYDOWN, VK_END, 0);
+    SendMessageW(mainWindowOf(system_), WM_KEYDOWN, VK_END, 0);
     EXPECT_EQ(scrollPosition(), 16000 - page);
     Drawing(canvas_).fillRect({0, 15984, 8, 16}, 0xABAB00);
     EXPECT_EQ(shownInView(3, 15990 - scrollPosition()), 0xABAB00);
     EXPECT_EQ(shownInView(10, 20 - scrollPosition()), -1);
-    SendMessageW(system_.mainWindow(), WM_KEYDOWN, VK_HOME, 0);
+    SendMessageW(mainWindowOf(system_), WM_KEYDOWN, VK_HOME, 0);
     EXPECT_EQ(shownInView(10, 20), 0x0000AB);
 }
 
@@ -252,7 +258,7 @@ TEST_F(Win32WindowSystemTest, AtFourTimesTheCanvasWindowIsNoLargerThanTheView) {
 
 // The closed list shows its swatch at the small-icon size: 32 x 12 fits as 16 x 6.
 TEST_F(Win32WindowSystemTest, ListItemsDrawTheirSwatchesAtTheSmallIconSize) {
-    HWND picker = system_.control(kFirstPicker);
+    HWND picker = controlOf(system_, kFirstPicker);
     EXPECT_EQ(SendMessageW(picker, CB_GETCOUNT, 0, 0), 16);
     system_.setSelection(kFirstPicker, 0);
     RedrawWindow(picker, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
@@ -338,8 +344,8 @@ TEST(Win32Text, Utf8AndUtf16AndMenuItemTexts) {
     const std::string utf8 = "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9D\x84\x9E";
     EXPECT_EQ(wideFromUtf8(utf8), std::wstring(L"caf\u00e9 \u20ac \U0001D11E"));
     EXPECT_EQ(utf8FromWide(wideFromUtf8(utf8)), utf8);
-    EXPECT_EQ(menuItemText({0, "a&b", {'Z', true}}), L"a&&b\tCtrl+Shift+Z");
-    EXPECT_EQ(menuItemText({0, "about", {}}), L"about");
+    EXPECT_EQ(win32::menuItemText({0, "a&b", {'Z', true}}), L"a&&b\tCtrl+Shift+Z");
+    EXPECT_EQ(win32::menuItemText({0, "about", {}}), L"about");
 }
 
 }  // namespace
