@@ -4,14 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "app/event_loop.h"
-#include "app/file_commands.h"
-#include "app/recovery.h"
-#include "app/startup.h"
+#include "app/run_program.h"
 #include "platform/qt/qt_window_system.h"
 
 #ifndef TELVAR_MAC_BUILD
@@ -111,12 +109,8 @@ int main(int argc, char** argv) {
         message.passTo(qt_message_output);
     }
 
-    // The window shows the canvas in place: the state must outlive the window system.
     telvar::AppState state(TELVAR_MAC_BUILD ? telvar::macBuild() : telvar::windowsBuild());
     telvar::QtWindowSystem windows;
-    telvar::startUp(state, windows);
-    // "telvar FILE.ast" opens that project, as "open" would.
-    if (argc > 1) telvar::openProjectFile(state, windows, argv[1]);
-    telvar::keepRecoveryFile(state, windows);
-    return telvar::runEventLoop(state, windows);
+    return telvar::runProgram(state, windows,
+                              std::vector<std::filesystem::path>(argv + 1, argv + argc));
 }

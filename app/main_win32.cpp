@@ -1,10 +1,8 @@
 // The Windows program: the Win32 window system with the Windows build's constants.
 #include <filesystem>
+#include <vector>
 
-#include "app/event_loop.h"
-#include "app/file_commands.h"
-#include "app/recovery.h"
-#include "app/startup.h"
+#include "app/run_program.h"
 #include "platform/win32/win32_window_system.h"
 
 // The command line as UTF-16.
@@ -19,17 +17,15 @@
 #include <shellapi.h>
 
 int main() {
-    // The window shows the canvas in place: the state must outlive the window system.
+    // The arguments are taken as UTF-16, so that names in any script reach the file system
+    // unchanged.
+    std::vector<std::filesystem::path> arguments;
+    int count = 0;
+    if (LPWSTR* words = CommandLineToArgvW(GetCommandLineW(), &count)) {
+        if (count > 1) arguments.assign(words + 1, words + count);
+        LocalFree(words);
+    }
     telvar::AppState state(telvar::windowsBuild());
     telvar::Win32WindowSystem windows;
-    telvar::startUp(state, windows);
-    // "telvar FILE.ast" opens that project, as "open" would. The name is taken as UTF-16, so
-    // names in any script reach the file system unchanged.
-    int count = 0;
-    if (LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count)) {
-        if (count > 1) telvar::openProjectFile(state, windows, std::filesystem::path(arguments[1]));
-        LocalFree(arguments);
-    }
-    telvar::keepRecoveryFile(state, windows);
-    return telvar::runEventLoop(state, windows);
+    return telvar::runProgram(state, windows, arguments);
 }

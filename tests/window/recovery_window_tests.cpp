@@ -1,6 +1,6 @@
-// The window program as main runs it, on the real Qt window system (offscreen), in a child
-// process with its own state folder: a stroke painted through the canvas widget survives "quit"
-// and a kill -9.
+// The window program as main runs it (runProgram), on the real Qt window system (offscreen), in a
+// child process with its own state folder: a stroke painted through the canvas widget survives
+// "quit" and a kill -9.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -15,11 +15,10 @@
 #include <QTimer>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <thread>
 
-#include "app/event_loop.h"
-#include "app/recovery.h"
-#include "app/startup.h"
+#include "app/run_program.h"
 #include "formats/project_file.h"
 #include "platform/qt/qt_window_system.h"
 #include "support/temp_folder.h"
@@ -31,20 +30,8 @@ using testing_support::TempFolder;
 
 enum class Ending { Quit, Wait };
 
-// The child: telvar's main with a stroke along row 0 from column 0 to 9, then "quit" or a wait
-// for the kill. Never returns.
-[[noreturn]] void runProgram(const std::filesystem::path& stateHome, Ending ending) {
-    ::setenv("XDG_STATE_HOME", stateHome.c_str(), 1);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    int argc = 1;
-    char name[] = "telvar";
-    char* argv[] = {name, nullptr};
-    QApplication application(argc, argv);
-    AppState state(windowsBuild());
-    QtWindowSystem windows;
-    startUp(state, windows);
-    keepRecoveryFile(state, windows);
-    if (!state.recovery) ::_exit(2);
+// The stroke along row 0 from column 0 to 9, through the canvas widget, and "quit" after it.
+void strokeAndEnd(QtWindowSystem& windows, Ending ending) {
     QWidget* canvas = windows.widget(kCanvas);
     QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(4, 8));
     for (int column = 1; column < 10; ++column) {
@@ -57,7 +44,29 @@ enum class Ending { Quit, Wait };
             if (action->text() == "quit") QTimer::singleShot(0, action, &QAction::trigger);
         }
     }
-    ::_exit(runEventLoop(state, windows));
+}
+
+// The child: telvar's main, with the stroke once the program has started its recovery file
+// (the last step before its loop), then "quit" or a wait for the kill. Never returns.
+[[noreturn]] void runChild(const std::filesystem::path& stateHome, Ending ending) {
+    ::setenv("XDG_STATE_HOME", stateHome.c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    int argc = 1;
+    char name[] = "telvar";
+    char* argv[] = {name, nullptr};
+    QApplication application(argc, argv);
+    AppState state(windowsBuild());
+    QtWindowSystem windows;
+    // Qt may run timers while the window opens: until the recovery file is kept, look again.
+    std::function<void()> whenLooping = [&] {
+        if (!state.recovery) {
+            QTimer::singleShot(1, whenLooping);
+            return;
+        }
+        strokeAndEnd(windows, ending);
+    };
+    QTimer::singleShot(0, whenLooping);
+    ::_exit(runProgram(state, windows, {}));
 }
 
 // The painting the child leaves: levels 1 in row 0, columns 0 to 9, nothing else.
@@ -83,7 +92,7 @@ TEST(RecoveryWindow, QuitWritesThePaintingAndAKillKeepsIt) {
         const std::filesystem::path file = stateHome.path() / "telvar" / "recovery.ast";
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
-        if (child == 0) runProgram(stateHome.path(), ending);
+        if (child == 0) runChild(stateHome.path(), ending);
         int status = 0;
         if (ending == Ending::Wait) {
             // The kill comes once the stroke is on disk, within a generous limit.
