@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "model/line.h"
 #include "render/canvas_redraw.h"
 
 namespace telvar {
@@ -15,27 +16,6 @@ void pickRampFromCell(AppState& state, WindowSystem& windows, CellPosition cell)
                              static_cast<std::int32_t>(found - state.palette.begin()));
     }
     changeRamp(state, windows);
-}
-
-std::vector<ShadeLevel> lineLevels(std::size_t cells, bool rising) {
-    if (cells <= 1) return {static_cast<ShadeLevel>(rising ? kHighestLevel : 0)};
-    std::vector<ShadeLevel> levels;
-    const std::size_t last = cells - 1;
-    for (std::size_t i = 0; i < cells; ++i) {
-        // round(11 * i / last), halves up, in whole numbers.
-        const auto level = static_cast<ShadeLevel>((2 * kHighestLevel * i + last) / (2 * last));
-        levels.push_back(rising ? level : static_cast<ShadeLevel>(kHighestLevel - level));
-    }
-    return levels;
-}
-
-std::vector<CellPosition> lineCells(CellPosition from, CellPosition to) {
-    std::vector<CellPosition> cells{from};
-    if (!(to == from)) {
-        const std::vector<CellPosition> rest = cellsOfMove(from, to);
-        cells.insert(cells.end(), rest.begin(), rest.end());
-    }
-    return cells;
 }
 
 void startLine(AppState& state, StrokeButton button, CellPosition cell) {
@@ -82,6 +62,12 @@ void cancelLine(AppState& state) {
     if (!state.line) return;
     redrawCells(*state.grid, state.canvas, state.line->shown);
     state.line.reset();
+}
+
+void takeBackLine(AppState& state) {
+    if (!state.line) return;
+    state.cancelledLineButton = state.line->button;
+    cancelLine(state);
 }
 
 }  // namespace telvar

@@ -1,10 +1,7 @@
 // The canvas tools beside the stroke: picking the ramp from a cell, and the gradient line, which
 // shows the cells it will paint while its button is held and paints them, one undo step, when
-// the button is let go.
+// the button is let go. Its cells and levels are model/line.h's.
 #pragma once
-
-#include <cstddef>
-#include <vector>
 
 #include "app/app_state.h"
 #include "app/painting.h"
@@ -17,15 +14,6 @@ namespace telvar {
 // change and the pick is no undo step.
 void pickRampFromCell(AppState& state, WindowSystem& windows, CellPosition cell);
 
-// The levels along a line of `cells` cells from its first cell: the i-th of n is
-// round(11 * i / (n - 1)) when rising, 11 minus that when falling. One cell: 11 rising, 0
-// falling.
-std::vector<ShadeLevel> lineLevels(std::size_t cells, bool rising);
-
-// The cells of the line from `from` to `to`, from its first cell: the same straight line a fast
-// stroke steps.
-std::vector<CellPosition> lineCells(CellPosition from, CellPosition to);
-
 // Starts a line at the cell: it rises where the button's stroke would step up. Any line shown
 // before is taken back first.
 void startLine(AppState& state, StrokeButton button, CellPosition cell);
@@ -36,5 +24,9 @@ void moveLine(AppState& state, CellPosition cell);
 void finishLine(AppState& state);
 // Takes the line back: every cell looks as it did.
 void cancelLine(AppState& state);
+
+// Takes back a line still held (Escape, undo, redo, a menu command): its cells look as before,
+// and its button paints nothing more until it is let go.
+void takeBackLine(AppState& state);
 
 }  // namespace telvar

@@ -15,8 +15,10 @@ std::vector<Shortcut> zoomShortcuts();
 // The zoom after one step up (+1) or down (-1) from `zoom`, kept between 1 and kLargestZoom.
 std::int32_t steppedZoom(std::int32_t zoom, std::int32_t step);
 
-// Acts on the zoom keys and on the canvas's ZoomIn and ZoomOut; other events are ignored. A step
-// beyond 1 or kLargestZoom changes nothing, not even the scrolling.
-void handleZoomEvent(AppState& state, WindowSystem& windows, const Event& event);
+// Shows the canvas a step larger (+1) or smaller (-1), keeping the anchor's pixel in place. A
+// step beyond 1 or kLargestZoom changes nothing, not even the scrolling.
+void stepZoom(AppState& state, WindowSystem& windows, std::int32_t step, ZoomAnchor anchor);
+// Back to 1x, keeping the top-left of the view; at 1x already nothing changes.
+void resetZoom(AppState& state, WindowSystem& windows);
 
 }  // namespace telvar

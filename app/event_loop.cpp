@@ -1,5 +1,9 @@
 #include "app/event_loop.h"
 
+#include <algorithm>
+
+#include "app/canvas_events.h"
+#include "app/canvas_tools.h"
 #include "app/canvas_zoom.h"
 #include "app/file_commands.h"
 #include "app/painting.h"
@@ -7,15 +11,74 @@
 
 namespace telvar {
 
-bool handleEvent(AppState& state, WindowSystem& windows, const Event& event) {
-    if (event.kind == EventKind::Menu) {
-        takeBackLine(state);  // a command that reads or replaces the grid sees it as it is
-        handleMenuEvent(state, windows, event.number);
+namespace {
+
+void handleControlEvent(AppState& state, WindowSystem& windows, const Event& event) {
+    if (event.number == kCanvas) {
+        if (event.type == ControlEventType::ZoomIn) {
+            stepZoom(state, windows, 1, ZoomAnchor::Pointer);
+        } else if (event.type == ControlEventType::ZoomOut) {
+            stepZoom(state, windows, -1, ZoomAnchor::Pointer);
+        } else {
+            handleCanvasEvent(state, windows, event);
+        }
+    } else if (event.number == kModeSelector) {
+        state.mode = windows.selection(kModeSelector);
+    } else if (std::find(kColourPickers.begin(), kColourPickers.end(), event.number) !=
+               kColourPickers.end()) {
+        changeRamp(state, windows);
     }
-    handleControlEvent(state, windows, event);
-    handleShortcutEvent(state, event);
-    handleZoomEvent(state, windows, event);
-    return event.kind == EventKind::CloseRequest || state.quit;
+}
+
+// Undo, redo and Escape take back a line still held first, as a menu command does.
+void handleShortcutEvent(AppState& state, WindowSystem& windows, std::int32_t number) {
+    switch (number) {
+        case kShortcutUndo:
+            takeBackLine(state);
+            undoStroke(state);
+            break;
+        case kShortcutRedo:
+            takeBackLine(state);
+            redoStroke(state);
+            break;
+        case kShortcutCancelLine:
+            takeBackLine(state);
+            break;
+        case kShortcutZoomIn:
+            stepZoom(state, windows, 1, ZoomAnchor::TopLeft);
+            break;
+        case kShortcutZoomOut:
+            stepZoom(state, windows, -1, ZoomAnchor::TopLeft);
+            break;
+        case kShortcutZoomReset:
+            resetZoom(state, windows);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+bool handleEvent(AppState& state, WindowSystem& windows, const Event& event) {
+    switch (event.kind) {
+        case EventKind::CloseRequest:
+            return true;
+        case EventKind::Menu:
+            takeBackLine(state);  // a command that reads or replaces the grid sees it as it is
+            handleMenuEvent(state, windows, event.number);
+            break;
+        case EventKind::Control:
+            handleControlEvent(state, windows, event);
+            break;
+        case EventKind::Shortcut:
+            handleShortcutEvent(state, windows, event.number);
+            break;
+        case EventKind::Nothing:
+        case EventKind::Other:
+            break;
+    }
+    return state.quit;
 }
 
 int runEventLoop(AppState& state, WindowSystem& windows) {

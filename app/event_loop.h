@@ -1,5 +1,6 @@
-// The event loop: menu events go to the file commands, control events and the undo and redo
-// keys to the painting.
+// The event loop: each event goes, by its kind, to the one handler for it: a close request ends
+// the loop, menu events go to the file commands, control events to the canvas, the pickers and
+// the mode selector, and shortcuts to undo, redo, the line and the zoom.
 #pragma once
 
 #include "app/app_state.h"

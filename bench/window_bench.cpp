@@ -235,7 +235,7 @@ void BM_PaintAndDrawTile(benchmark::State& state) {
     for (auto _ : state) {
         for (std::int32_t column = 0; column < kStrokeCells; ++column) {
             const CellPosition cell{column, row};
-            const ShadeLevel level = paintCell(*grid, cell, StepDirection::Up, tiles.ramp).value();
+            const ShadeLevel level = paintCell(*grid, cell, StepDirection::Up, tiles.ramp);
             drawTile(canvas, images, tiles, cell, level);
         }
         benchmark::DoNotOptimize(canvas.pixels.get());

@@ -1,7 +1,6 @@
 #include "model/cell_grid.h"
 
 #include <algorithm>
-#include <string>
 
 namespace telvar {
 
@@ -21,12 +20,8 @@ ShadeLevel stepUp(ShadeLevel level) { return level >= kHighestLevel ? kHighestLe
 
 ShadeLevel stepDown(ShadeLevel level) { return level <= 0 ? 0 : level - 1; }
 
-Result<ShadeLevel> paintCell(CellGrid& grid, CellPosition position, StepDirection direction,
-                             const Ramp& ramp) {
-    if (!insideGrid(position)) {
-        return Status::failure("cell " + std::to_string(position.column) + ", " +
-                               std::to_string(position.row) + " lies outside the grid");
-    }
+ShadeLevel paintCell(CellGrid& grid, CellPosition position, StepDirection direction,
+                     const Ramp& ramp) {
     Cell& cell = grid.at(position);
     cell =
         makeCell(direction == StepDirection::Up ? stepUp(cell.level) : stepDown(cell.level), ramp);

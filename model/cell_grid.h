@@ -6,7 +6,6 @@
 #include <memory>
 #include <optional>
 
-#include "base/status.h"
 #include "model/palette.h"
 
 namespace telvar {
@@ -85,9 +84,9 @@ constexpr bool insideGrid(CellPosition position) {
 }
 
 // Steps the cell's level, stamps the ramp into c1-c4 (even when the level did not move),
-// and returns the stored level. A position outside the grid changes nothing and fails, in
-// every build: "cell COLUMN, ROW lies outside the grid".
-Result<ShadeLevel> paintCell(CellGrid& grid, CellPosition position, StepDirection direction,
-                             const Ramp& ramp);
+// and returns the stored level. The position must lie inside the grid (insideGrid), as for
+// CellGrid::at.
+ShadeLevel paintCell(CellGrid& grid, CellPosition position, StepDirection direction,
+                     const Ramp& ramp);
 
 }  // namespace telvar

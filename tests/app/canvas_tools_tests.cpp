@@ -16,35 +16,6 @@ using testing_support::shortcutEvent;
 
 using CanvasTools = testing_support::AppFixture;
 
-TEST(LineLevels, RiseAndFallEvenlyFromTheFirstCell) {
-    const struct {
-        std::size_t cells;
-        std::vector<ShadeLevel> rising;
-    } cases[] = {
-        {1, {11}},
-        {2, {0, 11}},
-        {3, {0, 6, 11}},  // 5.5 rounds up
-        {4, {0, 4, 7, 11}},
-        {12, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
-        {23, {0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.cells);
-        EXPECT_EQ(lineLevels(c.cells, true), c.rising);
-        std::vector<ShadeLevel> falling;
-        for (ShadeLevel level : c.rising) falling.push_back(kHighestLevel - level);
-        EXPECT_EQ(lineLevels(c.cells, false), falling);
-    }
-}
-
-TEST(LineCells, RunFromThePressCellToThePointer) {
-    EXPECT_EQ(lineCells({3, 3}, {3, 3}), (std::vector<CellPosition>{{3, 3}}));
-    EXPECT_EQ(lineCells({3, 3}, {4, 4}), (std::vector<CellPosition>{{3, 3}, {4, 4}}));
-    EXPECT_EQ(lineCells({5, 2}, {1, 2}),
-              (std::vector<CellPosition>{{5, 2}, {4, 2}, {3, 2}, {2, 2}, {1, 2}}));
-    EXPECT_EQ(lineCells({0, 0}, {2, 4}).size(), 5u);
-}
-
 // The pickers take the cell's colours and the ramp changes with them; a colour that is not one
 // of the 16 leaves its picker, and the cell and the history stay as they were.
 TEST_F(CanvasTools, PickingARampFromACellSetsThePickers) {

@@ -9,6 +9,7 @@
 #include "app/canvas_tools.h"
 #include "app/canvas_zoom.h"
 #include "app_fixture.h"
+#include "model/line.h"
 
 namespace telvar {
 namespace {

@@ -73,9 +73,9 @@ TEST(PaintCell, StepsUpToElevenAndStaysThere) {
     auto grid = makeCellGrid();
     const CellPosition at{3, 4};
     for (ShadeLevel expected = 1; expected <= 11; ++expected) {
-        ASSERT_EQ(paintCell(*grid, at, StepDirection::Up, kGreyRamp).value(), expected);
+        ASSERT_EQ(paintCell(*grid, at, StepDirection::Up, kGreyRamp), expected);
     }
-    EXPECT_EQ(paintCell(*grid, at, StepDirection::Up, kGreyRamp).value(), 11);
+    EXPECT_EQ(paintCell(*grid, at, StepDirection::Up, kGreyRamp), 11);
     EXPECT_EQ(grid->at(at).level, 11);
 }
 
@@ -85,8 +85,8 @@ TEST(PaintCell, ReplacesColoursEvenWhenTheLevelIsAtItsLimit) {
     grid->at(top) = makeCell(11, kGreyRamp);
     grid->at(bottom) = makeCell(0, kGreyRamp);
 
-    EXPECT_EQ(paintCell(*grid, top, StepDirection::Up, kWarmRamp).value(), 11);
-    EXPECT_EQ(paintCell(*grid, bottom, StepDirection::Down, kWarmRamp).value(), 0);
+    EXPECT_EQ(paintCell(*grid, top, StepDirection::Up, kWarmRamp), 11);
+    EXPECT_EQ(paintCell(*grid, bottom, StepDirection::Down, kWarmRamp), 0);
     EXPECT_EQ(grid->at(top), makeCell(11, kWarmRamp));
     EXPECT_EQ(grid->at(bottom), makeCell(0, kWarmRamp));
 }
@@ -96,9 +96,9 @@ TEST(PaintCell, TouchesOnlyItsCellAndKeepsItsRampAfterwards) {
     // The stored-only corner cell is the last one of the grid.
     const CellPosition painted[] = {{80, 1000}, {80, 0}, {40, 500}};
     for (CellPosition at : painted)
-        ASSERT_TRUE(paintCell(*grid, at, StepDirection::Up, kWarmRamp).ok());
+        EXPECT_EQ(paintCell(*grid, at, StepDirection::Up, kWarmRamp), 1);
     // A later stroke, another ramp.
-    ASSERT_TRUE(paintCell(*grid, {0, 0}, StepDirection::Down, kGreyRamp).ok());
+    EXPECT_EQ(paintCell(*grid, {0, 0}, StepDirection::Down, kGreyRamp), 0);
 
     for (CellPosition at : painted) {
         EXPECT_EQ(grid->at(at), makeCell(1, kWarmRamp));
@@ -108,23 +108,6 @@ TEST(PaintCell, TouchesOnlyItsCellAndKeepsItsRampAfterwards) {
     for (const Cell& cell : grid->cells) changed += cell != Cell{} ? 1 : 0;
     EXPECT_EQ(changed, 4);
     EXPECT_EQ(grid->at({0, 0}), makeCell(0, kGreyRamp));
-}
-
-// Checked in every build, not only where asserts are compiled in: nothing outside is written.
-TEST(PaintCell, RefusesAPositionOutsideTheGrid) {
-    auto grid = makeCellGrid();
-    const std::pair<CellPosition, const char*> outside[] = {
-        {{81, 0}, "cell 81, 0 lies outside the grid"},
-        {{0, 1001}, "cell 0, 1001 lies outside the grid"},
-        {{-1, 5}, "cell -1, 5 lies outside the grid"},
-        {{3, INT_MIN}, "cell 3, -2147483648 lies outside the grid"},
-    };
-    for (const auto& [at, message] : outside) {
-        const Result<ShadeLevel> painted = paintCell(*grid, at, StepDirection::Up, kWarmRamp);
-        EXPECT_FALSE(painted.ok());
-        EXPECT_EQ(painted.message(), message);
-    }
-    for (const Cell& cell : grid->cells) ASSERT_EQ(cell, Cell{});
 }
 
 TEST(MakeCell, StampsTheRampIntoC1ToC4AndRampOfReadsItBackBitForBit) {
