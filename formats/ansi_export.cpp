@@ -3,8 +3,8 @@
 #include <array>
 #include <cstring>
 
-#include "formats/ansi_index_table.h"
 #include "formats/terminal_export.h"
+#include "model/palette.h"
 
 namespace telvar {
 namespace {
@@ -43,7 +43,6 @@ RecordPrefix makePrefix(int backgroundIndex, int foregroundIndex) {
 
 void encodeAnsiInto(const CellGrid& grid, std::span<std::uint8_t, kAnsiFileSize> bytes) {
     const AnsiPalette ansiPalette = buildAnsiPalette(buildPalette());
-    const AnsiIndexTable indexOf(ansiPalette);
 
     // Every escape sequence there can be: indices -1..15 for background and foreground.
     std::array<std::array<RecordPrefix, 17>, 17> prefixes{};
@@ -63,7 +62,7 @@ void encodeAnsiInto(const CellGrid& grid, std::span<std::uint8_t, kAnsiFileSize>
     Colour background = look.background;
     Colour foreground = look.foreground;
     const RecordPrefix* prefix =
-        &prefixes[indexOf.find(background) + 1][indexOf.find(foreground) + 1];
+        &prefixes[ansiIndex(ansiPalette, background) + 1][ansiIndex(ansiPalette, foreground) + 1];
 
     for (int row = 0; row < kShownRows; ++row) {
         const Cell* cell = &grid.cells[static_cast<std::size_t>(row) * kGridColumns];
@@ -72,7 +71,8 @@ void encodeAnsiInto(const CellGrid& grid, std::span<std::uint8_t, kAnsiFileSize>
             if (look.background != background || look.foreground != foreground) {
                 background = look.background;
                 foreground = look.foreground;
-                prefix = &prefixes[indexOf.find(background) + 1][indexOf.find(foreground) + 1];
+                prefix = &prefixes[ansiIndex(ansiPalette, background) + 1]
+                                  [ansiIndex(ansiPalette, foreground) + 1];
             }
             std::memcpy(out, prefix->data(), kPrefixSize);
             out[kPrefixSize] = characters[static_cast<std::size_t>(look.shade)];

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "formats/ansi_index_table.h"
+#include "model/palette.h"
 
 namespace telvar {
 namespace {
@@ -75,7 +75,7 @@ std::vector<std::uint8_t> encodeTerminalText(const CellGrid& grid, int rows) {
 
 void encodeTerminalTextInto(const CellGrid& grid, int rows, std::vector<std::uint8_t>& text) {
     rows = std::clamp(rows, 0, kShownRows);
-    const AnsiIndexTable indexOf(buildAnsiPalette(buildPalette()));
+    const AnsiPalette ansiPalette = buildAnsiPalette(buildPalette());
     static const auto sequences = colourSequences();
     text.resize(static_cast<std::size_t>(rows) * (kShownColumns * kLongestCell + kRowEnd.size) +
                 sizeof(Sequence::bytes));
@@ -92,8 +92,8 @@ void encodeTerminalTextInto(const CellGrid& grid, int rows, std::vector<std::uin
         for (int column = 0; column < kShownColumns; ++column) {
             look = cellLook(cells[column], look);
             // Outside the palette is -1, which the exact export writes as bright 7.
-            const int cellBackground = indexOf.find(look.background) & 15;
-            const int cellForeground = indexOf.find(look.foreground) & 15;
+            const int cellBackground = ansiIndex(ansiPalette, look.background) & 15;
+            const int cellForeground = ansiIndex(ansiPalette, look.foreground) & 15;
             if (cellBackground != background || cellForeground != foreground) {
                 background = cellBackground;
                 foreground = cellForeground;
