@@ -17,9 +17,9 @@ namespace {
 using namespace telvar;
 
 bool write(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
-    const Status status = writeFileSafely(path, bytes);
-    if (!status.ok) std::fprintf(stderr, "%s: %s\n", path.c_str(), status.message.c_str());
-    return status.ok;
+    const WriteResult result = writeFileSafely(path, bytes);
+    if (!result.complete()) std::fprintf(stderr, "%s: %s\n", path.c_str(), result.reason.c_str());
+    return result.holdsNewContent();
 }
 
 }  // namespace
