@@ -14,7 +14,7 @@
 #include <cstring>
 
 #include "app/startup.h"
-#include "platform/qt/qt_window_system.h"
+#include "platform/qt/qt_internal.h"
 
 namespace {
 
@@ -59,8 +59,10 @@ int main(int argc, char** argv) {
         telvar::AppState state(telvar::windowsBuild());
         telvar::QtWindowSystem windows;
         telvar::startUp(state, windows);
-        windows.widget(telvar::kCanvas)->installEventFilter(&firstPaint);
-        windows.widget(telvar::kCanvas)->update();  // in case the first paint already happened
+        telvar::partsOf(windows).control(telvar::kCanvas)->installEventFilter(&firstPaint);
+        telvar::partsOf(windows)
+            .control(telvar::kCanvas)
+            ->update();  // in case the first paint already happened
         loop.exec();
     }
     const std::chrono::duration<double, std::milli> elapsed =

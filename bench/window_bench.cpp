@@ -1,11 +1,14 @@
-// A stroke through the real canvas widget (Qt offscreen: mouse events, the program's event
-// handling, the widget's repaint) beside the least Qt itself needs for the same stroke: a bare
-// widget that repaints one cell from an image for every mouse move. The core alone is measured
-// too, to show how small its part is.
+// A stroke through the real canvas widget (Qt offscreen, or X11 with QT_QPA_PLATFORM=xcb under
+// xvfb-run: mouse events, the program's event handling, the widget's repaint) beside the least Qt
+// itself needs for the same stroke: a bare widget that repaints one cell from an image for every
+// mouse move. Both paint every event and hand it to the window system before the next one (the
+// counters show the paints per cell), and both end a stroke waiting until the window system has
+// drawn it. The core alone is measured too, to show how small its part is.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -21,7 +24,7 @@
 #include "app/event_loop.h"
 #include "app/recovery.h"
 #include "app/startup.h"
-#include "platform/qt/qt_window_system.h"
+#include "platform/qt/qt_internal.h"
 #include "render/glyphs.h"
 
 namespace telvar {
@@ -44,6 +47,23 @@ void startApplication() {
     (void)application;
 }
 
+// Counts the paint events of the widgets it watches.
+class PaintCounter final : public QObject {
+  public:
+    std::int64_t paints = 0;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+// Waits until the window system has drawn all that was handed to it (under X11 a round trip to
+// the server; on the offscreen platform nothing to wait for), so that a stroke's time includes
+// the drawing of its last cells.
+void waitUntilDrawn() { QGuiApplication::sync(); }
+
 // The centre of a cell on the canvas widget, shown `zoom` times larger.
 QPointF cellCentre(std::int32_t column, std::int32_t row, std::int32_t zoom = 1) {
     return {(column * kCellWidth + 4.0) * zoom, (row * kCellHeight + 8.0) * zoom};
@@ -59,7 +79,8 @@ WindowProgram& windowProgram() {
     static WindowProgram* program = [] {
         startApplication();
         auto* p = new WindowProgram;
-        p->windows = std::make_unique<QtWindowSystem>(1080);
+        p->windows = std::make_unique<QtWindowSystem>();
+        partsOf(*p->windows).desktopHeight = 1080;
         startUp(p->state, *p->windows);
         return p;
     }();
@@ -109,6 +130,7 @@ void strokeShownCells(WindowProgram& program, QWidget* canvas, std::int32_t firs
     send(canvas, QEvent::MouseButtonRelease, centre(kStrokeCells - 1), Qt::LeftButton,
          Qt::NoButton);
     handleNext(program);
+    waitUntilDrawn();
 }
 
 // The argument is the zoom. Zoomed, a stroke of the same kStrokeCells cells goes through the cells
@@ -118,20 +140,29 @@ void BM_StrokeThroughWidget(benchmark::State& state) {
     WindowProgram& program = windowProgram();
     const auto zoom = static_cast<std::int32_t>(state.range(0));
     zoomTo(program, zoom);
-    QWidget* canvas = program.windows->widget(kCanvas);
-    const auto* area = qobject_cast<QScrollArea*>(program.windows->widget(kScrollArea));
+    QWidget* canvas = partsOf(*program.windows).control(kCanvas);
+    const auto* area = qobject_cast<QScrollArea*>(partsOf(*program.windows).control(kScrollArea));
     const std::int32_t columns =
         std::min(kStrokeCells, area->viewport()->width() / (kCellWidth * zoom));
     const std::int32_t rowsPerStroke = (kStrokeCells + columns - 1) / columns;
     const std::int32_t shownRows =
         std::min(kVisibleRows, area->viewport()->height() / (kCellHeight * zoom));
     const std::int32_t strokes = std::max(1, shownRows / rowsPerStroke);
+    PaintCounter canvasPaints;
+    PaintCounter labelPaints;
+    canvas->installEventFilter(&canvasPaints);
+    partsOf(*program.windows).control(kStatusLabel)->installEventFilter(&labelPaints);
     std::int32_t stroke = 0;
     for (auto _ : state) {
         strokeShownCells(program, canvas, stroke * rowsPerStroke, columns, zoom);
         stroke = (stroke + 1) % strokes;
     }
+    canvas->removeEventFilter(&canvasPaints);
+    partsOf(*program.windows).control(kStatusLabel)->removeEventFilter(&labelPaints);
     zoomTo(program, 1);
+    const auto cells = static_cast<double>(state.iterations() * kStrokeCells);
+    state.counters["canvas_paints_per_cell"] = static_cast<double>(canvasPaints.paints) / cells;
+    state.counters["label_paints_per_cell"] = static_cast<double>(labelPaints.paints) / cells;
     state.SetItemsProcessed(state.iterations() * kStrokeCells);
 }
 BENCHMARK(BM_StrokeThroughWidget)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond);
@@ -140,7 +171,7 @@ BENCHMARK(BM_StrokeThroughWidget)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond)
 // the grid to the worker, which writes the 1.6 MB file safely while the next stroke is painted.
 void BM_StrokeDuringRecoveryWrite(benchmark::State& state) {
     WindowProgram& program = windowProgram();
-    QWidget* canvas = program.windows->widget(kCanvas);
+    QWidget* canvas = partsOf(*program.windows).control(kCanvas);
     const std::filesystem::path folder = std::filesystem::temp_directory_path() /
                                          ("telvar-bench-recovery-" + std::to_string(::getpid()));
     if (const Status started = startRecovery(program.state, folder); !started.ok) {
@@ -202,24 +233,43 @@ QWidget* bareCanvas() {
     return canvas;
 }
 
-void BM_BareWidgetStroke(benchmark::State& state) {
+// A stroke of the bare widget: every mouse event is painted and handed to the window system
+// before the next one is sent. With `waitEachEvent` it also waits after every event until the
+// window system has drawn it, as Qt's X11 backing store does before it repaints pixels it handed
+// over the event before (the program's status label).
+void strokeBareWidget(benchmark::State& state, bool waitEachEvent) {
     QWidget* canvas = bareCanvas();
+    PaintCounter paints;
+    canvas->installEventFilter(&paints);
+    const auto handle = [waitEachEvent] {
+        QCoreApplication::processEvents();
+        if (waitEachEvent) waitUntilDrawn();
+    };
     std::int32_t row = 0;
     for (auto _ : state) {
         send(canvas, QEvent::MouseButtonPress, cellCentre(0, row), Qt::LeftButton, Qt::LeftButton);
-        QCoreApplication::processEvents();
+        handle();
         for (std::int32_t column = 1; column < kStrokeCells; ++column) {
             send(canvas, QEvent::MouseMove, cellCentre(column, row), Qt::NoButton, Qt::LeftButton);
-            QCoreApplication::processEvents();
+            handle();
         }
         send(canvas, QEvent::MouseButtonRelease, cellCentre(kStrokeCells - 1, row), Qt::LeftButton,
              Qt::NoButton);
-        QCoreApplication::processEvents();
+        handle();
+        waitUntilDrawn();
         row = (row + 1) % kVisibleRows;
     }
+    canvas->removeEventFilter(&paints);
+    state.counters["paints_per_cell"] =
+        static_cast<double>(paints.paints) / static_cast<double>(state.iterations() * kStrokeCells);
     state.SetItemsProcessed(state.iterations() * kStrokeCells);
 }
+
+void BM_BareWidgetStroke(benchmark::State& state) { strokeBareWidget(state, false); }
 BENCHMARK(BM_BareWidgetStroke)->Unit(benchmark::kMicrosecond);
+
+void BM_BareWidgetStrokeWaitingEachEvent(benchmark::State& state) { strokeBareWidget(state, true); }
+BENCHMARK(BM_BareWidgetStrokeWaitingEachEvent)->Unit(benchmark::kMicrosecond);
 
 void BM_PaintAndDrawTile(benchmark::State& state) {
     auto grid = makeCellGrid();

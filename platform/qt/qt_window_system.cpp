@@ -40,56 +40,37 @@
 #include "platform/common/mouse.h"
 #include "platform/common/scrolling.h"
 #include "platform/common/zoom.h"
+#include "platform/qt/qt_internal.h"
 
 namespace telvar {
 
-// Scrolls a canvas's view toward the pointer while a button pressed on the canvas is held with
-// the pointer above or below the visible part: a step of autoScrollStep at every tick of its
-// timer. The pointer stays put on the screen while the view moves, so its distance beyond the
-// edge is kept in the view's coordinates.
-class CanvasAutoScroll final : public QObject {
-  public:
-    CanvasAutoScroll() {
-        timer_.setInterval(kAutoScrollTickMilliseconds);
-        QObject::connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
-    }
+CanvasAutoScroll::CanvasAutoScroll() : timer_(new QTimer(this)) {
+    timer_->setInterval(kAutoScrollTickMilliseconds);
+    QObject::connect(timer_, &QTimer::timeout, this, [this] { tick(); });
+}
 
-    void setTimer(bool running) {
-        timerRuns_ = running;
-        if (!running) timer_.stop();
-    }
+void CanvasAutoScroll::follow(QWidget* canvas, std::int32_t y, Qt::MouseButtons held) {
+    QScrollArea* area = nullptr;
+    for (QWidget* w = canvas->parentWidget(); w != nullptr && area == nullptr;
+         w = w->parentWidget())
+        area = qobject_cast<QScrollArea*>(w);
+    if (area == nullptr || held == Qt::NoButton) return stop();
+    area_ = area;
+    y_ = canvas->mapTo(area->viewport(), QPoint(0, y)).y();
+    if (autoScrollStep(y_, area->viewport()->height()) == 0) return stop();
+    if (!timer_->isActive()) timer_->start();
+}
 
-    // The pointer at `y` on `canvas` (in the widget's own pixels, floored) with `held` buttons
-    // held after a press, move or release of a canvas.
-    void follow(QWidget* canvas, std::int32_t y, Qt::MouseButtons held) {
-        QScrollArea* area = nullptr;
-        for (QWidget* w = canvas->parentWidget(); w != nullptr && area == nullptr;
-             w = w->parentWidget())
-            area = qobject_cast<QScrollArea*>(w);
-        if (area == nullptr || held == Qt::NoButton) return stop();
-        area_ = area;
-        y_ = canvas->mapTo(area->viewport(), QPoint(0, y)).y();
-        if (autoScrollStep(y_, area->viewport()->height()) == 0) return stop();
-        if (timerRuns_ && !timer_.isActive()) timer_.start();
-    }
+void CanvasAutoScroll::stop() {
+    timer_->stop();
+    area_ = nullptr;
+}
 
-    void stop() {
-        timer_.stop();
-        area_ = nullptr;
-    }
-
-    void tick() {
-        if (!area_) return;
-        QScrollBar* bar = area_->verticalScrollBar();
-        bar->setValue(bar->value() + autoScrollStep(y_, area_->viewport()->height()));
-    }
-
-  private:
-    QTimer timer_;
-    bool timerRuns_ = true;
-    QPointer<QScrollArea> area_;  // the view that follows the pointer; null when none does
-    std::int32_t y_ = 0;          // the pointer in the view's coordinates
-};
+void CanvasAutoScroll::tick() {
+    if (!area_) return;
+    QScrollBar* bar = area_->verticalScrollBar();
+    bar->setValue(bar->value() + autoScrollStep(y_, area_->viewport()->height()));
+}
 
 namespace {
 
@@ -277,6 +258,8 @@ class Canvas final : public QWidget {
     QImage converted_;
 };
 
+}  // namespace
+
 // Draws text made of digits, minus signs and single spaces ("12 345") as QStyle::drawItemText
 // draws plain text wrapped at spaces, from glyphs looked up once: laying the text out anew for
 // every change cost more than the rest of a painted cell. Lines hold as many words as fit; each
@@ -368,39 +351,7 @@ class NumberText {
     bool valid_ = false;
 };
 
-// The status label: plain text, left-aligned and wrapped at spaces when too wide, drawn as a
-// QLabel draws it. It paints its own background and repaints only when its text changes: a
-// QLabel asks the layout again and repaints on every setText, a third of the cost of each
-// painted cell.
-class StatusLabel final : public QWidget {
-  public:
-    StatusLabel(const QString& text, QWidget* parent)
-        : QWidget(parent), text_(text), numbers_(font()) {
-        setAttribute(Qt::WA_OpaquePaintEvent);
-    }
-
-    const QString& text() const { return text_; }
-    void setText(const QString& text) {
-        if (text == text_) return;
-        text_ = text;
-        update();
-    }
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.fillRect(rect(), palette().brush(backgroundRole()));
-        painter.setPen(QPen(palette().brush(foregroundRole()), painter.pen().widthF()));
-        if (numbers_.draw(painter, contentsRect(), text_)) return;
-        style()->drawItemText(&painter, contentsRect(),
-                              Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, palette(),
-                              isEnabled(), text_, foregroundRole());
-    }
-
-  private:
-    QString text_;
-    NumberText numbers_;
-};
+namespace {
 
 // The canvas's scroll area: the wheel moves three rows a notch, while the arrows of the scroll
 // bar keep their 10-pixel step.
@@ -527,6 +478,30 @@ QString boxText(const std::string& text) {
 
 // ---------------------------------------------------------------------------------------------
 
+StatusLabel::StatusLabel(const QString& text, QWidget* parent)
+    : QWidget(parent), text_(text), numbers_(std::make_unique<NumberText>(font())) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+StatusLabel::~StatusLabel() = default;
+
+void StatusLabel::setText(const QString& text) {
+    if (text == text_) return;
+    text_ = text;
+    update();
+}
+
+void StatusLabel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().brush(backgroundRole()));
+    painter.setPen(QPen(palette().brush(foregroundRole()), painter.pen().widthF()));
+    if (numbers_->draw(painter, contentsRect(), text_)) return;
+    style()->drawItemText(&painter, contentsRect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                          palette(), isEnabled(), text_, foregroundRole());
+}
+
+// ---------------------------------------------------------------------------------------------
+
 std::string QtRequesters::openFile(const FileRequest& request) {
     return askForFile(request, false);
 }
@@ -583,47 +558,65 @@ bool QtRequesters::question(const std::string& title, const std::string& text,
 
 // ---------------------------------------------------------------------------------------------
 
-QtWindowSystem::QtWindowSystem(std::optional<std::int32_t> desktopHeight)
-    : desktopHeight_(desktopHeight), autoScroll_(std::make_unique<CanvasAutoScroll>()) {}
-
-QtWindowSystem::~QtWindowSystem() {
-    autoScroll_->stop();
-    controls_.clear();
-    window_.reset();
+QWidget* QtWindowParts::control(std::int32_t number) const {
+    const auto found = controls.find(number);
+    return found != controls.end() ? found->second.data() : nullptr;
 }
 
-void QtWindowSystem::setAutoScrollTimer(bool running) { autoScroll_->setTimer(running); }
+QtWindowParts& partsOf(QtWindowSystem& windows) { return *windows.parts_; }
 
-void QtWindowSystem::autoScrollTick() { autoScroll_->tick(); }
+namespace {
+
+QWidget* parentForControl(const QtWindowParts& parts) {
+    return parts.scrollContents != nullptr ? parts.scrollContents : parts.content;
+}
+
+void place(QtWindowParts& parts, std::int32_t number, QWidget* control, const Rect& frame) {
+    control->setGeometry(toQRect(frame));
+    control->show();
+    QPointer<QWidget>& slot = parts.controls[number];
+    delete slot.data();  // a number given again replaces its control
+    slot = control;
+}
+
+}  // namespace
+
+QtWindowSystem::QtWindowSystem() : parts_(std::make_unique<QtWindowParts>()) {}
+
+QtWindowSystem::~QtWindowSystem() = default;
 
 std::int32_t QtWindowSystem::desktopHeight() {
-    if (desktopHeight_) return *desktopHeight_;
+    if (parts_->desktopHeight) return *parts_->desktopHeight;
     return QGuiApplication::primaryScreen()->geometry().height();
 }
 
 void QtWindowSystem::openWindow(const Rect& inner, const std::string& title) {
-    controls_.clear();
-    scrollContents_ = nullptr;
-    window_ = std::make_unique<MainWindow>(events_);
-    window_->setWindowTitle(QString::fromStdString(title));
-    content_ = new QWidget;
-    window_->setCentralWidget(content_);
+    parts_->controls.clear();
+    parts_->scrollContents = nullptr;
+    parts_->window = std::make_unique<MainWindow>(parts_->events);
+    parts_->window->setWindowTitle(QString::fromStdString(title));
+    parts_->content = new QWidget;
+    parts_->window->setCentralWidget(parts_->content);
     // The menu bar lies inside the window's own size: menu bar + content = the height asked.
-    window_->menuBar();
-    window_->move(inner.x, inner.y);
-    window_->resize(inner.width, inner.height);
-    window_->show();
-    realRequesters_.setParent(window_.get());
+    parts_->window->menuBar();
+    parts_->window->move(inner.x, inner.y);
+    parts_->window->resize(inner.width, inner.height);
+    parts_->window->show();
+    parts_->realRequesters.setParent(parts_->window.get());
     QCoreApplication::processEvents();
 }
 
-std::int32_t QtWindowSystem::windowInnerWidth() { return window_ ? window_->width() : 0; }
+std::int32_t QtWindowSystem::windowInnerWidth() {
+    return parts_->window ? parts_->window->width() : 0;
+}
 
-std::int32_t QtWindowSystem::windowInnerHeight() { return window_ ? window_->height() : 0; }
+std::int32_t QtWindowSystem::windowInnerHeight() {
+    return parts_->window ? parts_->window->height() : 0;
+}
 
 void QtWindowSystem::setMenu(const Menu& menu) {
-    if (!window_) return;
-    QMenuBar* bar = window_->menuBar();
+    if (!parts_->window) return;
+    QMenuBar* bar = parts_->window->menuBar();
     QMenu* qMenu = bar->addMenu(QString::fromStdString(menu.title));
     // Alt with the title's first letter opens the menu; the title itself stays as it is.
     const QString title = QString::fromStdString(menu.title);
@@ -646,39 +639,28 @@ void QtWindowSystem::setMenu(const Menu& menu) {
         QAction* action = qMenu->addAction(text);
         action->setShortcut(keySequence(entry.key));
         QObject::connect(action, &QAction::triggered, action, [this, number = entry.number] {
-            events_.push(Event{.kind = EventKind::Menu, .number = number});
+            parts_->events.push(Event{.kind = EventKind::Menu, .number = number});
         });
     }
 }
 
 void QtWindowSystem::setShortcuts(const std::vector<Shortcut>& shortcuts) {
-    if (!window_) return;
-    for (QShortcut* old : window_->findChildren<QShortcut*>(QString(), Qt::FindDirectChildrenOnly))
+    if (!parts_->window) return;
+    for (QShortcut* old :
+         parts_->window->findChildren<QShortcut*>(QString(), Qt::FindDirectChildrenOnly))
         delete old;
     for (const Shortcut& shortcut : shortcuts) {
-        auto* key = new QShortcut(keySequence(shortcut.key), window_.get());
+        auto* key = new QShortcut(keySequence(shortcut.key), parts_->window.get());
         key->setContext(Qt::WindowShortcut);
         QObject::connect(key, &QShortcut::activated, key, [this, number = shortcut.number] {
-            events_.push(Event{.kind = EventKind::Shortcut, .number = number});
+            parts_->events.push(Event{.kind = EventKind::Shortcut, .number = number});
         });
     }
 }
 
-QWidget* QtWindowSystem::parentForControl() const {
-    return scrollContents_ != nullptr ? scrollContents_ : content_;
-}
-
-void QtWindowSystem::place(std::int32_t number, QWidget* control, const Rect& frame) {
-    control->setGeometry(toQRect(frame));
-    control->show();
-    QPointer<QWidget>& slot = controls_[number];
-    delete slot.data();  // a number given again replaces its control
-    slot = control;
-}
-
 void QtWindowSystem::createScrollArea(std::int32_t number, const Rect& frame,
                                       std::int32_t innerWidth, std::int32_t innerHeight) {
-    auto* area = new CanvasScrollArea(parentForControl());
+    auto* area = new CanvasScrollArea(parentForControl(*parts_));
     area->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     area->setLineWidth(kScrollFrameWidth);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -701,21 +683,22 @@ void QtWindowSystem::createScrollArea(std::int32_t number, const Rect& frame,
             bar->setValue(scrolledTo(action, bar->value(), bar->pageStep(), bar->maximum()));
         });
     }
-    place(number, area, frame);
-    scrollContents_ = contents;
-    canvasArea_ = area;
+    place(*parts_, number, area, frame);
+    parts_->scrollContents = contents;
+    parts_->canvasArea = area;
 }
 
-void QtWindowSystem::endScrollArea() { scrollContents_ = nullptr; }
+void QtWindowSystem::endScrollArea() { parts_->scrollContents = nullptr; }
 
 void QtWindowSystem::createCanvas(std::int32_t number, const Rect& frame, Surface& surface) {
-    place(number,
-          new Canvas(events_, *autoScroll_, number, surface, toQRect(frame), parentForControl()),
+    place(*parts_, number,
+          new Canvas(parts_->events, parts_->autoScroll, number, surface, toQRect(frame),
+                     parentForControl(*parts_)),
           frame);
 }
 
 void QtWindowSystem::setCanvasZoom(std::int32_t number, std::int32_t zoom, ZoomAnchor anchor) {
-    auto* canvas = dynamic_cast<Canvas*>(widget(number));
+    auto* canvas = dynamic_cast<Canvas*>(parts_->control(number));
     QScrollArea* area = nullptr;
     for (QWidget* w = canvas != nullptr ? canvas->parentWidget() : nullptr;
          w != nullptr && area == nullptr; w = w->parentWidget())
@@ -742,54 +725,51 @@ void QtWindowSystem::setCanvasZoom(std::int32_t number, std::int32_t zoom, ZoomA
 }
 
 void QtWindowSystem::createLabel(std::int32_t number, const Rect& frame, const std::string& text) {
-    place(number, new StatusLabel(QString::fromStdString(text), parentForControl()), frame);
+    place(*parts_, number, new StatusLabel(QString::fromStdString(text), parentForControl(*parts_)),
+          frame);
 }
 
 void QtWindowSystem::setLabelText(std::int32_t number, const std::string& text) {
-    if (auto* label = dynamic_cast<StatusLabel*>(widget(number))) {
+    if (auto* label = dynamic_cast<StatusLabel*>(parts_->control(number))) {
         label->setText(QString::fromStdString(text));
     }
 }
 
-std::string QtWindowSystem::labelText(std::int32_t number) const {
-    const auto* label = dynamic_cast<const StatusLabel*>(widget(number));
-    return label != nullptr ? label->text().toStdString() : std::string();
-}
-
 void QtWindowSystem::createImageDisplay(std::int32_t number, const Rect& frame,
                                         const Surface& image) {
-    auto* display = new ImageDisplay(parentForControl());
+    auto* display = new ImageDisplay(parentForControl(*parts_));
     display->setImage(image);
-    place(number, display, frame);
+    place(*parts_, number, display, frame);
 }
 
 void QtWindowSystem::setImage(std::int32_t number, const Surface& image) {
-    if (auto* display = dynamic_cast<ImageDisplay*>(widget(number))) display->setImage(image);
+    if (auto* display = dynamic_cast<ImageDisplay*>(parts_->control(number)))
+        display->setImage(image);
 }
 
 void QtWindowSystem::createDropDown(std::int32_t number, const Rect& frame) {
     // Image items show at the combo box's default icon size, the style's small-icon size, so
     // a list with images needs nothing of its own.
     auto* list = new DropDown(
-        [area = &canvasArea_](QWheelEvent* event) {
+        [area = &parts_->canvasArea](QWheelEvent* event) {
             if (auto* canvasArea = dynamic_cast<CanvasScrollArea*>(area->data())) {
                 canvasArea->wheelEvent(event);
             } else {
                 event->ignore();
             }
         },
-        parentForControl());
+        parentForControl(*parts_));
     // activated comes from the user's choices only, never from setCurrentIndex.
     QObject::connect(list, &QComboBox::activated, list, [this, number](int) {
-        events_.push(
+        parts_->events.push(
             Event{.kind = EventKind::Control, .number = number, .type = ControlEventType::Changed});
     });
-    place(number, list, frame);
+    place(*parts_, number, list, frame);
 }
 
 void QtWindowSystem::appendItem(std::int32_t number, const std::string& text,
                                 const Surface* image) {
-    auto* list = qobject_cast<QComboBox*>(widget(number));
+    auto* list = qobject_cast<QComboBox*>(parts_->control(number));
     if (list == nullptr) return;
     if (image != nullptr) {
         list->addItem(QIcon(QPixmap::fromImage(copyPixels(*image))), QString());
@@ -799,31 +779,25 @@ void QtWindowSystem::appendItem(std::int32_t number, const std::string& text,
 }
 
 std::int32_t QtWindowSystem::selection(std::int32_t number) {
-    auto* list = qobject_cast<QComboBox*>(widget(number));
+    auto* list = qobject_cast<QComboBox*>(parts_->control(number));
     return list != nullptr ? list->currentIndex() : -1;
 }
 
 void QtWindowSystem::setSelection(std::int32_t number, std::int32_t index) {
-    if (auto* list = qobject_cast<QComboBox*>(widget(number))) list->setCurrentIndex(index);
+    if (auto* list = qobject_cast<QComboBox*>(parts_->control(number)))
+        list->setCurrentIndex(index);
 }
 
-Requesters& QtWindowSystem::requesters() { return *requesters_; }
+Requesters& QtWindowSystem::requesters() { return *parts_->requesters; }
 
 void QtWindowSystem::setRequesters(Requesters* replacement) {
-    requesters_ = replacement != nullptr ? replacement : &realRequesters_;
+    parts_->requesters = replacement != nullptr ? replacement : &parts_->realRequesters;
 }
 
 Event QtWindowSystem::waitEvent() {
     // Sleeps in the toolkit until something arrives, so an idle window costs nothing.
-    while (events_.empty()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return events_.pop();
+    while (parts_->events.empty()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return parts_->events.pop();
 }
-
-QWidget* QtWindowSystem::widget(std::int32_t number) const {
-    const auto found = controls_.find(number);
-    return found != controls_.end() ? found->second.data() : nullptr;
-}
-
-QMainWindow* QtWindowSystem::mainWindow() const { return window_.get(); }
 
 }  // namespace telvar

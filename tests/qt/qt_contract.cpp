@@ -12,12 +12,14 @@
 #include <QTimer>
 #include <QWheelEvent>
 
-#include "platform/qt/qt_window_system.h"
 #include "qt_application.h"
+#include "qt_window_parts.h"
 #include "window_system_contract.h"
 
 namespace telvar {
 namespace {
+
+using namespace testing_support;
 
 // The driver names Qt's buttons and keys itself rather than borrowing the backend's mapping: a
 // wrong mapping in the backend must make the contract fail, not pass with it.
@@ -63,7 +65,8 @@ class QtDriver final : public BackendDriver {
   public:
     QtDriver() {
         testing_support::ensureQtApplication();
-        system_.setAutoScrollTimer(false);
+        fixDesktopHeight(system_, 1080);
+        silenceAutoScrollTimer(system_);
     }
     ~QtDriver() override {
         // QTest remembers the buttons held from one call to the next: let go of them.
@@ -78,13 +81,13 @@ class QtDriver final : public BackendDriver {
     }
 
     Rect frameOf(std::int32_t number) override {
-        const QRect r = system_.widget(number)->geometry();
+        const QRect r = controlOf(system_, number)->geometry();
         return {r.x(), r.y(), r.width(), r.height()};
     }
-    bool windowShown() override { return system_.mainWindow()->isVisible(); }
+    bool windowShown() override { return mainWindowOf(system_)->isVisible(); }
     std::vector<std::string> menuEntries(std::size_t menu) override {
         std::vector<std::string> texts;
-        const QMenu* shown = system_.mainWindow()->menuBar()->actions().at(menu)->menu();
+        const QMenu* shown = mainWindowOf(system_)->menuBar()->actions().at(menu)->menu();
         for (const QAction* action : shown->actions()) {
             QString text = action->text();
             text.replace(QStringLiteral("&&"), QStringLiteral("&"));
@@ -92,13 +95,13 @@ class QtDriver final : public BackendDriver {
         }
         return texts;
     }
-    std::string labelText(std::int32_t number) override { return system_.labelText(number); }
+    std::string labelText(std::int32_t number) override { return labelTextOf(system_, number); }
     std::optional<Colour> shownColour(std::int32_t number, std::int32_t x,
                                       std::int32_t y) override {
-        QWidget* control = system_.widget(number);
+        QWidget* control = controlOf(system_, number);
         if (!control->visibleRegion().contains(QPoint(x, y))) return std::nullopt;
         // The repaints asked for are done when Qt has handled what is pending.
-        return screenColour(control->mapTo(system_.mainWindow(), QPoint(x, y)));
+        return screenColour(control->mapTo(mainWindowOf(system_), QPoint(x, y)));
     }
     std::int32_t scrollPosition(std::int32_t area) override {
         return scrollArea(area)->verticalScrollBar()->value();
@@ -118,22 +121,22 @@ class QtDriver final : public BackendDriver {
                                             std::int32_t y) override {
         QWidget* view = viewOf(canvas);
         if (!view->rect().contains(x, y)) return std::nullopt;
-        const QPoint onCanvas = system_.widget(canvas)->mapFrom(view, QPoint(x, y));
-        if (!system_.widget(canvas)->rect().contains(onCanvas)) return std::nullopt;
-        return screenColour(view->mapTo(system_.mainWindow(), QPoint(x, y)));
+        const QPoint onCanvas = controlOf(system_, canvas)->mapFrom(view, QPoint(x, y));
+        if (!controlOf(system_, canvas)->rect().contains(onCanvas)) return std::nullopt;
+        return screenColour(view->mapTo(mainWindowOf(system_), QPoint(x, y)));
     }
 
     void pointerTo(std::int32_t canvas, std::int32_t x, std::int32_t y) override {
-        pointer_ = system_.widget(canvas)->mapTo(system_.mainWindow(), QPoint(x, y));
+        pointer_ = controlOf(system_, canvas)->mapTo(mainWindowOf(system_), QPoint(x, y));
         QTest::mouseMove(window(), pointer_);
     }
     void pointerToView(std::int32_t canvas, std::int32_t x, std::int32_t y) override {
-        pointer_ = viewOf(canvas)->mapTo(system_.mainWindow(), QPoint(x, y));
+        pointer_ = viewOf(canvas)->mapTo(mainWindowOf(system_), QPoint(x, y));
         QTest::mouseMove(window(), pointer_);
     }
     void pointerOnto(std::int32_t control) override {
-        QWidget* onto = system_.widget(control);
-        pointer_ = onto->mapTo(system_.mainWindow(), onto->rect().center());
+        QWidget* onto = controlOf(system_, control);
+        pointer_ = onto->mapTo(mainWindowOf(system_), onto->rect().center());
         QTest::mouseMove(window(), pointer_);
     }
     void press(MouseButton button) override {
@@ -158,14 +161,14 @@ class QtDriver final : public BackendDriver {
     void turnWheelWithCtrl(std::int32_t delta) override { wheel(delta, Qt::ControlModifier); }
     void wheel(std::int32_t delta, Qt::KeyboardModifiers modifiers) {
         const QPointF at(pointer_);
-        QWheelEvent wheel(at, system_.mainWindow()->mapToGlobal(at), QPoint(), QPoint(0, delta),
+        QWheelEvent wheel(at, mainWindowOf(system_)->mapToGlobal(at), QPoint(), QPoint(0, delta),
                           Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
         QSpontaneKeyEvent::setSpontaneous(&wheel);
         // notify, not sendEvent: sendEvent would make it a synthesized event, which Qt neither
         // propagates nor lets give the keyboard.
         qApp->notify(window(), &wheel);
     }
-    void tick() override { system_.autoScrollTick(); }
+    void tick() override { autoScrollTick(system_); }
     void typeChord(const KeyChord& chord) override {
         activate();
         if (chord.character == kEscapeKey) {
@@ -182,10 +185,10 @@ class QtDriver final : public BackendDriver {
     }
     void giveFocus(std::int32_t number) override {
         activate();
-        system_.widget(number)->setFocus(Qt::TabFocusReason);
+        controlOf(system_, number)->setFocus(Qt::TabFocusReason);
     }
     void chooseMenuEntry(std::size_t menu, std::size_t position) override {
-        system_.mainWindow()
+        mainWindowOf(system_)
             ->menuBar()
             ->actions()
             .at(menu)
@@ -194,16 +197,16 @@ class QtDriver final : public BackendDriver {
             .at(position)
             ->trigger();
     }
-    void useCloseBox() override { system_.mainWindow()->close(); }
+    void useCloseBox() override { mainWindowOf(system_)->close(); }
     void resizeWindow(std::int32_t width, std::int32_t height) override {
-        system_.mainWindow()->resize(width, height);
+        mainWindowOf(system_)->resize(width, height);
     }
 
   private:
-    QWindow* window() { return system_.mainWindow()->windowHandle(); }
+    QWindow* window() { return mainWindowOf(system_)->windowHandle(); }
     // The visible part of the scroll area a canvas lies in.
     QWidget* viewOf(std::int32_t canvas) {
-        for (QWidget* w = system_.widget(canvas)->parentWidget(); w != nullptr;
+        for (QWidget* w = controlOf(system_, canvas)->parentWidget(); w != nullptr;
              w = w->parentWidget()) {
             if (auto* area = qobject_cast<QScrollArea*>(w)) return area->viewport();
         }
@@ -212,21 +215,21 @@ class QtDriver final : public BackendDriver {
     // The colour of the window's pixel at `at`, once the repaints asked for are done.
     Colour screenColour(QPoint at) {
         QCoreApplication::processEvents();
-        QMainWindow* window = system_.mainWindow();
+        QMainWindow* window = mainWindowOf(system_);
         const QImage screen = window->screen()->grabWindow(window->winId()).toImage();
         const QRgb shown = screen.pixel(at);
         return static_cast<Colour>(qRed(shown)) | static_cast<Colour>(qGreen(shown)) << 8 |
                static_cast<Colour>(qBlue(shown)) << 16;
     }
     QScrollArea* scrollArea(std::int32_t number) {
-        return qobject_cast<QScrollArea*>(system_.widget(number));
+        return qobject_cast<QScrollArea*>(controlOf(system_, number));
     }
     // Keys go to the active window.
     void activate() {
-        if (!active_) active_ = QTest::qWaitForWindowActive(system_.mainWindow());
+        if (!active_) active_ = QTest::qWaitForWindowActive(mainWindowOf(system_));
     }
 
-    QtWindowSystem system_{1080};
+    QtWindowSystem system_;
     QPoint pointer_;
     std::uint32_t held_ = 0;
     bool active_ = false;

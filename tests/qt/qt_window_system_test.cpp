@@ -3,8 +3,6 @@
 // status label drawn as a QLabel draws it, Alt with a menu's first letter, and the file
 // dialogs and message boxes. The rules every backend keeps are in the contract suite
 // (qt_contract.cpp).
-#include "platform/qt/qt_window_system.h"
-
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -27,6 +25,7 @@
 #include <functional>
 
 #include "qt_application.h"
+#include "qt_window_parts.h"
 #include "support/window_controls.h"
 
 namespace telvar {
@@ -34,6 +33,7 @@ namespace telvar {
 namespace {
 
 using namespace testing_controls;
+using namespace testing_support;
 
 // Processes events until the condition holds or a second has passed.
 bool waitUntil(const std::function<bool()>& condition) {
@@ -77,7 +77,10 @@ void typeFileName(QWidget* dialog, const QString& name) {
 
 class QtWindowSystemTest : public ::testing::Test {
   protected:
-    QtWindowSystemTest() { testing_support::ensureQtApplication(); }
+    QtWindowSystemTest() {
+        testing_support::ensureQtApplication();
+        fixDesktopHeight(system_, 1080);
+    }
 
     // The main window as the Windows build lays it out.
     void SetUp() override {
@@ -96,30 +99,30 @@ class QtWindowSystemTest : public ::testing::Test {
         system_.createDropDown(kModeSelector, Rect{448, height_ - 64, 209, 24});
         system_.appendItem(kModeSelector, "lighten", nullptr);
         system_.appendItem(kModeSelector, "darken", nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(system_.mainWindow()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(mainWindowOf(system_)));
         // The layout and the first paint that showing the window asked for.
         QCoreApplication::processEvents();
     }
 
-    QWidget* canvasWidget() { return system_.widget(kCanvas); }
+    QWidget* canvasWidget() { return controlOf(system_, kCanvas); }
 
     Surface canvas_ = makeSurface(640, 16000);
     Surface strip_ = makeSurface(96, 16);
     Surface swatch_ = makeSurface(32, 12);
-    QtWindowSystem system_{1080};
+    QtWindowSystem system_;
     std::int32_t height_ = 0;
 };
 
 // The menu bar lies inside the height asked for, and the scroll area is a sunken 2-pixel frame
 // whose bars step 10 pixels and page one visible height; 640 fits in 661 without a bottom bar.
 TEST_F(QtWindowSystemTest, MenuBarAndScrollAreaAsQtShowsThem) {
-    QMainWindow* window = system_.mainWindow();
+    QMainWindow* window = mainWindowOf(system_);
     ASSERT_EQ(height_, 952);
     EXPECT_EQ(window->windowTitle(), "test window");
     EXPECT_EQ(window->menuBar()->height() + window->centralWidget()->height(), 952);
     EXPECT_EQ(window->centralWidget()->y(), window->menuBar()->height());
 
-    auto* area = qobject_cast<QScrollArea*>(system_.widget(kScrollArea));
+    auto* area = qobject_cast<QScrollArea*>(controlOf(system_, kScrollArea));
     ASSERT_NE(area, nullptr);
     EXPECT_TRUE(area->isAncestorOf(canvasWidget()));
     EXPECT_EQ(area->frameWidth(), 2);
@@ -132,14 +135,14 @@ TEST_F(QtWindowSystemTest, MenuBarAndScrollAreaAsQtShowsThem) {
 }
 
 TEST_F(QtWindowSystemTest, ImageItemsShowAsSmallIconsWithoutText) {
-    auto* picker = qobject_cast<QComboBox*>(system_.widget(kFirstPicker));
+    auto* picker = qobject_cast<QComboBox*>(controlOf(system_, kFirstPicker));
     ASSERT_NE(picker, nullptr);
     ASSERT_EQ(picker->count(), 16);
     EXPECT_TRUE(picker->itemText(0).isEmpty());
     EXPECT_FALSE(picker->itemIcon(0).isNull());
     const int smallIcon = picker->style()->pixelMetric(QStyle::PM_SmallIconSize);
     EXPECT_EQ(picker->iconSize(), QSize(smallIcon, smallIcon));
-    EXPECT_EQ(qobject_cast<QComboBox*>(system_.widget(kModeSelector))->itemText(1), "darken");
+    EXPECT_EQ(qobject_cast<QComboBox*>(controlOf(system_, kModeSelector))->itemText(1), "darken");
 }
 
 // Records the areas the canvas paints.
@@ -179,7 +182,7 @@ TEST_F(QtWindowSystemTest, EndOfDrawingRepaintsJustItsRectangleOpaque) {
 TEST_F(QtWindowSystemTest, ImageDisplayPaintsOpaque) {
     Drawing(strip_).fillRect(Rect{0, 0, 96, 16}, 0x00AB00);
     system_.setImage(kPreview, strip_);
-    QWidget* preview = system_.widget(kPreview);
+    QWidget* preview = controlOf(system_, kPreview);
     QImage overTransparent(preview->size(), QImage::Format_ARGB32);
     overTransparent.fill(Qt::transparent);
     preview->render(&overTransparent);
@@ -261,8 +264,8 @@ TEST_F(QtWindowSystemTest, FileDialogsTakeNamesAsTypedAndMessagesBreakLines) {
 // The status label looks exactly like a word-wrapping QLabel of the same size and text, on one
 // line or two, and repaints only when its text changes.
 TEST_F(QtWindowSystemTest, StatusLabelLooksLikeALabelAndRepaintsOnlyOnChange) {
-    QWidget* status = system_.widget(kStatusLabel);
-    auto* reference = new QLabel(system_.mainWindow()->centralWidget());
+    QWidget* status = controlOf(system_, kStatusLabel);
+    auto* reference = new QLabel(mainWindowOf(system_)->centralWidget());
     reference->setTextFormat(Qt::PlainText);
     reference->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     reference->setWordWrap(true);
@@ -276,7 +279,7 @@ TEST_F(QtWindowSystemTest, StatusLabelLooksLikeALabelAndRepaintsOnlyOnChange) {
             reference->resize(width, 32);
             system_.setLabelText(kStatusLabel, text.toStdString());
             reference->setText(text);
-            EXPECT_EQ(system_.labelText(kStatusLabel), text.toStdString());
+            EXPECT_EQ(labelTextOf(system_, kStatusLabel), text.toStdString());
             const QImage shown = status->grab().toImage().convertToFormat(QImage::Format_RGB32);
             EXPECT_EQ(shown, reference->grab().toImage().convertToFormat(QImage::Format_RGB32));
             // Not blank: the text is there.
@@ -290,7 +293,7 @@ TEST_F(QtWindowSystemTest, StatusLabelLooksLikeALabelAndRepaintsOnlyOnChange) {
 
     PaintRecorder recorder;
     status->installEventFilter(&recorder);
-    system_.setLabelText(kStatusLabel, system_.labelText(kStatusLabel));
+    system_.setLabelText(kStatusLabel, labelTextOf(system_, kStatusLabel));
     QTest::qWait(50);
     EXPECT_TRUE(recorder.painted.isEmpty());
     system_.setLabelText(kStatusLabel, "1 2");
@@ -300,9 +303,9 @@ TEST_F(QtWindowSystemTest, StatusLabelLooksLikeALabelAndRepaintsOnlyOnChange) {
 
 // Alt+F opens the "file" menu; its title still reads "file".
 TEST_F(QtWindowSystemTest, AltAndTheFirstLetterOpenTheMenu) {
-    ASSERT_TRUE(QTest::qWaitForWindowActive(system_.mainWindow()));
-    QMenuBar* bar = system_.mainWindow()->menuBar();
-    QTest::keyClick(system_.mainWindow(), Qt::Key_F, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mainWindowOf(system_)));
+    QMenuBar* bar = mainWindowOf(system_)->menuBar();
+    QTest::keyClick(mainWindowOf(system_), Qt::Key_F, Qt::AltModifier);
     EXPECT_TRUE(waitUntil(
         [&] { return QApplication::activePopupWidget() == bar->actions().front()->menu(); }));
     EXPECT_EQ(bar->actions().front()->text(), "file");

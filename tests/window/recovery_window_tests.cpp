@@ -20,19 +20,21 @@
 
 #include "app/run_program.h"
 #include "formats/project_file.h"
-#include "platform/qt/qt_window_system.h"
+#include "qt/qt_window_parts.h"
 #include "support/temp_folder.h"
 
 namespace telvar {
 namespace {
 
+using testing_support::controlOf;
+using testing_support::mainWindowOf;
 using testing_support::TempFolder;
 
 enum class Ending { Quit, Wait };
 
 // The stroke along row 0 from column 0 to 9, through the canvas widget, and "quit" after it.
 void strokeAndEnd(QtWindowSystem& windows, Ending ending) {
-    QWidget* canvas = windows.widget(kCanvas);
+    QWidget* canvas = controlOf(windows, kCanvas);
     QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(4, 8));
     for (int column = 1; column < 10; ++column) {
         QTest::mouseMove(canvas, QPoint(column * kCellWidth + 4, 8));
@@ -40,7 +42,7 @@ void strokeAndEnd(QtWindowSystem& windows, Ending ending) {
     QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(9 * kCellWidth + 4, 8));
     if (ending == Ending::Quit) {
         for (QAction* action :
-             windows.mainWindow()->menuBar()->actions().front()->menu()->actions()) {
+             mainWindowOf(windows)->menuBar()->actions().front()->menu()->actions()) {
             if (action->text() == "quit") QTimer::singleShot(0, action, &QAction::trigger);
         }
     }

@@ -23,7 +23,7 @@
 #include "app/startup.h"
 #include "formats/ansi_export.h"
 #include "formats/project_file.h"
-#include "platform/qt/qt_window_system.h"
+#include "qt/qt_window_parts.h"
 #include "render/canvas_redraw.h"
 #include "support/scripted_requesters.h"
 #include "support/temp_folder.h"
@@ -31,6 +31,10 @@
 namespace telvar {
 namespace {
 
+using testing_support::controlOf;
+using testing_support::fixDesktopHeight;
+using testing_support::labelTextOf;
+using testing_support::mainWindowOf;
 using testing_support::readBytes;
 using testing_support::ScriptedRequesters;
 using testing_support::TempFolder;
@@ -75,7 +79,8 @@ class WindowProgram : public ::testing::Test {
   protected:
     explicit WindowProgram(const BuildConstants& constants = windowsBuild()) : state(constants) {
         ensureApplication();
-        windows = std::make_unique<QtWindowSystem>(1080);
+        windows = std::make_unique<QtWindowSystem>();
+        fixDesktopHeight(*windows, 1080);
         windows->setRequesters(&requesters);
     }
     void SetUp() override { startUp(state, *windows); }
@@ -91,20 +96,22 @@ class WindowProgram : public ::testing::Test {
         auto waiting = std::make_shared<bool>(true);
         bool handledAll = false;
         // Queued behind all that is pending: once it runs, the loop waits for nothing more.
-        QTimer::singleShot(0, windows->mainWindow(), [this, waiting, &handledAll] {
+        QTimer::singleShot(0, mainWindowOf(*windows), [this, waiting, &handledAll] {
             if (!*waiting) return;
             handledAll = true;
-            windows->mainWindow()->close();
+            mainWindowOf(*windows)->close();
         });
         runEventLoop(state, *windows);
         *waiting = false;
         return !handledAll;
     }
 
-    QWidget* canvas() const { return windows->widget(kCanvas); }
-    QString labelText() const { return QString::fromStdString(windows->labelText(kStatusLabel)); }
+    QWidget* canvas() const { return controlOf(*windows, kCanvas); }
+    QString labelText() const {
+        return QString::fromStdString(labelTextOf(*windows, kStatusLabel));
+    }
     QAction* menuAction(const QString& text) const {
-        const QList<QAction*> menus = windows->mainWindow()->menuBar()->actions();
+        const QList<QAction*> menus = mainWindowOf(*windows)->menuBar()->actions();
         for (QAction* action : menus.front()->menu()->actions()) {
             if (action->text() == text) return action;
         }
@@ -119,24 +126,24 @@ class WindowProgram : public ::testing::Test {
 };
 
 TEST_F(WindowProgram, LaysOutTheWindowsBuild) {
-    QMainWindow* window = windows->mainWindow();
+    QMainWindow* window = mainWindowOf(*windows);
     EXPECT_EQ(window->windowTitle(),
               QString("TELVAR: ANSI shader tool (Vintra 2014 Edition) v0.140708"));
     EXPECT_EQ(window->size(), QSize(660, 952));
-    EXPECT_EQ(windows->widget(kScrollArea)->geometry(), QRect(0, 0, 661, 888));
+    EXPECT_EQ(controlOf(*windows, kScrollArea)->geometry(), QRect(0, 0, 661, 888));
     EXPECT_EQ(canvas()->geometry(), QRect(0, 0, 640, 16000));
-    EXPECT_EQ(windows->widget(kStatusLabel)->geometry(), QRect(0, 888, 32, 32));
+    EXPECT_EQ(controlOf(*windows, kStatusLabel)->geometry(), QRect(0, 888, 32, 32));
     EXPECT_EQ(labelText(), QString("init"));
-    EXPECT_EQ(windows->widget(kPreviewDisplay)->geometry(), QRect(64, 888, 96, 16));
+    EXPECT_EQ(controlOf(*windows, kPreviewDisplay)->geometry(), QRect(64, 888, 96, 16));
     const int initial[] = {0, 8, 7, 15};
     for (int i = 0; i < 4; ++i) {
-        auto* picker = qobject_cast<QComboBox*>(windows->widget(kColourPickers[i]));
+        auto* picker = qobject_cast<QComboBox*>(controlOf(*windows, kColourPickers[i]));
         ASSERT_NE(picker, nullptr);
         EXPECT_EQ(picker->geometry(), QRect(192 + 64 * i, 888, 64, 24));
         EXPECT_EQ(picker->count(), 16);
         EXPECT_EQ(picker->currentIndex(), initial[i]);
     }
-    auto* mode = qobject_cast<QComboBox*>(windows->widget(kModeSelector));
+    auto* mode = qobject_cast<QComboBox*>(controlOf(*windows, kModeSelector));
     EXPECT_EQ(mode->geometry(), QRect(448, 888, 209, 24));
     EXPECT_EQ(mode->itemText(0), QString("lighten"));
     EXPECT_EQ(mode->itemText(1), QString("darken"));
@@ -151,11 +158,12 @@ TEST_F(WindowProgram, LaysOutTheWindowsBuild) {
     // Resizing the window leaves every control where it was.
     window->resize(900, 700);
     QCoreApplication::processEvents();
-    EXPECT_EQ(windows->widget(kScrollArea)->geometry(), QRect(0, 0, 661, 888));
-    EXPECT_EQ(windows->widget(kModeSelector)->geometry(), QRect(448, 888, 209, 24));
+    EXPECT_EQ(controlOf(*windows, kScrollArea)->geometry(), QRect(0, 0, 661, 888));
+    EXPECT_EQ(controlOf(*windows, kModeSelector)->geometry(), QRect(448, 888, 209, 24));
 
     // The preview shows the default ramp: level 4 solid dark grey, level 8 solid light grey.
-    const std::vector<Colour> strip = shownPixels(windows->widget(kPreviewDisplay), {0, 0, 96, 16});
+    const std::vector<Colour> strip =
+        shownPixels(controlOf(*windows, kPreviewDisplay), {0, 0, 96, 16});
     EXPECT_EQ(strip[32], 0x575757u);
     EXPECT_EQ(strip[64], 0xABABABu);
 }
@@ -166,17 +174,17 @@ class MacWindowProgram : public WindowProgram {
 };
 
 TEST_F(MacWindowProgram, LaysOutTheMacBuild) {
-    EXPECT_EQ(windows->mainWindow()->windowTitle(),
+    EXPECT_EQ(mainWindowOf(*windows)->windowTitle(),
               QString("TELVAR: Glimmerwork: ANSI shader tool  v0.140410 Beta   "));
-    EXPECT_EQ(windows->mainWindow()->size(), QSize(656, 1080));
-    EXPECT_EQ(windows->widget(kScrollArea)->geometry(), QRect(0, 0, 656, 1048));
-    EXPECT_EQ(windows->widget(kStatusLabel)->geometry(), QRect(0, 1056, 656, 32));
-    EXPECT_EQ(windows->widget(kPreviewDisplay)->geometry(), QRect(64, 1056, 96, 16));
+    EXPECT_EQ(mainWindowOf(*windows)->size(), QSize(656, 1080));
+    EXPECT_EQ(controlOf(*windows, kScrollArea)->geometry(), QRect(0, 0, 656, 1048));
+    EXPECT_EQ(controlOf(*windows, kStatusLabel)->geometry(), QRect(0, 1056, 656, 32));
+    EXPECT_EQ(controlOf(*windows, kPreviewDisplay)->geometry(), QRect(64, 1056, 96, 16));
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(windows->widget(kColourPickers[i])->geometry(),
+        EXPECT_EQ(controlOf(*windows, kColourPickers[i])->geometry(),
                   QRect(192 + 64 * i, 1056, 64, 16));
     }
-    EXPECT_EQ(windows->widget(kModeSelector)->geometry(), QRect(448, 1048, 209, 32));
+    EXPECT_EQ(controlOf(*windows, kModeSelector)->geometry(), QRect(448, 1048, 209, 32));
 }
 
 // A press and a drag with the left button paint the cells under the pointer; the canvas widget
@@ -209,7 +217,7 @@ TEST_F(WindowProgram, ButtonsModesAndDoubleClick) {
     EXPECT_EQ(cell(0, 0).level, 2);
 
     // In "darken" mode the right button steps up.
-    auto* mode = qobject_cast<QComboBox*>(windows->widget(kModeSelector));
+    auto* mode = qobject_cast<QComboBox*>(controlOf(*windows, kModeSelector));
     QTest::keyClick(mode, Qt::Key_Down);
     QTest::mouseClick(canvas(), Qt::RightButton, {}, QPoint(9, 1));
     pump();
@@ -226,7 +234,7 @@ TEST_F(WindowProgram, ButtonsModesAndDoubleClick) {
     EXPECT_EQ(shownPixels(canvas(), cellRect(2, 0)), tilePixels(state, 10));
 
     // Canvas coordinates do not depend on how far the view is scrolled.
-    auto* area = qobject_cast<QScrollArea*>(windows->widget(kScrollArea));
+    auto* area = qobject_cast<QScrollArea*>(controlOf(*windows, kScrollArea));
     area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
     QTest::mouseRelease(canvas(), Qt::LeftButton);
     QTest::mouseRelease(canvas(), Qt::RightButton);
@@ -257,12 +265,13 @@ TEST_F(WindowProgram, PickerChangeThroughTheComboBox) {
     pump();
     const std::vector<Colour> painted = shownPixels(canvas(), cellRect(0, 0));
 
-    auto* picker = qobject_cast<QComboBox*>(windows->widget(kColourPickers[1]));
+    auto* picker = qobject_cast<QComboBox*>(controlOf(*windows, kColourPickers[1]));
     QTest::keyClick(picker, Qt::Key_Down);  // dark grey (8) to light blue (9)
     pump();
     EXPECT_EQ(picker->currentIndex(), 9);
     EXPECT_EQ(state.tiles.ramp, (Ramp{0x000000, 0xFF5757, 0xABABAB, 0xFFFFFF}));
-    const std::vector<Colour> strip = shownPixels(windows->widget(kPreviewDisplay), {0, 0, 96, 16});
+    const std::vector<Colour> strip =
+        shownPixels(controlOf(*windows, kPreviewDisplay), {0, 0, 96, 16});
     EXPECT_EQ(strip[32], 0xFF5757u);
     EXPECT_EQ(shownPixels(canvas(), cellRect(0, 0)), painted);
 
@@ -277,11 +286,11 @@ TEST_F(WindowProgram, PickerChangeThroughTheComboBox) {
 // Then a drag held below the canvas's visible part scrolls the view on its own timer; the scrolling
 // steps no cell.
 TEST_F(WindowProgram, TheWheelOverAPickerScrollsAndADragPastTheBottomScrolls) {
-    QMainWindow* window = windows->mainWindow();
+    QMainWindow* window = mainWindowOf(*windows);
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    auto* area = qobject_cast<QScrollArea*>(windows->widget(kScrollArea));
+    auto* area = qobject_cast<QScrollArea*>(controlOf(*windows, kScrollArea));
     area->setFocus();
-    QWidget* picker = windows->widget(kColourPickers[0]);
+    QWidget* picker = controlOf(*windows, kColourPickers[0]);
     const QPointF over(picker->mapTo(window, picker->rect().center()));
     for (int notch = 0; notch < 2; ++notch) {
         QWheelEvent wheel(over, window->mapToGlobal(over), QPoint(), QPoint(0, -120), Qt::NoButton,
@@ -358,9 +367,9 @@ TEST_F(WindowProgram, FileMenuCommands) {
 
 // The close box asks the program to stop; the window stays until the program ends.
 TEST_F(WindowProgram, CloseBoxEndsTheLoop) {
-    windows->mainWindow()->close();
+    mainWindowOf(*windows)->close();
     EXPECT_TRUE(pump());
-    EXPECT_TRUE(windows->mainWindow()->isVisible());
+    EXPECT_TRUE(mainWindowOf(*windows)->isVisible());
     EXPECT_FALSE(state.quit);
 }
 
@@ -370,7 +379,7 @@ class BothBuilds : public WindowProgram, public ::testing::WithParamInterface<bo
     BothBuilds() : WindowProgram(GetParam() ? macBuild() : windowsBuild()) {}
 
     void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier) {
-        QTest::keyClick(windows->mainWindow(), key, modifiers);
+        QTest::keyClick(mainWindowOf(*windows), key, modifiers);
     }
     // What the canvas shows of each cell equals what a full redraw of the grid would paint.
     void expectCanvasShowsTheGrid(std::int32_t row) {
@@ -407,7 +416,7 @@ TEST_P(BothBuilds, DragWithBigJumpsLeavesNoHoles) {
 // Ctrl+Z takes back a whole stroke, Ctrl+Shift+Z and Ctrl+Y bring it back; after a ramp change
 // the cells come back in their own ramps.
 TEST_P(BothBuilds, UndoAndRedoThroughTheKeys) {
-    ASSERT_TRUE(QTest::qWaitForWindowActive(windows->mainWindow()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mainWindowOf(*windows)));
     QTest::mousePress(canvas(), Qt::LeftButton, {}, QPoint(4, 3 * 16 + 4));
     QTest::mouseMove(canvas(), QPoint(5 * 8 + 4, 3 * 16 + 4));
     QTest::mouseRelease(canvas(), Qt::LeftButton, {}, QPoint(5 * 8 + 4, 3 * 16 + 4));
@@ -417,7 +426,7 @@ TEST_P(BothBuilds, UndoAndRedoThroughTheKeys) {
     QTest::mouseRelease(canvas(), Qt::LeftButton, {}, QPoint(2 * 8, 3 * 16));
     pump();
     ASSERT_EQ(cell(2, 3).level, 3);  // the drag, then two strokes of the double click
-    auto* picker = qobject_cast<QComboBox*>(windows->widget(kColourPickers[1]));
+    auto* picker = qobject_cast<QComboBox*>(controlOf(*windows, kColourPickers[1]));
     QTest::keyClick(picker, Qt::Key_Down);
     QTest::mousePress(canvas(), Qt::LeftButton, {}, QPoint(4, 3 * 16 + 4));
     QTest::mouseMove(canvas(), QPoint(3 * 8 + 4, 3 * 16 + 4));
@@ -453,18 +462,19 @@ TEST_P(BothBuilds, UndoAndRedoThroughTheKeys) {
 // left button draws a line while held; Escape takes it back, a release paints it, and Ctrl+Z and
 // Ctrl+Y take the whole line back and forth.
 TEST_P(BothBuilds, PickTheRampAndDrawALineThroughTheMouseAndKeys) {
-    ASSERT_TRUE(QTest::qWaitForWindowActive(windows->mainWindow()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mainWindowOf(*windows)));
     const Ramp ramp{state.palette[1], state.palette[4], state.palette[9], state.palette[14]};
     cell(6, 8) = makeCell(5, ramp);
     redrawCanvas(*state.grid, state.canvas);
     QTest::mouseClick(canvas(), Qt::MiddleButton, {}, QPoint(6 * 8 + 2, 8 * 16 + 2));
     pump();
     for (std::size_t i = 0; i < 4; ++i) {
-        EXPECT_EQ(qobject_cast<QComboBox*>(windows->widget(kColourPickers[i]))->currentIndex(),
+        EXPECT_EQ(qobject_cast<QComboBox*>(controlOf(*windows, kColourPickers[i]))->currentIndex(),
                   (std::array{1, 4, 9, 14})[i]);
     }
     EXPECT_EQ(state.tiles.ramp, ramp);
-    const std::vector<Colour> strip = shownPixels(windows->widget(kPreviewDisplay), {0, 0, 96, 16});
+    const std::vector<Colour> strip =
+        shownPixels(controlOf(*windows, kPreviewDisplay), {0, 0, 96, 16});
     EXPECT_EQ(strip[0], state.palette[1]);  // level 0 shows c1
     EXPECT_EQ(cell(6, 8), makeCell(5, ramp));
 
@@ -503,14 +513,14 @@ TEST_P(BothBuilds, PickTheRampAndDrawALineThroughTheMouseAndKeys) {
 // there, the screen shows each of its pixels as a square of the zoom's size, and the window, the
 // menu and every control stay as they were.
 TEST_P(BothBuilds, ZoomThroughTheKeysAndTheWheel) {
-    ASSERT_TRUE(QTest::qWaitForWindowActive(windows->mainWindow()));
-    QMainWindow* window = windows->mainWindow();
-    auto* area = qobject_cast<QScrollArea*>(windows->widget(kScrollArea));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mainWindowOf(*windows)));
+    QMainWindow* window = mainWindowOf(*windows);
+    auto* area = qobject_cast<QScrollArea*>(controlOf(*windows, kScrollArea));
     QWidget* view = area->viewport();
     std::vector<std::pair<std::int32_t, QRect>> frames;
     for (const std::int32_t number : {kScrollArea, kStatusLabel, kPreviewDisplay, kColourPickers[0],
                                       kColourPickers[3], kModeSelector})
-        frames.emplace_back(number, windows->widget(number)->geometry());
+        frames.emplace_back(number, controlOf(*windows, number)->geometry());
     const QString title = window->windowTitle();
     const auto menuSize = window->menuBar()->actions().front()->menu()->actions().size();
     area->verticalScrollBar()->setValue(480);
@@ -559,7 +569,7 @@ TEST_P(BothBuilds, ZoomThroughTheKeysAndTheWheel) {
             EXPECT_EQ(pixelAt(kept).x(), before.x());
         }
         for (const auto& [number, frame] : frames)
-            EXPECT_EQ(windows->widget(number)->geometry(), frame) << number;
+            EXPECT_EQ(controlOf(*windows, number)->geometry(), frame) << number;
         EXPECT_EQ(window->windowTitle(), title);
         EXPECT_EQ(window->menuBar()->actions().front()->menu()->actions().size(), menuSize);
 
