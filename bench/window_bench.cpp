@@ -25,6 +25,7 @@
 #include "app/recovery.h"
 #include "app/startup.h"
 #include "platform/qt/qt_internal.h"
+#include "render/canvas_redraw.h"
 #include "render/glyphs.h"
 
 namespace telvar {
@@ -295,6 +296,24 @@ void BM_PaintAndDrawTile(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kStrokeCells);
 }
 BENCHMARK(BM_PaintAndDrawTile)->Unit(benchmark::kMicrosecond);
+
+// The first full redraw after start-up, as the first "open" paints the whole canvas: onto a
+// canvas made fresh, so that its 41 MB are touched for the first time. This is where the large
+// pages the canvas asks for (makeSurface) count: with 4 KB pages it takes ten thousand page
+// faults.
+void BM_FirstFullRedraw(benchmark::State& state) {
+    const auto grid = makeCellGrid();
+    for (auto _ : state) {
+        Surface canvas = makeSurface(kCanvasWidth, kCanvasHeight);
+        redrawCanvas(*grid, canvas);
+        benchmark::DoNotOptimize(canvas.pixels.get());
+        benchmark::ClobberMemory();
+        state.PauseTiming();
+        canvas.pixels.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FirstFullRedraw)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace telvar
