@@ -37,6 +37,11 @@ inline std::filesystem::path pathFromUtf8(std::string_view name) {
 #endif
 }
 
+// The text with its control characters written out as \xNN (C0, DEL, and the C1 controls as
+// their two UTF-8 bytes), so that a file name in a message cannot act on the terminal or the
+// box that shows it (set a title, move the cursor, break a line).
+std::string printable(std::string_view text);
+
 // The path's name as UTF-8, for messages and requesters.
 inline std::string utf8Of(const std::filesystem::path& path) {
 #ifdef _WIN32

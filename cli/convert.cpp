@@ -11,6 +11,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "base/utf.h"
 #include "formats/ansi_export.h"
 #include "formats/ansi_import.h"
 #include "formats/grid_png.h"
@@ -141,17 +142,6 @@ Parsed parseConversion(const std::vector<std::string>& arguments) {
     return conversion;
 }
 
-// The output would overwrite the input: the same name, or another name for the same file.
-// A character device (a terminal, /dev/null) can be both without harm.
-bool sameFile(const std::string& input, const std::string& output) {
-    if (output == kStandardStream) return false;  // the shell has opened it already
-    if (input == output) return true;
-    const std::filesystem::path inputPath = input == kStandardStream ? "/dev/stdin" : input;
-    std::error_code failed;
-    if (!std::filesystem::equivalent(inputPath, output, failed) || failed) return false;
-    return !std::filesystem::is_character_file(output, failed);
-}
-
 std::string displayName(const std::string& name, const char* stream) {
     return name == kStandardStream ? stream : name;
 }
@@ -163,9 +153,32 @@ std::string shellWord(const std::string& name) {
         return std::isalnum(static_cast<unsigned char>(c)) || std::strchr("._/+-,=:@%", c);
     });
     if (plain) return name;
+    if (printable(name) != name) {
+        // With control characters, the shell's $'...' form, every byte beyond printable ASCII
+        // written out.
+        static constexpr char kHex[] = "0123456789abcdef";
+        std::string quoted = "$'";
+        for (const char c : name) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (c == '\'' || c == '\\') {
+                quoted += {'\\', c};
+            } else if (byte < 0x20 || byte >= 0x7F) {
+                quoted += {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
+            } else {
+                quoted += c;
+            }
+        }
+        return quoted + "'";
+    }
     std::string quoted = "'";
     for (const char c : name) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return quoted + "'";
+}
+
+// One line of the converter's error output. Names in it come from the user and the system:
+// their control characters are shown written out, so that they cannot act on the terminal.
+void say(std::ostream& err, std::string_view line) {
+    err << "telvar-cli: " << printable(line) << '\n';
 }
 
 Input inputOf(const std::string& file) {
@@ -189,9 +202,9 @@ Result<std::unique_ptr<CellGrid>> readProjectToConvert(const std::string& file, 
                                shellWord(file) + " OUT.ast");
     }
     if (!project.complete()) {
-        err << "telvar-cli: warning: " << name << " is " << readSizeText(project.size)
-            << ", not a complete project file (" << byteCountText(kProjectFileSize)
-            << "); missing values read as zero, extra bytes are ignored\n";
+        say(err, "warning: " + name + " is " + readSizeText(project.size) +
+                     ", not a complete project file (" + byteCountText(kProjectFileSize) +
+                     "); missing values read as zero, extra bytes are ignored");
     }
     return std::move(project.grid);
 }
@@ -221,12 +234,12 @@ Status importArt(const Conversion& conversion, const FileWriter& writeFile, std:
                                shellWord(conversion.input) + " OUT.ans");
     }
     if (art.cutShort) {
-        err << "telvar-cli: warning: " << name << " is more than " << kLargestAnsiArtText
-            << "; only its first " << kLargestAnsiArtText << " were read\n";
+        say(err, "warning: " + name + " is more than " + kLargestAnsiArtText + "; only its first " +
+                     kLargestAnsiArtText + " were read");
     }
     std::istringstream warnings(art.import.warnings);
     for (std::string line; std::getline(warnings, line);) {
-        err << "telvar-cli: warning: " << line << '\n';
+        say(err, "warning: " + line);
     }
     return statusOfWrite(conversion.output,
                          writeProject(outputOf(conversion.output, writeFile), *art.grid));
@@ -235,8 +248,9 @@ Status importArt(const Conversion& conversion, const FileWriter& writeFile, std:
 // The date is asked for only when a SAUCE record needs it.
 Status convert(const Conversion& conversion, const std::function<SauceDate()>& today,
                const FileWriter& writeFile, std::ostream& err) {
-    if (sameFile(conversion.input, conversion.output)) {
-        return Status::failure(conversion.output + ": input and output are the same file");
+    if (sameFile(inputOf(conversion.input), outputOf(conversion.output, writeFile))) {
+        return Status::failure(displayName(conversion.output, "standard output") +
+                               ": input and output are the same file");
     }
     if (conversion.command == Command::Import) return importArt(conversion, writeFile, err);
     const Result<std::unique_ptr<CellGrid>> grid = readProjectToConvert(conversion.input, err);
@@ -279,10 +293,10 @@ int runWithDate(const std::vector<std::string>& arguments, std::ostream& out, st
         if (parsed.ok()) {
             const Status converted = convert(parsed.value(), today, writeFile, err);
             if (converted.ok) return kExitOk;
-            err << "telvar-cli: " << converted.message << '\n';
+            say(err, converted.message);
             return kExitFailure;
         }
-        if (!parsed.message().empty()) err << "telvar-cli: " << parsed.message() << '\n';
+        if (!parsed.message().empty()) say(err, parsed.message());
     }
     err << kUsage;
     return kExitUsage;

@@ -56,6 +56,8 @@ namespace {
 
 constexpr const char* kOnlyOwnersReplace = "the folder lets only a file's owner replace it";
 constexpr int kMostLinksFollowed = 40;  // as the system itself allows
+constexpr const char* kForeignLink =
+    "a link in a shared folder that another user owns; not followed";
 
 std::string reasonOf(int error) { return std::strerror(error); }
 
@@ -98,11 +100,53 @@ mode_t currentUmask() {
 
 // Follows symbolic links in the last part of the name to the name a write lands on; that name
 // need not exist yet (a dangling link creates its target).
-Result<std::filesystem::path> followLinks(std::filesystem::path name) {
+// Where a write lands once the links in the last part of its name are followed: a name (which
+// need not exist yet: a dangling link creates its target), or a descriptor of this process that
+// the name leads to (/dev/stdout, /dev/fd/N, /proc/self/fd/N), which is written as it is.
+struct Destination {
+    std::filesystem::path name;
+    int descriptor = -1;
+};
+
+// The descriptor of this process that a link in /proc/PID/fd stands for, or -1.
+int ownDescriptorOf(const std::filesystem::path& link) {
+    std::error_code failed;
+    const std::filesystem::path folder =
+        std::filesystem::canonical(link.has_parent_path() ? link.parent_path() : ".", failed);
+    if (failed || folder != std::filesystem::path("/proc") / std::to_string(::getpid()) / "fd") {
+        return -1;
+    }
+    const std::string leaf = link.filename().string();
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    if (leaf.empty() || leaf.size() > 9 || !std::all_of(leaf.begin(), leaf.end(), isDigit)) {
+        return -1;
+    }
+    return std::stoi(leaf);
+}
+
+// A link in a sticky folder that anyone may write (/tmp) belongs to whoever made it there: it is
+// followed only when its owner is the user or the folder's owner, as the kernel's protection of
+// such links has it, whether or not that protection is on.
+bool isForeignLinkInSharedFolder(const std::filesystem::path& link, const struct stat& info) {
+    struct stat folder {};
+    const std::filesystem::path folderName = link.has_parent_path() ? link.parent_path() : ".";
+    if (::stat(folderName.c_str(), &folder) != 0) return false;
+    const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+    return shared && info.st_uid != ::geteuid() && info.st_uid != folder.st_uid;
+}
+
+Result<Destination> followLinks(std::filesystem::path name) {
     for (int hops = 0;; ++hops) {
         struct stat info {};
-        if (::lstat(name.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return name;
+        if (::lstat(name.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return Destination{name};
         if (hops == kMostLinksFollowed) return failureOf(ELOOP);
+        if (isForeignLinkInSharedFolder(name, info)) {
+            return Status::failure((hops == 0 ? std::string() : name.string() + ": ") +
+                                   kForeignLink);
+        }
+        if (const int descriptor = ownDescriptorOf(name); descriptor >= 0) {
+            return Destination{name, descriptor};
+        }
         std::error_code failed;
         const std::filesystem::path to = std::filesystem::read_symlink(name, failed);
         if (failed) return failureOf(failed.value());
@@ -427,32 +471,41 @@ WriteResult writeFileSafely(PosixFileSystem& system, const std::filesystem::path
     if (namesAFolder(path)) {
         // "x.ans/" where x.ans is a file names no folder at all: say so.
         struct stat info {};
-        if (::stat(path.c_str(), &info) != 0 && errno == ENOTDIR)
+        if (::stat(path.c_str(), &info) != 0 && errno == ENOTDIR) {
             return WriteResult::notWritten(reasonOf(ENOTDIR));
+        }
         return WriteResult::notWritten(kIsAFolder);
     }
 
+    // A symbolic link stays; the file it leads to is the one replaced or created. Nothing is
+    // opened before every link on the way has been looked at.
+    const Result<Destination> destination = followLinks(path);
+    if (!destination.ok()) return WriteResult::notWritten(destination.message());
+    // A descriptor that the shell opened (to append, perhaps) takes the bytes where it stands.
+    if (const int descriptor = destination.value().descriptor; descriptor >= 0) {
+        const int error = writeAll(system, descriptor, bytes);
+        return error == 0 ? WriteResult::written() : WriteResult::notWritten(reasonOf(error));
+    }
+    const std::filesystem::path& name = destination.value().name;
+
     struct stat info {};
     bool exists = false;
-    if (::stat(path.c_str(), &info) == 0) {
+    if (::stat(name.c_str(), &info) == 0) {
         if (S_ISDIR(info.st_mode)) return WriteResult::notWritten(kIsAFolder);
         if (S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode)) {
-            return WriteResult::of(writeStraight(system, path, bytes));
+            return WriteResult::of(writeStraight(system, name, bytes));
         }
         if (!S_ISREG(info.st_mode)) return WriteResult::notWritten(kNotARegularFile);
         // Refused as the shell would refuse it: root may still replace a read-only file.
-        if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+        if (::faccessat(AT_FDCWD, name.c_str(), W_OK, AT_EACCESS) != 0) {
             return WriteResult::notWritten(reasonOf(errno));
+        }
         exists = true;
     } else if (errno != ENOENT) {
         return WriteResult::notWritten(reasonOf(errno));
     }
-
-    // A symbolic link stays; the file it leads to is the one replaced or created.
-    const Result<std::filesystem::path> name = followLinks(path);
-    if (!name.ok()) return WriteResult::notWritten(name.message());
-    if (namesAFolder(name.value())) return WriteResult::notWritten(kIsAFolder);
-    return replaceFile(system, name.value(), exists ? &info : nullptr, bytes);
+    if (namesAFolder(name)) return WriteResult::notWritten(kIsAFolder);
+    return replaceFile(system, name, exists ? &info : nullptr, bytes);
 }
 
 WriteResult writeFileSafely(const std::filesystem::path& path,
@@ -508,6 +561,19 @@ ReadUpTo readerOf(int fd) {
 }
 
 }  // namespace
+
+bool sameFile(const Input& input, const Output& output) {
+    if (!input.standardInput && !output.standardOutput && input.path == output.path) return true;
+    struct stat in {};
+    struct stat out {};
+    const int read =
+        input.standardInput ? ::fstat(STDIN_FILENO, &in) : ::stat(input.path.c_str(), &in);
+    const int written =
+        output.standardOutput ? ::fstat(STDOUT_FILENO, &out) : ::stat(output.path.c_str(), &out);
+    // A character device (a terminal, /dev/null) can be both without harm.
+    return read == 0 && written == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino &&
+           !S_ISCHR(out.st_mode);
+}
 
 Result<InputStart> readInput(const Input& input, std::size_t maxBytes) {
     if (input.standardInput) return readStart(readerOf(STDIN_FILENO), maxBytes);

@@ -102,6 +102,11 @@ struct Input {
     static Input standardInputStream() { return {{}, true, FileKinds::AnyReadable}; }
 };
 
+// Whether writing the output would overwrite the input: the same name, or the same file under
+// another name, a link or a descriptor (standard input and output included). A character device
+// (a terminal, /dev/null) can be both without harm.
+bool sameFile(const Input& input, const Output& output);
+
 // Reads up to maxBytes from the start of the input, and one byte more to tell whether it goes
 // on. A file that is not of the kinds asked for is refused ("is not a regular file"); so is a
 // folder.

@@ -335,6 +335,14 @@ ReadUpTo readerOf(HANDLE file) {
 
 }  // namespace
 
+bool sameFile(const Input& input, const Output& output) {
+    if (output.standardOutput) return false;  // the shell has opened it already
+    if (!input.standardInput && input.path == output.path) return true;
+    if (input.standardInput) return false;
+    std::error_code failed;
+    return std::filesystem::equivalent(input.path, output.path, failed) && !failed;
+}
+
 Result<InputStart> readInput(const Input& input, std::size_t maxBytes) {
     if (input.standardInput) return readStart(readerOf(::GetStdHandle(STD_INPUT_HANDLE)), maxBytes);
     const Result<HANDLE> file = openForReading(input.path, input.kinds);

@@ -57,6 +57,22 @@ TEST(Utf, LoneSurrogatesBecomeReplacementCharacters) {
     for (const Conversion& c : cases) EXPECT_EQ(utf8FromUtf16(c.utf16), c.utf8) << c.what;
 }
 
+// Control characters are written out; letters beyond ASCII stay as they are.
+TEST(Utf, PrintableWritesOutControlCharacters) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"plain.ast", "plain.ast"},
+        {"t\x1b]0;TITLE\x07.ans", "t\\x1b]0;TITLE\\x07.ans"},
+        {std::string("a\0b", 3), "a\\x00b"},
+        {"line\nbreak\r\x7f", "line\\x0abreak\\x0d\\x7f"},
+        {"caf\xC3\xA9 \xE2\x96\x91", "caf\xC3\xA9 \xE2\x96\x91"},  // é and a shade stay
+        {"csi\xC2\x9B"
+         "2J",
+         "csi\\xc2\\x9b2J"},  // U+009B, a C1 control
+        {"\xC2\xA0nbsp", "\xC2\xA0nbsp"},
+    };
+    for (const auto& [text, shown] : cases) EXPECT_EQ(printable(text), shown) << text;
+}
+
 TEST(Utf, PathsKeepTheirNames) {
     const std::string name = "caf\xC3\xA9-\xF0\x9D\x84\x9E.ast";
     EXPECT_EQ(utf8Of(pathFromUtf8(name)), name);

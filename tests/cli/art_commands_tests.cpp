@@ -159,6 +159,18 @@ TEST_F(ArtCommands, AnsiArtIsRefusedAsAProjectAndAProjectAsArt) {
               std::string::npos)
         << err_.str();
 
+    // A name with control characters cannot act on the terminal: the message shows them
+    // written out, and the suggested command is the shell's $'...' form of the real name.
+    const std::string titleSetter = "t\x1b]0;TITLE\x07.ans";
+    fs::copy_file(path("art.ans"), path(titleSetter));
+    EXPECT_EQ(run({"export", path(titleSetter), path("x.ans")}), kExitFailure);
+    EXPECT_EQ(err_.str(), "telvar-cli: " + path("t") + "\\x1b]0;TITLE\\x07.ans" +
+                              " is ANSI art, not a project: telvar-cli import $'" + path("t") +
+                              "\\x1b]0;TITLE\\x07.ans' OUT.ast\n");
+    EXPECT_EQ(run({"export", path("gone\x1b[2J\x9b.ast"), path("x.ans")}), kExitFailure);
+    EXPECT_EQ(err_.str(),
+              "telvar-cli: " + path("gone") + "\\x1b[2J\x9b.ast: No such file or directory\n");
+
     // Import the wrong way round: the art is kept.
     EXPECT_EQ(run({"import", project_.string(), path("art.ans")}), kExitFailure);
     EXPECT_EQ(err_.str(), "telvar-cli: " + project_.string() +

@@ -286,7 +286,46 @@ TEST_F(Converter, OutputOverInputIsRefused) {
     EXPECT_EQ(runProgram("\"$CLI\" export - art.ast < art.ast"), kExitFailure);
     EXPECT_EQ(err_.str(), "telvar-cli: art.ast: input and output are the same file\n");
     EXPECT_EQ(readBytes(project_), project);
+    // Standard output that the shell opened on the input, under every name it goes by.
+    struct StreamCase {
+        const char* commandLine;
+        const char* output;
+    };
+    const StreamCase streams[] = {
+        {"\"$CLI\" export art.ast - 1<>art.ast", "standard output"},
+        {"\"$CLI\" export - - < art.ast 1<>art.ast", "standard output"},
+        {"\"$CLI\" render art.ast /dev/stdout 1<>art.ast", "/dev/stdout"},
+        {"\"$CLI\" export art.ast /dev/fd/1 1<>art.ast", "/dev/fd/1"},
+        {"\"$CLI\" export art.ast /proc/self/fd/1 1<>art.ast", "/proc/self/fd/1"},
+    };
+    for (const StreamCase& c : streams) {
+        SCOPED_TRACE(c.commandLine);
+        EXPECT_EQ(runProgram(c.commandLine), kExitFailure);
+        EXPECT_EQ(err_.str(), std::string("telvar-cli: ") + c.output +
+                                  ": input and output are the same file\n");
+        EXPECT_EQ(readBytes(project_), project);
+    }
     EXPECT_EQ(folderNames(), (std::vector<std::string>{"art.ast", "hard.ast", "soft.ast"}));
+}
+
+// A name that leads to a descriptor the shell opened is written through it, where it stands:
+// appended to a log opened with >>, never replaced by name.
+TEST_F(Converter, DescriptorNamesAreWrittenWhereTheShellOpenedThem) {
+    for (const char* name : {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"}) {
+        SCOPED_TRACE(name);
+        writeBytes(dir_ / "log.txt", {'l', 'o', 'g', '\n'});
+        ASSERT_EQ(runProgram(std::string("ln -f log.txt same.txt && \"$CLI\" export art.ast ") +
+                             name + " >> log.txt"),
+                  kExitOk)
+            << err_.str();
+        std::vector<std::uint8_t> expected = {'l', 'o', 'g', '\n'};
+        const std::vector<std::uint8_t> ansi = handMadeAnsi();
+        expected.insert(expected.end(), ansi.begin(), ansi.end());
+        EXPECT_EQ(readBytes(dir_ / "log.txt"), expected);
+        // The same file as before: its other name sees the new bytes too.
+        EXPECT_EQ(readBytes(dir_ / "same.txt"), expected);
+        fs::remove(dir_ / "same.txt");
+    }
 }
 
 TEST_F(Converter, FoldersAsOutputAreNamedAsSuch) {

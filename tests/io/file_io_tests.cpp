@@ -314,6 +314,74 @@ TEST(WriteFileSafely, AStickyFolderLetsOnlyTheOwnerReplace) {
     EXPECT_EQ(readBytes(own), kNew);
 }
 
+// A link that another user planted in a shared sticky folder (/tmp) is not followed: written
+// through, it would replace whatever file the planter chose. A link of the user's own, or of the
+// folder's owner, is followed as anywhere. Two real users, as the kernel's protection of such
+// links has it.
+TEST(WriteFileSafely, ALinkAnotherUserPlantedInASharedFolderIsNotFollowed) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can make a link of another user";
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    TempFolder folder;
+    if (!othersCanReach(folder.path())) {
+        GTEST_SKIP() << "the temporary folder " << folder.path() << " is closed to other users";
+    }
+    ASSERT_EQ(::chmod(folder.path().c_str(), 0755), 0);
+    const fs::path shared = folder / "shared";  // root's, as /tmp is
+    fs::create_directory(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    const fs::path victim = folder / "victim.ans";  // a file of root's
+    const auto plant = [&](const fs::path& link, const fs::path& to, uid_t owner) {
+        fs::create_symlink(to, link);
+        ASSERT_EQ(::lchown(link.c_str(), owner, owner == 0 ? 0 : nobody->pw_gid), 0);
+    };
+    const std::string refused = "a link in a shared folder that another user owns; not followed";
+
+    writeBytes(victim, kOld);
+    plant(shared / "report.ans", victim, nobody->pw_uid);
+    const WriteResult planted = writeFileSafely(shared / "report.ans", kNew);
+    EXPECT_EQ(planted.outcome, WriteResult::Outcome::kNotWritten);
+    EXPECT_EQ(planted.reason, refused);
+    EXPECT_EQ(readBytes(victim), kOld);
+    EXPECT_TRUE(fs::is_symlink(shared / "report.ans"));
+
+    // Further down a chain of links, the refused one is named.
+    plant(folder / "mine.ans", shared / "report.ans", 0);
+    const WriteResult chained = writeFileSafely(folder / "mine.ans", kNew);
+    EXPECT_EQ(chained.reason, (shared / "report.ans").string() + ": " + refused);
+    EXPECT_EQ(readBytes(victim), kOld);
+
+    // A dangling link would create the file the planter chose: refused too.
+    plant(shared / "new.ans", folder / "created.ans", nobody->pw_uid);
+    EXPECT_EQ(writeFileSafely(shared / "new.ans", kNew).reason, refused);
+    EXPECT_FALSE(fs::exists(folder / "created.ans"));
+
+    // Root's own link in its folder is followed, and stays a link.
+    plant(shared / "own.ans", victim, 0);
+    ASSERT_TRUE(writeFileSafely(shared / "own.ans", kNew).complete());
+    EXPECT_EQ(readBytes(victim), kNew);
+    EXPECT_TRUE(fs::is_symlink(shared / "own.ans"));
+
+    // Another user's link in that user's own sticky folder is followed: the folder is theirs.
+    const fs::path theirs = folder / "theirs";
+    fs::create_directory(theirs);
+    ASSERT_EQ(::chmod(theirs.c_str(), 01777), 0);
+    ASSERT_EQ(::chown(theirs.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    plant(theirs / "report.ans", victim, nobody->pw_uid);
+    ASSERT_TRUE(writeFileSafely(theirs / "report.ans", kOld).complete());
+    EXPECT_EQ(readBytes(victim), kOld);
+
+    // The planter's own link is theirs to follow: as that user, the write goes to a file of
+    // theirs.
+    const fs::path open = folder / "open";
+    fs::create_directory(open);
+    ASSERT_EQ(::chmod(open.c_str(), 0777), 0);
+    plant(shared / "nobody's.ans", open / "nobody's target.ans", nobody->pw_uid);
+    const Status asPlanter = writeAsUnprivilegedUser(shared / "nobody's.ans", kNew);
+    EXPECT_TRUE(asPlanter.ok) << asPlanter.message;
+    EXPECT_EQ(readBytes(open / "nobody's target.ans"), kNew);
+}
+
 TEST(WriteFileSafely, KeepsOwnerGroupAndSetUserBit) {
     if (::geteuid() != 0) GTEST_SKIP() << "only root can make a file of another user to replace";
     TempFolder folder;
