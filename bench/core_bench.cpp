@@ -166,19 +166,46 @@ void BM_ReadProject(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadProject)->Unit(benchmark::kMillisecond);
 
-// ANSI art to a grid, beside BM_ReadProject: the sample grid's 1,200,000-byte export, already in
-// memory, read into a grid.
+// ANSI art to a grid, beside BM_ReadProject: the sample grid's 1,200,000-byte export read from a
+// file into a grid, as the window's and the converter's import read it.
 void BM_ImportAnsi(benchmark::State& state) {
-    const std::vector<std::uint8_t> art = encodeAnsi(sampleGrid());
-    auto grid = makeCellGrid();
-    for (auto _ : state) {
-        const AnsiImport read = importAnsi(art, "bench.ans", *grid);
-        if (!read.warnings.empty()) state.SkipWithError("the export did not read back cleanly");
-        benchmark::DoNotOptimize(grid->cells.data());
+    const auto path = benchFile("telvar-bench-import.ans");
+    if (!writeExport(Output::file(path), sampleGrid()).complete()) {
+        state.SkipWithError("export failed");
+        return;
     }
+    for (auto _ : state) {
+        const Result<AnsiArtRead> read = readAnsiArt(Input::file(path), "bench.ans");
+        if (!read.ok() || !read.value().grid || !read.value().import.warnings.empty()) {
+            state.SkipWithError("the export did not read back cleanly");
+            break;
+        }
+        benchmark::DoNotOptimize(read.value().grid->cells.data());
+    }
+    std::filesystem::remove(path);
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kAnsiFileSize));
 }
 BENCHMARK(BM_ImportAnsi)->Unit(benchmark::kMillisecond);
+
+// 64 MiB of art that is all one sequence, imported from memory: plain characters (0), or erases
+// to the end of the screen (1), of the whole screen (2) and of the line (3). Erases must cost
+// what any other input costs.
+void BM_ImportSequences(benchmark::State& state) {
+    static constexpr const char* kUnits[] = {"\xB1", "\x1b[J", "\x1b[2J", "\x1b[K"};
+    const std::string unit = kUnits[state.range(0)];
+    constexpr std::size_t kSize = std::size_t{64} << 20;
+    std::vector<std::uint8_t> art;
+    art.reserve(kSize + unit.size());
+    while (art.size() < kSize) art.insert(art.end(), unit.begin(), unit.end());
+    art.resize(kSize);
+    auto grid = makeCellGrid();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(importAnsi(art, "bench.ans", *grid).lastRow);
+        benchmark::DoNotOptimize(grid->cells.data());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kSize));
+}
+BENCHMARK(BM_ImportSequences)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 // The filtered index rows of the sample grid's PNG, as the encoder hands them to deflate: read
 // back from its own IDAT chunks.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <type_traits>
+#include <vector>
 
 #include "formats/ansi_export.h"
 #include "formats/project_file.h"
@@ -243,7 +244,10 @@ class ArtReader {
         while (at < end) {
             const std::uint8_t byte = *at;
             if (byte == kEscape) {
-                const std::uint8_t* const after = readExportRecords(at, end);
+                // The export's records all begin "ESC [ 0 ;"; any other sequence goes straight
+                // to the general reader.
+                const bool mayBeRecord = end - at > 3 && at[2] == '0' && at[3] == ';';
+                const std::uint8_t* const after = mayBeRecord ? readExportRecords(at, end) : at;
                 at = after != at ? after : readEscape(at, end);
             } else if (byte == '\r') {
                 column_ = 0;
@@ -267,6 +271,7 @@ class ArtReader {
     AnsiImport finish() {
         // Most art ends long before row 1000: the rows after it are still erased to black,
         // which are new cells from edge to edge, and a run of them takes one fill.
+        for (std::size_t row = 0; row < kShownRows; ++row) settle(row);
         std::size_t row = 0;
         while (row < kShownRows) {
             if (!rowErased_[row] || rowFill_[row] != 0) {
@@ -312,23 +317,26 @@ class ArtReader {
             // the text is left to the general reader.
             const std::int64_t room = std::min<std::int64_t>(
                 rowEnd - column_, (end - at - 1) / static_cast<std::ptrdiff_t>(kAnsiRecordSize));
+            // Most escapes that start no record are the art's own sequences: leave them to the
+            // general reader before looking at the row.
+            if (room <= 0 || !matchesRecordPattern(at)) break;
             // An erased row is filled only around the records written into it.
-            const bool erased = rowErased_[row];
-            if (erased) fillCells(row, 0, column_, rowFill_[row]);
+            settle(row);
             const std::int64_t read = readRowRecords(at, row, column_, room);
             if (read > 0) {
                 lastColumn_ = std::max(lastColumn_, column_ + read - 1);
                 lastRow_ = std::max(lastRow_, row_);
+                if (rowErased_[row]) {
+                    rowErased_[row] = false;
+                    // A narrower art leaves the rest of the grid's row blank, and records that
+                    // stop within it the rest still erased.
+                    fillCells(row, 0, column_, rowFill_[row]);
+                    fillCells(row, column_ + read, kShownColumns, rowFill_[row]);
+                }
             }
             at += read * kAnsiRecordSize;
             column_ += read;
             const bool rowDone = column_ == rowEnd && column_ == width_;
-            if (erased) {
-                rowErased_[row] = false;
-                // A narrower art leaves the rest of the grid's row blank, and records that stop
-                // within it the rest still erased.
-                fillCells(row, column_, kShownColumns, rowFill_[row]);
-            }
             if (!rowDone) break;
             column_ = 0;
             ++row_;
@@ -510,18 +518,83 @@ class ArtReader {
     Cell erasedCell(std::int32_t colour) const { return {0, colour, colour, colour, colour}; }
 
     // Rows are erased lazily, so that the art's "clear the screen" costs nothing until a row is
-    // written to again (or the import ends).
+    // written to again (or the import ends). An erase to the end or from the start of the
+    // screen is kept as one range, however many rows it covers, so that art made of nothing but
+    // erases reads as fast as any other: each row takes the newest range over it when it is
+    // next looked at (settle).
     void eraseRows(std::int64_t first, std::int64_t last) {
-        for (std::int64_t row = std::max<std::int64_t>(first, 0);
-             row < std::min<std::int64_t>(last, kShownRows); ++row) {
-            rowErased_[static_cast<std::size_t>(row)] = true;
-            rowFill_[static_cast<std::size_t>(row)] = background_;
-            rowKeepsKinds_[static_cast<std::size_t>(row)] = false;  // all blanks now
+        first = std::max<std::int64_t>(first, 0);
+        last = std::min<std::int64_t>(last, kShownRows);
+        if (first >= last) return;
+        // The same erase again, with nothing looked at or erased in between, changes nothing.
+        const bool toTheEnd = last == kShownRows;
+        if (lastRange_ != nullptr && lastRangeToTheEnd_ == toTheEnd &&
+            lastRange_->fill == background_ && lastRange_->edge == (toTheEnd ? first : last)) {
+            return;
+        }
+        lastRange_ = nullptr;
+        ++time_;
+        lastRangeToTheEnd_ = toTheEnd;
+        if (toTheEnd) {
+            // A newer range from an earlier row covers all that the older ones from later rows
+            // did.
+            while (!suffixErases_.empty() && suffixErases_.back().edge >= first) {
+                suffixErases_.pop_back();
+            }
+            suffixErases_.push_back({first, time_, background_});
+            lastRange_ = &suffixErases_.back();
+        } else if (first == 0) {
+            while (!prefixErases_.empty() && prefixErases_.back().edge <= last) {
+                prefixErases_.pop_back();
+            }
+            prefixErases_.push_back({last, time_, background_});
+            lastRange_ = &prefixErases_.back();
+        } else {
+            for (std::int64_t row = first; row < last; ++row) {
+                markErased(static_cast<std::size_t>(row), background_, time_);
+            }
+        }
+    }
+
+    void markErased(std::size_t row, std::int32_t fill, std::int64_t time) {
+        lastRange_ = nullptr;
+        rowErased_[row] = true;
+        rowFill_[row] = fill;
+        rowKeepsKinds_[row] = false;  // all blanks now
+        rowTime_[row] = time;
+    }
+
+    // The row as the newest erase over it left it, when that came after the row's own last one.
+    void settle(std::size_t row) {
+        if (suffixErases_.empty() && prefixErases_.empty()) return;
+        lastRange_ = nullptr;  // the row may be written next
+        const auto at = static_cast<std::int64_t>(row);
+        const RangeErase* newest = nullptr;
+        // Suffix ranges: edges and times rise; the newest over the row has the last edge at or
+        // before it.
+        auto suffix =
+            std::upper_bound(suffixErases_.begin(), suffixErases_.end(), at,
+                             [](std::int64_t r, const RangeErase& e) { return r < e.edge; });
+        if (suffix != suffixErases_.begin()) newest = &*std::prev(suffix);
+        // Prefix ranges: edges fall as times rise; the newest over the row has the last edge past
+        // it.
+        auto prefix = std::partition_point(prefixErases_.begin(), prefixErases_.end(),
+                                           [at](const RangeErase& e) { return e.edge > at; });
+        if (prefix != prefixErases_.begin()) {
+            const RangeErase* candidate = &*std::prev(prefix);
+            if (newest == nullptr || candidate->time > newest->time) newest = candidate;
+        }
+        if (newest != nullptr && newest->time > rowTime_[row]) {
+            markErased(row, newest->fill, newest->time);
         }
     }
 
     void eraseCells(std::int64_t row, std::int64_t first, std::int64_t last) {
         if (row < 0 || row >= kShownRows) return;
+        if (first <= 0 && last >= kShownColumns) {
+            eraseRows(row, row + 1);  // the whole row: lazily, as any erased row
+            return;
+        }
         fillIfErased(static_cast<std::size_t>(row));
         const Cell erased = erasedCell(background_);
         for (std::int64_t column = std::max<std::int64_t>(first, 0);
@@ -543,6 +616,7 @@ class ArtReader {
     }
 
     void fillIfErased(std::size_t row) {
+        settle(row);
         if (!rowErased_[row]) return;
         rowErased_[row] = false;
         fillCells(row, 0, kShownColumns, rowFill_[row]);
@@ -558,6 +632,10 @@ class ArtReader {
 
     void eraseInDisplay(std::int32_t mode) {
         if (mode == 0) {  // from the cursor to the end
+            if (column_ == 0) {
+                eraseRows(row_, kShownRows);  // whole rows: one range
+                return;
+            }
             eraseCells(row_, column_, kShownColumns);
             eraseRows(row_ + 1, kShownRows);
         } else if (mode == 1) {  // from the start to the cursor
@@ -601,6 +679,20 @@ class ArtReader {
     const RecordColourTable& recordColours_;
     std::array<bool, kShownRows> rowErased_{};
     std::array<std::int32_t, kShownRows> rowFill_{};
+    // The erases of many rows at once, as they came (eraseRows), and when each row was last set
+    // by an erase of its own or from one of these ranges; time_ counts the erases.
+    struct RangeErase {
+        std::int64_t edge;  // the first row of a range to the end, the end of one from the start
+        std::int64_t time;
+        std::int32_t fill;
+    };
+    std::vector<RangeErase> suffixErases_;
+    std::vector<RangeErase> prefixErases_;
+    std::array<std::int64_t, kShownRows> rowTime_{};
+    std::int64_t time_ = 0;
+    // The range erased last, while nothing has been looked at or erased since.
+    const RangeErase* lastRange_ = nullptr;
+    bool lastRangeToTheEnd_ = false;
 };
 
 std::string cellsText(std::int32_t count) {
