@@ -125,13 +125,28 @@ WriteResult exportGrid(const std::filesystem::path& path, const CellGrid& grid) 
 
 using GridWriter = WriteResult (*)(const std::filesystem::path&, const CellGrid&);
 
+// A file of the other kind is most likely not the one the user means to replace: an export over
+// a project loses the ramps its cells were painted with, a save over ANSI art the art. A new
+// name, an empty file or a file of the same kind is replaced without a question.
+bool mayReplace(WindowSystem& windows, const std::string& command, const std::string& name,
+                const std::filesystem::path& path, bool writesProject) {
+    const std::optional<std::uintmax_t> size = regularFileSize(path);
+    if (!size || *size == 0 || (*size == kProjectFileSize) == writesProject) return true;
+    const std::string text =
+        writesProject ? name + " is not a telvar project.\rReplace it with the project?"
+                      : name + " holds a telvar project.\rReplace it with the ANSI export?";
+    return windows.requesters().question(command, text, "replace", "cancel");
+}
+
 // "save" and "export": ask for a name, write the grid safely, and say why when that fails.
 // True when the file holds the grid afterwards.
 bool writeCommand(AppState& state, WindowSystem& windows, const FileRequest& request,
-                  GridWriter write, const std::string& command) {
+                  GridWriter write, const std::string& command, bool writesProject) {
     const std::string name = windows.requesters().saveFile(request);
     if (name.empty()) return false;
-    const WriteResult written = write(pathFromUtf8(name), *state.grid);
+    const std::filesystem::path path = pathFromUtf8(name);
+    if (!mayReplace(windows, command, name, path, writesProject)) return false;
+    const WriteResult written = write(path, *state.grid);
     if (!written.complete()) {
         windows.requesters().message(command, writeFailureMessage(command, name, written));
     }
@@ -146,12 +161,12 @@ void handleMenuEvent(AppState& state, WindowSystem& windows, std::int32_t item) 
             openCommand(state, windows);
             break;
         case kMenuSave:
-            if (writeCommand(state, windows, saveProjectRequest(), saveGrid, "save")) {
+            if (writeCommand(state, windows, saveProjectRequest(), saveGrid, "save", true)) {
                 state.coveredEdits = state.edits;
             }
             break;
         case kMenuExport:
-            writeCommand(state, windows, exportAnsiRequest(), exportGrid, "export");
+            writeCommand(state, windows, exportAnsiRequest(), exportGrid, "export", false);
             break;
         case kMenuQuit:
             state.quit = true;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -111,6 +112,10 @@ bool sameFile(const Input& input, const Output& output);
 // on. A file that is not of the kinds asked for is refused ("is not a regular file"); so is a
 // folder.
 Result<InputStart> readInput(const Input& input, std::size_t maxBytes);
+
+// The size of the regular file the name leads to; nothing for a new name, a folder, a device or
+// a pipe (which are looked at, never opened).
+std::optional<std::uintmax_t> regularFileSize(const std::filesystem::path& path);
 
 // A count of bytes for messages: "1 byte", "22 bytes", "1,621,620 bytes".
 std::string byteCountText(std::uintmax_t count);

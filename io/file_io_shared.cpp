@@ -1,5 +1,6 @@
 // What the file code of both systems shares: where a write goes, and the texts of sizes.
 #include <string>
+#include <system_error>
 
 #include "io/file_io.h"
 
@@ -9,6 +10,14 @@ WriteResult writeOutput(const Output& output, std::span<const std::uint8_t> byte
     if (output.standardOutput) return WriteResult::of(writeStandardOutput(bytes));
     return output.writeFile ? output.writeFile(output.path, bytes)
                             : writeFileSafely(output.path, bytes);
+}
+
+std::optional<std::uintmax_t> regularFileSize(const std::filesystem::path& path) {
+    std::error_code failed;
+    if (!std::filesystem::is_regular_file(path, failed) || failed) return std::nullopt;
+    const std::uintmax_t size = std::filesystem::file_size(path, failed);
+    if (failed) return std::nullopt;
+    return size;
 }
 
 std::string byteCountText(std::uintmax_t count) {

@@ -381,6 +381,78 @@ TEST_F(FileCommands, SaveAndExportFailuresAreReported) {
     EXPECT_TRUE(folder.empty());
 }
 
+// A file of the other kind is replaced only when the user says so: "cancel" writes nothing and
+// leaves the painting, its history and the file as they were. A new name, an empty file and a
+// file of the same kind are replaced without a question.
+TEST_F(FileCommands, OneKindOfFileReplacesTheOtherOnlyWhenAsked) {
+    const std::vector<std::uint8_t> project(kProjectFileSize, 7);
+    const std::vector<std::uint8_t> art = {0x1B, '[', '0', 'm', 0xB1};
+    struct Case {
+        const char* what;
+        std::int32_t command;
+        std::vector<std::uint8_t> old;  // empty with exists false: a new name
+        bool exists;
+        const char* question;  // the question's second line, or nullptr for none
+    };
+    const Case cases[] = {
+        {"export over a project", kMenuExport, project, true, "Replace it with the ANSI export?"},
+        {"save over ANSI art", kMenuSave, art, true, "Replace it with the project?"},
+        {"save over a picture",
+         kMenuSave,
+         {0x89, 'P', 'N', 'G'},
+         true,
+         "Replace it with the project?"},
+        {"export over ANSI art", kMenuExport, art, true, nullptr},
+        {"save over a project", kMenuSave, project, true, nullptr},
+        {"export over an empty file", kMenuExport, {}, true, nullptr},
+        {"save over an empty file", kMenuSave, {}, true, nullptr},
+        {"export to a new name", kMenuExport, {}, false, nullptr},
+    };
+    paintSomeCells();
+    const auto painted = copyOf(*state.grid);
+    for (const Case& c : cases) {
+        for (const bool replace : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (replace ? ", replace" : ", cancel"));
+            const std::string target = folder / "target";
+            std::filesystem::remove(target);
+            if (c.exists) writeBytes(target, c.old);
+            requesters.questions.clear();
+            requesters.saveAnswers = {target};
+            if (c.question) requesters.questionAnswers = {replace};
+            const std::int64_t coveredBefore = state.coveredEdits;
+            send(menuEvent(c.command));
+
+            const auto expectedNew =
+                c.command == kMenuSave ? encodeProject(*painted) : encodeAnsi(*painted);
+            if (c.question == nullptr) {
+                EXPECT_TRUE(requesters.questions.empty());
+                EXPECT_EQ(readBytes(target), expectedNew);
+                continue;
+            }
+            ASSERT_EQ(requesters.questions.size(), 1u);
+            const auto& question = requesters.questions[0];
+            EXPECT_EQ(question.title, c.command == kMenuSave ? "save" : "export");
+            EXPECT_EQ(question.text, target +
+                                         (c.command == kMenuSave ? " is not a telvar project.\r"
+                                                                 : " holds a telvar project.\r") +
+                                         c.question);
+            EXPECT_EQ(question.acceptText, "replace");
+            EXPECT_EQ(question.cancelText, "cancel");
+            EXPECT_EQ(readBytes(target), replace ? expectedNew : c.old);
+            EXPECT_TRUE(sameCells(*state.grid, *painted));
+            if (c.command == kMenuSave) {
+                // Only a save that wrote counts as covering the painting.
+                EXPECT_EQ(state.coveredEdits == state.edits, replace);
+            }
+            if (!replace) {
+                EXPECT_EQ(state.coveredEdits, coveredBefore);
+            }
+            state.coveredEdits = 0;
+        }
+    }
+    EXPECT_TRUE(requesters.messages.empty());
+}
+
 // A name that turns out to be a folder cannot be replaced: the user is told, the folder keeps
 // what it holds and no temporary file is left behind.
 TEST_F(FileCommands, SaveOntoAFolderLeavesItAsItWas) {
