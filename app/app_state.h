@@ -91,7 +91,8 @@ struct AppState {
     // Changes to the grid so far, and how many of them the last successful save or open covers.
     std::uint64_t edits = 0;
     std::uint64_t coveredEdits = 0;
-    // Last, so that it goes first and still sees the grid: the recovery file, when one is kept.
+    // The recovery file, when one is kept. Last, so that it goes first: its worker may be copying
+    // the grid until it stops.
     std::unique_ptr<RecoveryKeeper> recovery;
 };
 

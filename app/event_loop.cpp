@@ -1,6 +1,7 @@
 #include "app/event_loop.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "app/canvas_events.h"
 #include "app/canvas_tools.h"
@@ -58,6 +59,21 @@ void handleShortcutEvent(AppState& state, WindowSystem& windows, std::int32_t nu
     }
 }
 
+PaintingView paintingOf(const AppState& state) {
+    return {state.grid.get(), state.edits, state.coveredEdits};
+}
+
+// A button is held on the canvas: the stroke, or a line, is still in progress.
+bool strokeHeld(const Event& event) {
+    return event.kind == EventKind::Control && event.number == kCanvas && event.buttons != 0;
+}
+
+void reportRecoveryFailure(RecoveryKeeper& keeper, WindowSystem& windows) {
+    if (const std::optional<WriteResult> failure = keeper.takeFailure()) {
+        windows.requesters().message("recovery", recoveryFailureMessage(keeper.file(), *failure));
+    }
+}
+
 }  // namespace
 
 bool handleEvent(AppState& state, WindowSystem& windows, const Event& event) {
@@ -81,9 +97,28 @@ bool handleEvent(AppState& state, WindowSystem& windows, const Event& event) {
     return state.quit;
 }
 
+bool runLoopPass(AppState& state, WindowSystem& windows, const Event& event) {
+    RecoveryKeeper* keeper = state.recovery.get();
+    if (!keeper) return handleEvent(state, windows, event);
+    keeper->beforeEvent();
+    // A menu command may wait on the user in a box for long: what is there is copied first.
+    if (event.kind == EventKind::Menu) keeper->copyNow(paintingOf(state));
+    const bool stop = handleEvent(state, windows, event);
+    keeper->afterEvent(paintingOf(state), strokeHeld(event));
+    if (!stop) reportRecoveryFailure(*keeper, windows);
+    return stop;
+}
+
+void finishRecovery(AppState& state, WindowSystem& windows) {
+    if (!state.recovery) return;
+    state.recovery->copyNow(paintingOf(state));
+    state.recovery->waitUntilWritten();
+    reportRecoveryFailure(*state.recovery, windows);
+}
+
 int runEventLoop(AppState& state, WindowSystem& windows) {
     // Waiting instead of polling: an idle window costs no processor time.
-    while (!handleEventKeepingRecovery(state, windows, windows.waitEvent())) {
+    while (!runLoopPass(state, windows, windows.waitEvent())) {
     }
     finishRecovery(state, windows);
     return 0;

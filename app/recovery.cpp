@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "app/app_state.h"
-#include "app/event_loop.h"
 #include "base/utf.h"
 #include "formats/project_file.h"
 
@@ -28,63 +26,76 @@ RecoveryClaim& RecoveryClaim::operator=(RecoveryClaim&& other) noexcept {
     return *this;
 }
 
-RecoveryKeeper::RecoveryKeeper(RecoveryClaim claim, const AppState& state)
-    : claim_(std::move(claim)), state_(state) {
-    copiedEdits_ = state_.coveredEdits;
+namespace {
+
+constexpr RecoveryKeeper::Clock::time_point kAtOnce = RecoveryKeeper::Clock::time_point::min();
+
+}  // namespace
+
+RecoveryKeeper::RecoveryKeeper(RecoveryClaim claim) : claim_(std::move(claim)) {
     worker_ = std::thread([this] { work(); });
 }
 
 RecoveryKeeper::~RecoveryKeeper() {
     {
-        std::scoped_lock locks(gridLock_, mutex_);
-        if (state_.edits != copiedEdits_ && state_.edits != state_.coveredEdits) queueCopy();
+        std::lock_guard lock(mutex_);
         stop_ = true;
     }
     wake_.notify_all();
     worker_.join();
 }
 
-void RecoveryKeeper::queueCopy() {
-    std::unique_ptr<CellGrid> copy = std::move(spare_);
-    if (!copy) copy = std::make_unique<CellGrid>();
-    *copy = *state_.grid;
-    newest_ = std::move(copy);
-    copiedEdits_ = state_.edits;
-    heldSince_.reset();
-    copyWhenFree_ = false;
+bool RecoveryKeeper::uncopied(const PaintingView& painting) const {
+    return painting.edits != copiedEdits_ && painting.edits != painting.coveredEdits;
 }
 
-void RecoveryKeeper::afterEvent(bool strokeHeld) {
+void RecoveryKeeper::queueCopy(const PaintingView& painting) {
+    // A copy not written yet is replaced by the newer one: its memory is reused.
+    std::unique_ptr<CellGrid> copy = newest_ ? std::move(newest_) : std::move(spare_);
+    if (!copy) copy = std::make_unique<CellGrid>();
+    *copy = *painting.grid;
+    newest_ = std::move(copy);
+    copiedEdits_ = painting.edits;
+    copyDue_.reset();
+}
+
+bool RecoveryKeeper::copyDueNow() const { return copyDue_ && Clock::now() >= *copyDue_; }
+
+void RecoveryKeeper::beforeEvent() {
+    std::lock_guard lock(mutex_);
+    handling_ = true;
+}
+
+void RecoveryKeeper::afterEvent(const PaintingView& painting, bool strokeHeld) {
     // The worker is woken only when there is something for it: most events of a stroke are not,
-    // and waking it for each would cost the loop a system call and a thread switch an event.
+    // and waking it for each would cost the loop a system call and a thread switch an event. A
+    // worker that is writing looks at what is due when its write ends.
     bool wake = false;
     {
         std::lock_guard lock(mutex_);
-        wake = busyPass_ == loopPasses_;  // it waits for this event to end to take the grid lock
-        ++loopPasses_;
-        const bool uncopied = state_.edits != copiedEdits_ && state_.edits != state_.coveredEdits;
-        if (!uncopied) {
-            heldSince_.reset();
-            copyWhenFree_ = false;
+        handling_ = false;
+        painting_ = painting;
+        wake = std::exchange(workerAwaitsEventEnd_, false);
+        if (!uncopied(painting)) {
+            copyDue_.reset();
         } else if (!strokeHeld) {
-            if (writing_ || newest_) {
-                copyWhenFree_ = true;  // looked at when the write ends
-            } else {
-                queueCopy();
-                wake = true;
+            if (copyDue_ != kAtOnce) {
+                copyDue_ = kAtOnce;
+                wake = wake || !writing_;
             }
-        } else if (!heldSince_) {
-            heldSince_ = Clock::now();
-            wake = true;
+        } else if (!copyDue_) {
+            copyDue_ = Clock::now() + kHeldStrokeAge;
+            wake = wake || !writing_;
         }
     }
     if (wake) wake_.notify_all();
 }
 
-void RecoveryKeeper::copyNow() {
+void RecoveryKeeper::copyNow(const PaintingView& painting) {
     {
         std::lock_guard lock(mutex_);
-        if (state_.edits != copiedEdits_ && state_.edits != state_.coveredEdits) queueCopy();
+        if (!uncopied(painting)) return;
+        queueCopy(painting);
     }
     wake_.notify_all();
 }
@@ -109,28 +120,20 @@ void RecoveryKeeper::work() {
                 failing_ = true;
                 unreported_ = written;
             }
-            written_.notify_all();
+            wake_.notify_all();
             continue;
         }
         if (stop_) return;
-        const bool lockFree = busyPass_ != loopPasses_;
-        const bool copyDue =
-            copyWhenFree_ || (heldSince_ && Clock::now() >= *heldSince_ + kHeldStrokeAge);
-        if (copyDue && lockFree) {
-            // Changes the loop left to the worker, or a held stroke's changes that are old
-            // enough: copy them between two events of the loop.
-            lock.unlock();
-            std::unique_lock grid(gridLock_, std::try_to_lock);
-            lock.lock();
-            if (!grid.owns_lock()) {
-                busyPass_ = loopPasses_;  // wait for the loop to finish its event
-            } else if (copyWhenFree_ || heldSince_) {
-                queueCopy();
-            }
+        const bool due = copyDueNow();
+        if (due && !handling_) {
+            // The loop is between two events, and cannot start the next while the mutex is
+            // held: the grid is still.
+            queueCopy(painting_);
             continue;
         }
-        if (heldSince_ && lockFree) {
-            wake_.wait_until(lock, *heldSince_ + kHeldStrokeAge);
+        workerAwaitsEventEnd_ = due;
+        if (copyDue_ && !due) {
+            wake_.wait_until(lock, *copyDue_);
         } else {
             wake_.wait(lock);
         }
@@ -139,7 +142,7 @@ void RecoveryKeeper::work() {
 
 void RecoveryKeeper::waitUntilWritten() {
     std::unique_lock lock(mutex_);
-    written_.wait(lock, [this] { return !newest_ && !writing_ && !copyWhenFree_; });
+    wake_.wait(lock, [this] { return !newest_ && !writing_ && !copyDueNow(); });
 }
 
 std::optional<WriteResult> RecoveryKeeper::takeFailure() {
@@ -164,7 +167,7 @@ std::filesystem::path earlierRecoveryFile(const std::filesystem::path& file) {
     return earlier;
 }
 
-Status startRecovery(AppState& state, const std::filesystem::path& folder) {
+Result<std::unique_ptr<RecoveryKeeper>> startRecovery(const std::filesystem::path& folder) {
     Result<RecoveryClaim> claimed = claimRecoveryFile(folder);
     if (!claimed.ok()) return claimed.status();
     // A file in the slot is work an earlier run did not save (it ended by "quit", a crash or a
@@ -182,53 +185,7 @@ Status startRecovery(AppState& state, const std::filesystem::path& folder) {
                                    error.message());
         }
     }
-    state.recovery = std::make_unique<RecoveryKeeper>(std::move(claimed).value(), state);
-    return Status::success();
-}
-
-void keepRecoveryFile(AppState& state, WindowSystem& windows) {
-    const Status status = startRecovery(state, recoveryFolder());
-    if (!status.ok) {
-        windows.requesters().message("recovery", "Cannot keep unsaved work: " + status.message);
-    }
-}
-
-namespace {
-
-void reportFailure(RecoveryKeeper& keeper, WindowSystem& windows) {
-    if (const std::optional<WriteResult> failure = keeper.takeFailure()) {
-        windows.requesters().message("recovery", recoveryFailureMessage(keeper.file(), *failure));
-    }
-}
-
-}  // namespace
-
-bool handleEventKeepingRecovery(AppState& state, WindowSystem& windows, const Event& event) {
-    if (!state.recovery) return handleEvent(state, windows, event);
-    RecoveryKeeper& keeper = *state.recovery;
-    bool stop = false;
-    {
-        std::lock_guard grid(keeper.gridLock());
-        // A menu command may wait on the user in a box for long: copy what is there first.
-        if (event.kind == EventKind::Menu) keeper.copyNow();
-        stop = handleEvent(state, windows, event);
-        const bool strokeHeld =
-            event.kind == EventKind::Control && event.number == kCanvas && event.buttons != 0;
-        keeper.afterEvent(strokeHeld);
-    }
-    if (!stop) reportFailure(keeper, windows);
-    return stop;
-}
-
-void finishRecovery(AppState& state, WindowSystem& windows) {
-    if (!state.recovery) return;
-    RecoveryKeeper& keeper = *state.recovery;
-    {
-        std::lock_guard grid(keeper.gridLock());
-        keeper.copyNow();
-    }
-    keeper.waitUntilWritten();
-    reportFailure(keeper, windows);
+    return std::make_unique<RecoveryKeeper>(std::move(claimed).value());
 }
 
 }  // namespace telvar

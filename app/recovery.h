@@ -1,13 +1,11 @@
 // The recovery file: a copy of the painting kept on disk while it holds changes that no save or
-// open covers, so that a crash, a kill or a "quit" loses nothing. It is a project file like any
-// other. Each running program claims its own file through a lock held for the whole run:
-// recovery.ast, then recovery-2.ast, recovery-3.ast and so on.
+// open covers, so that a crash, a kill or a "quit" loses at most the stroke in progress. It is a
+// project file like any other. Each running program claims its own file through a lock held for
+// the whole run: recovery.ast, then recovery-2.ast, recovery-3.ast and so on.
 //
-// The loop never waits for the disk: it copies the grid at the end of each change (a stroke
-// with no button held any more, undo, redo) and a worker thread writes the newest copy with the
-// safe writer. A stroke still held with a still pointer sends no events, so the worker copies
-// the grid itself once such changes are a few seconds old, between two events of the loop (the
-// loop holds the grid lock while it handles an event).
+// The loop never waits for the disk: it tells the keeper when it starts and ends each event, and
+// a worker thread copies the grid between two events and writes the newest copy with the safe
+// writer.
 #pragma once
 
 #include <chrono>
@@ -22,11 +20,8 @@
 
 #include "io/file_io.h"
 #include "model/cell_grid.h"
-#include "platform/window_system.h"
 
 namespace telvar {
-
-struct AppState;
 
 #ifndef _WIN32
 // The folder recovery files go in, from the environment as the XDG rules read it:
@@ -63,35 +58,47 @@ class RecoveryClaim {
 // other running program holds: a lock on the file recovery.lock (recovery-n.lock), kept open.
 Result<RecoveryClaim> claimRecoveryFile(const std::filesystem::path& folder);
 
+// The painting as the loop leaves it after an event: what the keeper copies.
+struct PaintingView {
+    const CellGrid* grid = nullptr;
+    std::uint64_t edits = 0;         // the changes to the grid so far
+    std::uint64_t coveredEdits = 0;  // how many of them the last save or open covers
+};
+
+// Keeps the recovery file of a claimed slot. The loop calls beforeEvent and afterEvent around
+// each event it handles; the grid changes only between the two. Changes no copy holds and no
+// save or open covers become due for a copy when the event that made them ends with no stroke
+// held, or once they are kHeldStrokeAge old while a stroke is held (a still pointer sends no
+// events). The worker makes a due copy while the loop is between two events, so that the loop
+// never copies for it, and a run of strokes during a write costs one copy, after the write.
 class RecoveryKeeper {
   public:
     using Clock = std::chrono::steady_clock;
     // How old the changes of a stroke still held may get before the worker copies the grid.
     static constexpr Clock::duration kHeldStrokeAge = std::chrono::seconds(3);
 
-    // Starts the worker. `state` must outlive the keeper.
-    RecoveryKeeper(RecoveryClaim claim, const AppState& state);
-    // Writes the changes the newest copy does not hold yet, and stops the worker.
+    // Starts the worker.
+    explicit RecoveryKeeper(RecoveryClaim claim);
+    // Writes the copy handed to the worker if it is not written yet, and stops the worker.
+    // Changes no copy holds are not copied: finishing the loop does that (copyNow).
     ~RecoveryKeeper();
     RecoveryKeeper(const RecoveryKeeper&) = delete;
     RecoveryKeeper& operator=(const RecoveryKeeper&) = delete;
 
     const std::filesystem::path& file() const { return claim_.file(); }
 
-    // Held by the loop while it handles an event, so the worker only copies a still grid.
-    std::mutex& gridLock() { return gridLock_; }
+    // The loop starts an event: until afterEvent the grid may change, and the worker copies
+    // nothing. Waits while the worker makes a copy.
+    void beforeEvent();
+    // The loop has handled the event and leaves the painting as `painting` shows it. The grid
+    // must stay as it is, and alive, until the next beforeEvent.
+    void afterEvent(const PaintingView& painting, bool strokeHeld);
+    // Copies the grid now, on the loop's thread, if it has changes no copy holds and no save or
+    // open covers: before a command that may wait on the user, and at exit.
+    void copyNow(const PaintingView& painting);
 
-    // After an event, with the grid lock held: copies the grid for the worker when it has
-    // changes no copy holds and no save or open covers, unless a stroke is still held. While the
-    // worker is still writing, the loop does not copy: the worker copies the grid itself between
-    // two events once it is free, so that a run of strokes costs one copy a write.
-    void afterEvent(bool strokeHeld);
-    // Copies the grid now if it has changes no copy holds (before a command that may wait on the
-    // user, and at exit). Grid lock held.
-    void copyNow();
-
-    // Waits until the worker has written every copy handed to it, and the changes left to it to
-    // copy. The grid lock must not be held.
+    // Waits until the worker has written every copy handed to it and every change due for a
+    // copy. Not between beforeEvent and afterEvent, where the worker could not copy.
     void waitUntilWritten();
 
     // A failed write not yet told to the user: given once for a run of failures; a write that
@@ -102,23 +109,27 @@ class RecoveryKeeper {
 
   private:
     void work();
-    void queueCopy();  // keeper mutex held, grid still
+    bool uncopied(const PaintingView& painting) const;
+    void queueCopy(const PaintingView& painting);  // mutex held, the grid still
+    bool copyDueNow() const;
 
     RecoveryClaim claim_;
-    const AppState& state_;
-    std::mutex gridLock_;
 
-    // Below: guarded by mutex_. Lock order: the grid lock before mutex_.
+    // One mutex guards everything below, and one condition variable wakes the worker (a copy to
+    // write, a copy due, an event ended) and waitUntilWritten (a write done). The loop does not
+    // hold the mutex while it handles an event, so that the worker writes while a command waits
+    // on the user in a box; `handling_` says it is inside one.
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::condition_variable written_;
-    std::unique_ptr<CellGrid> newest_;            // the copy the worker writes next
-    std::unique_ptr<CellGrid> spare_;             // a written copy, reused for the next one
-    std::uint64_t copiedEdits_ = 0;               // the grid's edit count in the newest copy
-    std::optional<Clock::time_point> heldSince_;  // changes of a held stroke no copy holds
-    bool copyWhenFree_ = false;     // changes the loop left for the worker to copy after its write
-    std::uint64_t loopPasses_ = 0;  // events the loop has handled
-    std::optional<std::uint64_t> busyPass_;  // the pass the worker found the grid lock held in
+    bool handling_ = false;          // between beforeEvent and afterEvent
+    PaintingView painting_;          // as the last afterEvent left it
+    std::uint64_t copiedEdits_ = 0;  // the grid's edit count in the newest copy
+    // When the changes no copy holds are due for a copy (Clock::time_point::min(): at once);
+    // none while there are none.
+    std::optional<Clock::time_point> copyDue_;
+    bool workerAwaitsEventEnd_ = false;  // a copy is due and the worker waits for afterEvent
+    std::unique_ptr<CellGrid> newest_;   // the copy the worker writes next
+    std::unique_ptr<CellGrid> spare_;    // a written copy, reused for the next one
     bool writing_ = false;
     bool stop_ = false;
     std::int64_t writes_ = 0;
@@ -134,20 +145,8 @@ std::string recoveryFailureMessage(const std::filesystem::path& file, const Writ
 // recovery.ast, recovery-n-earlier.ast for recovery-n.ast. One earlier run's work is kept.
 std::filesystem::path earlierRecoveryFile(const std::filesystem::path& file);
 
-// Claims a recovery file, moves an earlier run's file in it aside, and starts its keeper in the
-// state; on failure the state has none and
-// the reason is returned (the program runs on without a recovery file).
-Status startRecovery(AppState& state, const std::filesystem::path& folder);
-
-// The program's start: claims a recovery file in the recovery folder of this system and says
-// once, in a message box, why when that fails.
-void keepRecoveryFile(AppState& state, WindowSystem& windows);
-
-// One pass of the loop: handles the event with the grid lock held, keeps the recovery file, and
-// tells the user of a failed recovery write once. True when the loop must stop.
-bool handleEventKeepingRecovery(AppState& state, WindowSystem& windows, const Event& event);
-
-// At exit: writes what the recovery file lacks, waits for the worker, tells of a failure.
-void finishRecovery(AppState& state, WindowSystem& windows);
+// Claims a recovery file in the folder, moves an earlier run's file in it aside, and starts its
+// keeper; on failure, the reason (the program runs on without a recovery file).
+Result<std::unique_ptr<RecoveryKeeper>> startRecovery(const std::filesystem::path& folder);
 
 }  // namespace telvar

@@ -91,7 +91,7 @@ WindowProgram& windowProgram() {
 // The program handles the event a mouse event brought, as its loop does (keeping the recovery
 // file when one is kept), and Qt paints what that changed.
 void handleNext(WindowProgram& program) {
-    handleEventKeepingRecovery(program.state, *program.windows, program.windows->waitEvent());
+    runLoopPass(program.state, *program.windows, program.windows->waitEvent());
     QCoreApplication::processEvents();
 }
 
@@ -168,17 +168,20 @@ void BM_StrokeThroughWidget(benchmark::State& state) {
 }
 BENCHMARK(BM_StrokeThroughWidget)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond);
 
-// The same strokes while the program keeps a recovery file: each stroke's end hands a copy of
-// the grid to the worker, which writes the 1.6 MB file safely while the next stroke is painted.
+// The same strokes while the program keeps a recovery file: each stroke's end makes a copy of
+// the grid due, which the worker makes between two events and writes (the 1.6 MB file, safely)
+// while the next stroke is painted.
 void BM_StrokeDuringRecoveryWrite(benchmark::State& state) {
     WindowProgram& program = windowProgram();
     QWidget* canvas = partsOf(*program.windows).control(kCanvas);
     const std::filesystem::path folder = std::filesystem::temp_directory_path() /
                                          ("telvar-bench-recovery-" + std::to_string(::getpid()));
-    if (const Status started = startRecovery(program.state, folder); !started.ok) {
-        state.SkipWithError(("cannot keep a recovery file: " + started.message).c_str());
+    Result<std::unique_ptr<RecoveryKeeper>> started = startRecovery(folder);
+    if (!started.ok()) {
+        state.SkipWithError(("cannot keep a recovery file: " + started.message()).c_str());
         return;
     }
+    program.state.recovery = std::move(started).value();
     std::int64_t writesBefore = program.state.recovery->writes();
     std::int32_t row = 0;
     for (auto _ : state) {
@@ -186,7 +189,7 @@ void BM_StrokeDuringRecoveryWrite(benchmark::State& state) {
         row = (row + 1) % kVisibleRows;
     }
     state.counters["writes"] = static_cast<double>(program.state.recovery->writes() - writesBefore);
-    program.state.recovery.reset();  // writes the last copy and stops the worker
+    program.state.recovery.reset();  // writes the copy it was handed and stops the worker
     std::filesystem::remove_all(folder);
     state.SetItemsProcessed(state.iterations() * kStrokeCells);
 }

@@ -44,9 +44,11 @@ class Recovery : public testing_support::AppFixture {
   protected:
     void SetUp() override {
         AppFixture::SetUp();
-        ASSERT_TRUE(startRecovery(state, folder.path()).ok);
+        Result<std::unique_ptr<RecoveryKeeper>> started = startRecovery(folder.path());
+        ASSERT_TRUE(started.ok()) << started.message();
+        state.recovery = std::move(started).value();
     }
-    bool keep(const Event& event) { return handleEventKeepingRecovery(state, windows, event); }
+    bool keep(const Event& event) { return runLoopPass(state, windows, event); }
     void stroke(std::int32_t row) {
         keep(leftPress(0, row * kCellHeight));
         keep(leftMove(kCellWidth * 5, row * kCellHeight));
@@ -182,9 +184,11 @@ class RecoveryAfterEarlierRuns : public testing_support::AppFixture {
 TEST_F(RecoveryAfterEarlierRuns, TheLastRunsWorkMovesAsideBeforeTheFirstWrite) {
     testing_support::writeBytes(folder / "recovery-earlier.ast", twoRunsAgo);
     testing_support::writeBytes(folder / "recovery.ast", lastRun);
-    ASSERT_TRUE(startRecovery(state, folder.path()).ok);
-    handleEventKeepingRecovery(state, windows, leftPress(0, 0));
-    handleEventKeepingRecovery(state, windows, release(0, 0));
+    Result<std::unique_ptr<RecoveryKeeper>> started = startRecovery(folder.path());
+    ASSERT_TRUE(started.ok()) << started.message();
+    state.recovery = std::move(started).value();
+    runLoopPass(state, windows, leftPress(0, 0));
+    runLoopPass(state, windows, release(0, 0));
     state.recovery->waitUntilWritten();
     EXPECT_EQ(testing_support::readBytes(folder / "recovery-earlier.ast"), lastRun);
     EXPECT_EQ(testing_support::readBytes(folder / "recovery.ast").size(), kProjectFileSize);
@@ -194,10 +198,10 @@ TEST_F(RecoveryAfterEarlierRuns, TheLastRunsWorkMovesAsideBeforeTheFirstWrite) {
 TEST_F(RecoveryAfterEarlierRuns, WorkThatCannotMoveAsideIsNotReplaced) {
     testing_support::writeBytes(folder / "recovery.ast", lastRun);
     std::filesystem::create_directories(folder / "recovery-earlier.ast" / "in the way");
-    const Status status = startRecovery(state, folder.path());
-    EXPECT_FALSE(status.ok);
-    EXPECT_NE(status.message.find("recovery-earlier.ast"), std::string::npos) << status.message;
-    EXPECT_EQ(state.recovery, nullptr);
+    const Result<std::unique_ptr<RecoveryKeeper>> started = startRecovery(folder.path());
+    EXPECT_FALSE(started.ok());
+    EXPECT_NE(started.message().find("recovery-earlier.ast"), std::string::npos)
+        << started.message();
     EXPECT_EQ(testing_support::readBytes(folder / "recovery.ast"), lastRun);
 }
 
@@ -256,20 +260,19 @@ TEST(RecoveryKill, AKillLeavesAWholeFile) {
         ASSERT_GE(child, 0);
         if (child == 0) {
             ::close(ready[0]);
-            AppState state(windowsBuild());
-            state.grid = makeCellGrid();
-            if (!startRecovery(state, folder.path()).ok) ::_exit(2);
+            std::unique_ptr<CellGrid> grid = makeCellGrid();
+            Result<std::unique_ptr<RecoveryKeeper>> started = startRecovery(folder.path());
+            if (!started.ok()) ::_exit(2);
+            RecoveryKeeper& keeper = *started.value();
             for (std::int32_t painting = 1;; ++painting) {
-                {
-                    std::lock_guard grid(state.recovery->gridLock());
-                    for (Cell& cell : state.grid->cells) cell = {painting % 12, painting, 1, 2, 3};
-                    ++state.edits;
-                    state.recovery->afterEvent(false);
-                }
+                // One event of the loop that paints the whole grid.
+                keeper.beforeEvent();
+                for (Cell& cell : grid->cells) cell = {painting % 12, painting, 1, 2, 3};
+                keeper.afterEvent({grid.get(), static_cast<std::uint64_t>(painting), 0}, false);
                 // Every other painting is waited for and announced, so kills fall both during
                 // and between writes.
                 if (painting % 2 == 0) {
-                    state.recovery->waitUntilWritten();
+                    keeper.waitUntilWritten();
                     const char written = 1;
                     if (::write(ready[1], &written, 1) != 1) ::_exit(3);
                 }
