@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <string>
 #include <thread>
 
 #include "app/file_commands.h"
@@ -134,6 +136,31 @@ TEST_F(Recovery, AHeldStrokeIsWrittenWithoutAnotherEvent) {
     keep(leftPress(0, 0));
     keep(leftMove(kCellWidth * 3, 0));
     EXPECT_TRUE(eventually([&] { return keeper().writes() == 1; }));
+    EXPECT_TRUE(sameCells(*recovered(), *state.grid));
+    EXPECT_EQ(cell(3, 0).level, 1);
+}
+
+// A command waits on the user in a box for as long as the user likes: the changes before it,
+// even those of a stroke still held, reach the file while the box is open.
+TEST_F(Recovery, TheWorkIsWrittenWhileACommandWaitsOnTheUser) {
+    struct WaitingRequesters : testing_support::ScriptedRequesters {
+        std::function<void()> whileOpen;
+        std::string saveFile(const FileRequest& request) override {
+            whileOpen();
+            return ScriptedRequesters::saveFile(request);
+        }
+    } waiting;
+    bool writtenWhileOpen = false;
+    waiting.whileOpen = [&] {
+        writtenWhileOpen = eventually([&] { return keeper().writes() == 1; });
+    };
+    waiting.saveAnswers = {""};  // then the user cancels
+    windows.setRequesters(&waiting);
+    keep(leftPress(0, 0));
+    keep(leftMove(kCellWidth * 3, 0));
+    keep(menuEvent(kMenuSave));
+    EXPECT_TRUE(writtenWhileOpen);
+    EXPECT_EQ(keeper().writes(), 1);
     EXPECT_TRUE(sameCells(*recovered(), *state.grid));
     EXPECT_EQ(cell(3, 0).level, 1);
 }
