@@ -17,8 +17,14 @@ inline constexpr ShadeLevel kHighestLevel = 11;
 
 // The 16 colours in PC order (index = PC colour number).
 using Palette = std::array<Colour, kColourCount>;
-// The same colours in ANSI SGR order (index = SGR colour number, +8 for bright).
-using AnsiPalette = std::array<Colour, kColourCount>;
+// The same colours in ANSI SGR order (index = SGR colour number, +8 for bright): a type of its
+// own, so that a palette in PC order cannot be passed where SGR order is meant.
+struct AnsiPalette {
+    std::array<Colour, kColourCount> colours{};
+    Colour& operator[](std::size_t index) { return colours[index]; }
+    const Colour& operator[](std::size_t index) const { return colours[index]; }
+    friend bool operator==(const AnsiPalette&, const AnsiPalette&) = default;
+};
 // The four colours c1-c4 of a ramp, darkest step first.
 using Ramp = std::array<Colour, 4>;
 

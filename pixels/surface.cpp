@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
-#include <stdexcept>
+#include <new>
 
 namespace telvar {
 
@@ -36,7 +36,6 @@ void adviseLargePages(void* memory, std::size_t bytes) {
 }  // namespace
 
 Surface makeSurface(std::int32_t width, std::int32_t height) {
-    if (width <= 0 || height <= 0) throw std::invalid_argument("surface size must be positive");
     Surface surface;
     // calloc checks width * height * 4 for overflow and hands out zeroed pages lazily.
     auto* pixels = static_cast<Colour*>(std::calloc(

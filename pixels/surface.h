@@ -17,8 +17,8 @@ struct FreeDeleter {
 
 // width x height Colours, row-major, no padding between rows. The buffer comes zeroed from
 // the system (calloc), so a new surface is black without touching its memory: a fresh
-// 640 x 16000 canvas costs nothing until it is drawn on. Bits 24-31 of every pixel stay 0,
-// so a window backend can show the buffer as it is (RGBX on a little-endian host).
+// 640 x 16000 canvas costs nothing until it is drawn on. Bits 24-31 of every pixel stay 0;
+// a window backend converts the pixels into its own format as it shows them.
 struct Surface {
     std::int32_t width = 0;
     std::int32_t height = 0;
@@ -34,7 +34,9 @@ struct Surface {
     std::size_t pixelCount() const { return static_cast<std::size_t>(width) * height; }
 };
 
-// A black surface. Width and height must be positive. Throws std::bad_alloc when out of memory.
+// A black surface. Width and height must be positive: the program's surfaces all have sizes of
+// its own (the canvas, swatches, tiles, the glyph images, whose sizes are checked as they are
+// decoded). Throws std::bad_alloc when out of memory, as any allocation does.
 Surface makeSurface(std::int32_t width, std::int32_t height);
 
 // An open drawing on one surface: fill, copy images, read and write pixels. Ending it (the

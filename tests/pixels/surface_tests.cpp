@@ -40,8 +40,6 @@ TEST(Surface, NewSurfaceIsBlack) {
     EXPECT_EQ(image.width, 8);
     EXPECT_EQ(image.height, 16);
     EXPECT_EQ(countPixels(image, 0), 128u);
-    EXPECT_THROW(makeSurface(0, 16), std::invalid_argument);
-    EXPECT_THROW(makeSurface(8, -1), std::invalid_argument);
 }
 
 TEST(Surface, ImageDrawnAtTheCanvasEdgesIsClipped) {
