@@ -76,7 +76,7 @@ struct AppState {
     std::unique_ptr<CellGrid> grid;
     ImageStore images;
     Surface canvas;
-    TileCache tiles;
+    TileCache tileCache;
     // The mode selector's entry, kept from its change events rather than asked at every stroke.
     std::int32_t mode = kModeLighten;
     // How many times larger the canvas is shown: 1 to kLargestZoom.

@@ -49,7 +49,7 @@ void handleCanvasEvent(AppState& state, WindowSystem& windows, const Event& even
     // Shift with the first button pressed draws a line in place of a stroke.
     if (alone && pressed != 0 && event.shift) {
         if (cell) {
-            startLine(state, pressed == kLeftButtonHeld ? StrokeButton::Left : StrokeButton::Right,
+            startLine(state, pressed == kLeftButtonHeld ? MouseButton::Left : MouseButton::Right,
                       *cell);
         }
         return;

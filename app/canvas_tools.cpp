@@ -18,10 +18,10 @@ void pickRampFromCell(AppState& state, WindowSystem& windows, CellPosition cell)
     changeRamp(state, windows);
 }
 
-void startLine(AppState& state, StrokeButton button, CellPosition cell) {
+void startLine(AppState& state, MouseButton button, CellPosition cell) {
     cancelLine(state);
     state.line = LineTracker{
-        heldBitOf(button), cell, strokeDirection(button, state.mode) == StepDirection::Up, {}};
+        heldBit(button), cell, strokeDirection(button, state.mode) == StepDirection::Up, {}};
     moveLine(state, cell);
 }
 
@@ -37,7 +37,7 @@ void moveLine(AppState& state, CellPosition cell) {
     redrawCells(*state.grid, state.canvas, left);
     const std::vector<ShadeLevel> levels = lineLevels(cells.size(), line.rising);
     for (std::size_t i = 0; i < cells.size(); ++i) {
-        drawTile(state.canvas, state.images, state.tiles, cells[i], levels[i]);
+        drawTile(state.canvas, state.images, state.tileCache, cells[i], levels[i]);
     }
     line.shown = cells;
 }
@@ -51,7 +51,7 @@ void finishLine(AppState& state) {
     for (std::size_t i = 0; i < line.shown.size(); ++i) {
         Cell& cell = state.grid->at(line.shown[i]);
         const Cell before = cell;
-        cell = makeCell(levels[i], state.tiles.ramp);
+        cell = makeCell(levels[i], state.tileCache.ramp);
         noteCellChange(state, line.shown[i], before);
     }
     endStroke(state.history);

@@ -16,7 +16,7 @@ void pickRampFromCell(AppState& state, WindowSystem& windows, CellPosition cell)
 
 // Starts a line at the cell: it rises where the button's stroke would step up. Any line shown
 // before is taken back first.
-void startLine(AppState& state, StrokeButton button, CellPosition cell);
+void startLine(AppState& state, MouseButton button, CellPosition cell);
 // The line now ends at the cell: the cells it leaves look again exactly as before, the cells on
 // it show the levels they will get.
 void moveLine(AppState& state, CellPosition cell);

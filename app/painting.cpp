@@ -14,18 +14,18 @@ void stepCell(AppState& state, CellPosition cell, StepDirection direction) {
     // Cells come from cellUnderPoint and the lines between them: a stray one paints nothing.
     if (!insideGrid(cell)) return;
     const Cell before = state.grid->at(cell);
-    const ShadeLevel level = paintCell(*state.grid, cell, direction, state.tiles.ramp);
+    const ShadeLevel level = paintCell(*state.grid, cell, direction, state.tileCache.ramp);
     noteCellChange(state, cell, before);
-    drawTile(state.canvas, state.images, state.tiles, cell, level);
+    drawTile(state.canvas, state.images, state.tileCache, cell, level);
 }
 
 // One button's part of a canvas event.
-void strokeButton(AppState& state, StrokeButton button, const Event& event,
+void strokeButton(AppState& state, MouseButton button, const Event& event,
                   std::optional<CellPosition> cell) {
-    const std::size_t index = button == StrokeButton::Left ? 0 : 1;
+    const std::size_t index = button == MouseButton::Left ? 0 : 1;
     std::optional<CellPosition>& last = state.stroke.lastCell[index];
-    const bool held = (event.buttons & heldBitOf(button)) != 0;
-    const bool pressed = pressedButton(event.type) == heldBitOf(button);
+    const bool held = (event.buttons & heldBit(button)) != 0;
+    const bool pressed = pressedButton(event.type) == heldBit(button);
     if (!pressed && !(held && event.type == ControlEventType::Move)) {
         if (!held) last.reset();
         return;
@@ -49,9 +49,10 @@ void showHistoryStep(AppState& state, const std::vector<CellPosition>& cells) {
 
 }  // namespace
 
-std::optional<StepDirection> strokeDirection(StrokeButton button, std::int32_t mode) {
+std::optional<StepDirection> strokeDirection(MouseButton button, std::int32_t mode) {
     if (mode != kModeLighten && mode != kModeDarken) return std::nullopt;
-    const bool lighten = (mode == kModeLighten) == (button == StrokeButton::Left);
+    if (button == MouseButton::Middle) return std::nullopt;  // the middle button picks colours
+    const bool lighten = (mode == kModeLighten) == (button == MouseButton::Left);
     return lighten ? StepDirection::Up : StepDirection::Down;
 }
 
@@ -79,13 +80,13 @@ void changeRamp(AppState& state, WindowSystem& windows) {
         if (index < 0 || index >= kColourCount) return;
         ramp[i] = state.palette[static_cast<std::size_t>(index)];
     }
-    rebuildPreviewAndTiles(state.images, state.tiles, ramp);
+    rebuildPreviewAndTiles(state.images, state.tileCache, ramp);
     windows.setImage(kPreviewDisplay, *findImage(state.images, kPreviewStripImage));
 }
 
 void strokeEvent(AppState& state, const Event& event, std::optional<CellPosition> cell) {
-    strokeButton(state, StrokeButton::Left, event, cell);
-    strokeButton(state, StrokeButton::Right, event, cell);
+    strokeButton(state, MouseButton::Left, event, cell);
+    strokeButton(state, MouseButton::Right, event, cell);
 }
 
 void finishStroke(AppState& state) {

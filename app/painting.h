@@ -11,13 +11,6 @@
 
 namespace telvar {
 
-enum class StrokeButton { Left, Right };
-
-// The button's bit in Event::buttons.
-constexpr std::uint32_t heldBitOf(StrokeButton button) {
-    return button == StrokeButton::Left ? kLeftButtonHeld : kRightButtonHeld;
-}
-
 // The Event::buttons bit of the button a LeftPress or RightPress presses; 0 for other events.
 constexpr std::uint32_t pressedButton(ControlEventType type) {
     if (type == ControlEventType::LeftPress) return kLeftButtonHeld;
@@ -27,7 +20,7 @@ constexpr std::uint32_t pressedButton(ControlEventType type) {
 
 // The step a stroke takes: left lightens and right darkens in "lighten" mode, the other way
 // round in "darken" mode. Any other mode index gives no step.
-std::optional<StepDirection> strokeDirection(StrokeButton button, std::int32_t mode);
+std::optional<StepDirection> strokeDirection(MouseButton button, std::int32_t mode);
 
 // The cells a move of one button steps, in order. Onto the cell of the button's previous event
 // or one of its eight neighbours: the new cell alone. Further: the straight line between the two

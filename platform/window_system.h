@@ -37,6 +37,15 @@ inline constexpr std::uint32_t kLeftButtonHeld = 1u << 0;
 inline constexpr std::uint32_t kRightButtonHeld = 1u << 1;
 inline constexpr std::uint32_t kMiddleButtonHeld = 1u << 2;
 
+enum class MouseButton { Left, Right, Middle };
+
+// The button's bit in Event::buttons.
+constexpr std::uint32_t heldBit(MouseButton button) {
+    return button == MouseButton::Left    ? kLeftButtonHeld
+           : button == MouseButton::Right ? kRightButtonHeld
+                                          : kMiddleButtonHeld;
+}
+
 struct Event {
     EventKind kind = EventKind::Nothing;
     std::int32_t number = 0;  // menu item or control number

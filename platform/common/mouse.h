@@ -12,16 +12,11 @@
 
 namespace telvar {
 
-enum class MouseButton { Left, Right, Middle };
 inline constexpr std::size_t kMouseButtonCount = 3;
 
 // Event::buttons bit of each button, in MouseButton order.
 inline constexpr std::array<std::uint32_t, kMouseButtonCount> kHeldBits{
     kLeftButtonHeld, kRightButtonHeld, kMiddleButtonHeld};
-
-inline std::uint32_t heldBit(MouseButton button) {
-    return kHeldBits[static_cast<std::size_t>(button)];
-}
 
 // The buttons held, as Event::buttons has them, from a toolkit's set of held buttons; `flags`
 // gives the toolkit's flag of each MouseButton, in order.

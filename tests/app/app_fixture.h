@@ -72,7 +72,7 @@ class AppFixture : public ::testing::Test {
 
     Cell& cell(std::int32_t column, std::int32_t row) { return state.grid->at({column, row}); }
     std::vector<Colour> tilePixels(ShadeLevel level) {
-        return cellPixels(*findImage(state.images, state.tiles.tiles[level]), {0, 0});
+        return cellPixels(*findImage(state.images, state.tileCache.tiles[level]), {0, 0});
     }
     std::vector<Colour> canvasCell(std::int32_t column, std::int32_t row) {
         return cellPixels(state.canvas, {column, row});

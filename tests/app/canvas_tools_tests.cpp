@@ -26,7 +26,7 @@ TEST_F(CanvasTools, PickingARampFromACellSetsThePickers) {
     EXPECT_EQ(windows.control(kColourPickers[1]).selected, 4);
     EXPECT_EQ(windows.control(kColourPickers[2]).selected, 7);  // as it was
     EXPECT_EQ(windows.control(kColourPickers[3]).selected, 14);
-    EXPECT_EQ(state.tiles.ramp,
+    EXPECT_EQ(state.tileCache.ramp,
               (Ramp{state.palette[1], state.palette[4], state.palette[7], state.palette[14]}));
     EXPECT_TRUE(sameCells(*state.grid, *before));
     EXPECT_TRUE(undo(state.history, *state.grid).empty());
@@ -42,7 +42,7 @@ TEST_F(CanvasTools, ALineShowsWhileHeldAndPaintsAsOneStep) {
     const std::vector<Colour> paintedCell = canvasCell(2, 0);
     const std::vector<Colour> blankCell = canvasCell(0, 3);
 
-    startLine(state, StrokeButton::Left, {0, 0});
+    startLine(state, MouseButton::Left, {0, 0});
     moveLine(state, {0, 3});  // four cells down: 0, 4, 7, 11
     EXPECT_EQ(canvasCell(0, 3), tilePixels(11));
     EXPECT_EQ(canvasCell(0, 1), tilePixels(4));
@@ -60,13 +60,13 @@ TEST_F(CanvasTools, ALineShowsWhileHeldAndPaintsAsOneStep) {
     EXPECT_EQ(state.edits, 0u);  // a line only shown is no change to keep
 
     selectMode(kModeDarken);  // the left button steps down: the line falls
-    startLine(state, StrokeButton::Left, {0, 0});
+    startLine(state, MouseButton::Left, {0, 0});
     moveLine(state, {2, 0});
     finishLine(state);
     EXPECT_GT(state.edits, 0u);  // the painted line is work the recovery file must keep
-    EXPECT_EQ(cell(0, 0), makeCell(11, state.tiles.ramp));
-    EXPECT_EQ(cell(1, 0), makeCell(5, state.tiles.ramp));
-    EXPECT_EQ(cell(2, 0), makeCell(0, state.tiles.ramp));
+    EXPECT_EQ(cell(0, 0), makeCell(11, state.tileCache.ramp));
+    EXPECT_EQ(cell(1, 0), makeCell(5, state.tileCache.ramp));
+    EXPECT_EQ(cell(2, 0), makeCell(0, state.tileCache.ramp));
     EXPECT_EQ(canvasCell(1, 0), tilePixels(5));
     const auto painted = copyOf(*state.grid);
 
@@ -76,7 +76,7 @@ TEST_F(CanvasTools, ALineShowsWhileHeldAndPaintsAsOneStep) {
     send(shortcutEvent(kShortcutRedo));
     EXPECT_TRUE(sameCells(*state.grid, *painted));
 
-    startLine(state, StrokeButton::Right, {9, 9});  // darken mode: the right button rises
+    startLine(state, MouseButton::Right, {9, 9});  // darken mode: the right button rises
     finishLine(state);
     EXPECT_EQ(cell(9, 9).level, 11);
 }
@@ -121,7 +121,7 @@ TEST_F(CanvasToolsByHand, AMiddlePressPicksTheRampOfTheCellUnderThePointer) {
     EXPECT_EQ(windows.selection(kColourPickers[2]), 7);  // as it was
     EXPECT_EQ(windows.selection(kColourPickers[3]), 14);
     const Ramp picked{state.palette[1], state.palette[4], state.palette[7], state.palette[14]};
-    EXPECT_EQ(state.tiles.ramp, picked);
+    EXPECT_EQ(state.tileCache.ramp, picked);
     ASSERT_EQ(windows.control(kPreviewDisplay).shownImages.size(), previews + 1);
     EXPECT_EQ(windows.control(kPreviewDisplay).shownImages.back().pixels,
               ImageCopy(*findImage(state.images, kPreviewStripImage)).pixels);
@@ -169,7 +169,8 @@ TEST_F(CanvasToolsByHand, AShiftDragPaintsALineThatRisesOrFallsWithTheStroke) {
         windows.release(c.button);
         handlePending();
         for (std::int32_t column = 0; column <= c.lastColumn; ++column) {
-            EXPECT_EQ(cell(column, row), makeCell(c.levels[column], state.tiles.ramp)) << column;
+            EXPECT_EQ(cell(column, row), makeCell(c.levels[column], state.tileCache.ramp))
+                << column;
             EXPECT_EQ(canvasCell(column, row), tilePixels(c.levels[column])) << column;
         }
         EXPECT_EQ(cell(c.lastColumn + 1, row), Cell{});

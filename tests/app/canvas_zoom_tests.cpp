@@ -134,7 +134,7 @@ TEST_F(CanvasZoom, EveryToolHitsTheCellUnderThePointerAtEveryZoom) {
         windows.pointerToView(kCanvas, 400, 200);
         windows.release(MouseButton::Left);
         handlePending();
-        EXPECT_EQ(state.grid->at(start), makeCell(0, state.tiles.ramp));
+        EXPECT_EQ(state.grid->at(start), makeCell(0, state.tileCache.ramp));
         EXPECT_EQ(state.grid->at(end).level, kHighestLevel);
         EXPECT_GT(lineCells(start, end).size(), 2u);
 

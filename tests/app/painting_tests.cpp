@@ -67,7 +67,7 @@ TEST_F(Painting, StrokeStepsByButtonAndMode) {
             EXPECT_EQ(canvasCell(3, 7), before);
             EXPECT_TRUE(canvasRepaints().empty());
         } else {
-            EXPECT_EQ(rampOf(cell(3, 7)), state.tiles.ramp);
+            EXPECT_EQ(rampOf(cell(3, 7)), state.tileCache.ramp);
             EXPECT_EQ(canvasCell(3, 7), tilePixels(c.expected));
             EXPECT_EQ(canvasRepaints(), (std::vector<Rect>{{24, 112, 8, 16}}));
         }
@@ -96,7 +96,7 @@ TEST_F(Painting, BothButtonsStrokeLeftThenRight) {
 
     send(canvasEvent(ControlEventType::Move, 24, 32, kBothButtons));
     EXPECT_EQ(cell(3, 2).level, 0);  // up to 1, then back down to 0
-    EXPECT_EQ(rampOf(cell(3, 2)), state.tiles.ramp);
+    EXPECT_EQ(rampOf(cell(3, 2)), state.tileCache.ramp);
 }
 
 // Moves with no button held, enter events and events of other controls paint nothing and
@@ -149,7 +149,7 @@ TEST_F(Painting, PickerChangeRebuildsThePreviewAndKeepsPaintedCells) {
     choose(kColourPickers[1], 4);  // red in place of dark grey
 
     const Ramp newRamp{0x000000, 0x0000AB, 0xABABAB, 0xFFFFFF};
-    EXPECT_EQ(state.tiles.ramp, newRamp);
+    EXPECT_EQ(state.tileCache.ramp, newRamp);
     const auto& shown = windows.control(kPreviewDisplay).shownImages;
     ASSERT_EQ(shown.size(), shownBefore + 1);
     EXPECT_EQ(shown.back().at(32, 0), 0x0000ABu);  // level 4: solid c2
@@ -166,16 +166,16 @@ TEST_F(Painting, PickerChangeRebuildsThePreviewAndKeepsPaintedCells) {
 
 // A picker reporting no valid entry leaves the ramp as it was instead of reading past the palette.
 TEST_F(Painting, PickerWithoutAValidSelectionKeepsTheRamp) {
-    const Ramp before = state.tiles.ramp;
+    const Ramp before = state.tileCache.ramp;
     windows.setSelection(kColourPickers[2], -1);
     send(pickerEvent(kColourPickers[2]));
-    EXPECT_EQ(state.tiles.ramp, before);
+    EXPECT_EQ(state.tileCache.ramp, before);
 
     const Surface swatch = makeSurface(32, 12);
     windows.appendItem(kColourPickers[2], "", &swatch);  // a 17th entry, past the palette
     choose(kColourPickers[2], 16);
     ASSERT_EQ(windows.selection(kColourPickers[2]), 16);
-    EXPECT_EQ(state.tiles.ramp, before);
+    EXPECT_EQ(state.tileCache.ramp, before);
 }
 
 // The centre of a cell, in canvas pixels.
@@ -258,7 +258,7 @@ TEST_F(Painting, EachButtonDrawsItsOwnLine) {
     EXPECT_EQ(cell(1, 0).level, 1);
     EXPECT_EQ(cell(2, 0).level, 1);
     EXPECT_EQ(cell(3, 0).level, 0);
-    EXPECT_EQ(rampOf(cell(12, 0)), state.tiles.ramp);
+    EXPECT_EQ(rampOf(cell(12, 0)), state.tileCache.ramp);
     EXPECT_EQ(cell(21, 0), Cell{});
 }
 
@@ -345,7 +345,7 @@ TEST_F(Painting, UndoRedrawsCellsInTheirOwnRamps) {
     EXPECT_EQ(canvasCell(2, 1), std::vector<Colour>(128, 0));
     EXPECT_EQ(canvasCell(3, 1), untouched);
     EXPECT_EQ(labelText(), label);
-    EXPECT_EQ(state.tiles.ramp, (Ramp{0x000000, 0x0000AB, 0xABABAB, 0xFFFFFF}));
+    EXPECT_EQ(state.tileCache.ramp, (Ramp{0x000000, 0x0000AB, 0xABABAB, 0xFFFFFF}));
 
     send(shortcutEvent(kShortcutUndo));  // the stroke before the ramp change
     EXPECT_EQ(cell(3, 1), Cell{});

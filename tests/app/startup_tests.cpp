@@ -146,7 +146,7 @@ TEST_F(StartUp, ShowsABlackCanvasAndTheDefaultRamp) {
     EXPECT_TRUE(canvasRepaints().empty());
     EXPECT_TRUE(sameCells(*state.grid, *makeCellGrid()));
 
-    EXPECT_EQ(state.tiles.ramp, (Ramp{0x000000, 0x575757, 0xABABAB, 0xFFFFFF}));
+    EXPECT_EQ(state.tileCache.ramp, (Ramp{0x000000, 0x575757, 0xABABAB, 0xFFFFFF}));
     const auto& shown = windows.control(kPreviewDisplay).shownImages;
     ASSERT_GE(shown.size(), 2u);  // shown when created, and again after the first rebuild
     const ImageCopy& strip = shown.back();

@@ -64,7 +64,7 @@ TEST_F(Win32Program, PickTheRampAndDrawALine) {
     const std::array<std::int32_t, 4> picked{1, 4, 9, 14};
     for (std::size_t i = 0; i < 4; ++i)
         EXPECT_EQ(driver.system().selection(kColourPickers[i]), picked[i]) << i;
-    EXPECT_EQ(state.tiles.ramp, ramp);
+    EXPECT_EQ(state.tileCache.ramp, ramp);
     EXPECT_EQ(driver.shownColour(kPreviewDisplay, 0, 0), state.palette[1]);
     EXPECT_EQ(cell(6, 8), makeCell(5, ramp));
 
@@ -74,7 +74,7 @@ TEST_F(Win32Program, PickTheRampAndDrawALine) {
     pointerToCell(4, 12);
     pump();
     EXPECT_EQ(driver.shownColour(kCanvas, 2 * kCellWidth + 3, 12 * kCellHeight + 5),
-              findImage(state.images, state.tiles.tiles[6])->row(5)[3]);
+              findImage(state.images, state.tileCache.tiles[6])->row(5)[3]);
     driver.typeChord({kEscapeKey});
     pump();
     expectRowShowsTheGrid(12, 6);
@@ -108,14 +108,14 @@ TEST_F(Win32Program, PickTheRampAndDrawALine) {
 // the ramp: the picker does not have the keyboard. Then a drag held below the canvas's visible
 // part scrolls the view on the backend's own timer; the scrolling steps no cell.
 TEST_F(Win32Program, TheWheelOverAPickerScrollsAndADragPastTheBottomScrolls) {
-    const Ramp before = state.tiles.ramp;
+    const Ramp before = state.tileCache.ramp;
     driver.giveFocus(kScrollArea);
     driver.pointerOnto(kColourPickers[0]);
     driver.turnWheel(-120);
     driver.turnWheel(-120);
     pump();
     EXPECT_EQ(driver.system().selection(kColourPickers[0]), 0);
-    EXPECT_EQ(state.tiles.ramp, before);
+    EXPECT_EQ(state.tileCache.ramp, before);
     EXPECT_EQ(driver.scrollPosition(kScrollArea), 96);
 
     const std::int32_t below = 96 + driver.pageHeight(kScrollArea) + 40;

@@ -67,7 +67,7 @@ std::vector<Colour> shownPixels(QWidget* widget, const QRect& area) {
 }
 
 std::vector<Colour> tilePixels(const AppState& state, ShadeLevel level) {
-    const Surface& tile = *findImage(state.images, state.tiles.tiles[level]);
+    const Surface& tile = *findImage(state.images, state.tileCache.tiles[level]);
     return {tile.pixels.get(), tile.pixels.get() + tile.pixelCount()};
 }
 
@@ -269,7 +269,7 @@ TEST_F(WindowProgram, PickerChangeThroughTheComboBox) {
     QTest::keyClick(picker, Qt::Key_Down);  // dark grey (8) to light blue (9)
     pump();
     EXPECT_EQ(picker->currentIndex(), 9);
-    EXPECT_EQ(state.tiles.ramp, (Ramp{0x000000, 0xFF5757, 0xABABAB, 0xFFFFFF}));
+    EXPECT_EQ(state.tileCache.ramp, (Ramp{0x000000, 0xFF5757, 0xABABAB, 0xFFFFFF}));
     const std::vector<Colour> strip =
         shownPixels(controlOf(*windows, kPreviewDisplay), {0, 0, 96, 16});
     EXPECT_EQ(strip[32], 0xFF5757u);
@@ -277,7 +277,7 @@ TEST_F(WindowProgram, PickerChangeThroughTheComboBox) {
 
     QTest::mouseClick(canvas(), Qt::LeftButton, {}, QPoint(9, 1));
     pump();
-    EXPECT_EQ(rampOf(cell(1, 0)), state.tiles.ramp);
+    EXPECT_EQ(rampOf(cell(1, 0)), state.tileCache.ramp);
     EXPECT_EQ(shownPixels(canvas(), cellRect(1, 0)), tilePixels(state, 1));
 }
 
@@ -300,7 +300,7 @@ TEST_F(WindowProgram, TheWheelOverAPickerScrollsAndADragPastTheBottomScrolls) {
     }
     EXPECT_FALSE(pump());
     EXPECT_EQ(windows->selection(kColourPickers[0]), 0);
-    EXPECT_EQ(state.tiles.ramp, (Ramp{0x000000, 0x575757, 0xABABAB, 0xFFFFFF}));
+    EXPECT_EQ(state.tileCache.ramp, (Ramp{0x000000, 0x575757, 0xABABAB, 0xFFFFFF}));
     QScrollBar* bar = area->verticalScrollBar();
     EXPECT_EQ(bar->value(), 96);
 
@@ -454,7 +454,7 @@ TEST_P(BothBuilds, UndoAndRedoThroughTheKeys) {
     key(Qt::Key_Y);  // nothing left to redo
     pump();
     EXPECT_EQ(cell(2, 3).level, 4);
-    EXPECT_EQ(rampOf(cell(2, 3)), state.tiles.ramp);
+    EXPECT_EQ(rampOf(cell(2, 3)), state.tileCache.ramp);
     expectCanvasShowsTheGrid(3);
 }
 
@@ -472,7 +472,7 @@ TEST_P(BothBuilds, PickTheRampAndDrawALineThroughTheMouseAndKeys) {
         EXPECT_EQ(qobject_cast<QComboBox*>(controlOf(*windows, kColourPickers[i]))->currentIndex(),
                   (std::array{1, 4, 9, 14})[i]);
     }
-    EXPECT_EQ(state.tiles.ramp, ramp);
+    EXPECT_EQ(state.tileCache.ramp, ramp);
     const std::vector<Colour> strip =
         shownPixels(controlOf(*windows, kPreviewDisplay), {0, 0, 96, 16});
     EXPECT_EQ(strip[0], state.palette[1]);  // level 0 shows c1
