@@ -21,7 +21,8 @@ std::string aboutText(const BuildConstants& constants, const RecoveryKeeper* rec
     return windowTitle(constants) + "\r" +
            "Shading tool for text-mode art: four block shades, 16 colours, ANSI export.\r" +
            "Ctrl+Z undo, Ctrl+Y redo." +
-           (recovery ? "\rUnsaved work is kept in " + utf8Of(recovery->file()) + "." : "");
+           (recovery ? "\rUnsaved work is kept in " + printable(utf8Of(recovery->file())) + "."
+                     : "");
 }
 
 namespace {
@@ -37,12 +38,13 @@ void replacePainting(AppState& state, std::unique_ptr<CellGrid> grid) {
 }
 
 void reportOpenFailure(WindowSystem& windows, const std::string& name, const Status& status) {
-    windows.requesters().message("open", "Cannot open " + name + ": " + status.message);
+    windows.requesters().message("open", "Cannot open " + name + ": " + printable(status.message));
 }
 
 // ANSI art is not a project, but the user may take it in as the painting.
 void importArtFile(AppState& state, WindowSystem& windows, const std::filesystem::path& path) {
-    const std::string name = utf8Of(path);
+    // Names are shown with their control characters written out (printable).
+    const std::string name = printable(utf8Of(path));
     if (!windows.requesters().question(
             "open file",
             ansiArtNotAProjectText(name) + ".\rImport it? The painting will be replaced.", "import",
@@ -73,7 +75,8 @@ void importArtFile(AppState& state, WindowSystem& windows, const std::filesystem
 }  // namespace
 
 void openProjectFile(AppState& state, WindowSystem& windows, const std::filesystem::path& path) {
-    const std::string name = utf8Of(path);
+    // Names are shown with their control characters written out (printable).
+    const std::string name = printable(utf8Of(path));
     Result<ProjectRead> read = readProject(Input::file(path));
     if (!read.ok()) {
         reportOpenFailure(windows, name, read.status());
@@ -108,6 +111,14 @@ std::string writeFailureMessage(const std::string& command, const std::string& n
 }
 
 namespace {
+
+// A failed write's message as the window shows it, names written out.
+std::string shownWriteFailure(const std::string& command, const std::string& name,
+                              const WriteResult& written) {
+    WriteResult shown = written;
+    shown.reason = printable(written.reason);
+    return writeFailureMessage(command, printable(name), shown);
+}
 
 void openCommand(AppState& state, WindowSystem& windows) {
     const std::string name = windows.requesters().openFile(openProjectRequest());
@@ -145,10 +156,10 @@ bool writeCommand(AppState& state, WindowSystem& windows, const FileRequest& req
     const std::string name = windows.requesters().saveFile(request);
     if (name.empty()) return false;
     const std::filesystem::path path = pathFromUtf8(name);
-    if (!mayReplace(windows, command, name, path, writesProject)) return false;
+    if (!mayReplace(windows, command, printable(name), path, writesProject)) return false;
     const WriteResult written = write(path, *state.grid);
     if (!written.complete()) {
-        windows.requesters().message(command, writeFailureMessage(command, name, written));
+        windows.requesters().message(command, shownWriteFailure(command, name, written));
     }
     return written.holdsNewContent();
 }

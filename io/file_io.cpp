@@ -575,11 +575,20 @@ bool sameFile(const Input& input, const Output& output) {
            !S_ISCHR(out.st_mode);
 }
 
+// A regular file's size, which sizes the read's buffer at once; 0 for anything else.
+std::size_t sizeHintOf(int fd) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0) return 0;
+    return static_cast<std::size_t>(info.st_size);
+}
+
 Result<InputStart> readInput(const Input& input, std::size_t maxBytes) {
-    if (input.standardInput) return readStart(readerOf(STDIN_FILENO), maxBytes);
+    if (input.standardInput) {
+        return readStart(readerOf(STDIN_FILENO), maxBytes, sizeHintOf(STDIN_FILENO));
+    }
     const Result<int> fd = openForReading(input.path, input.kinds);
     if (!fd.ok()) return fd.status();
-    Result<InputStart> read = readStart(readerOf(fd.value()), maxBytes);
+    Result<InputStart> read = readStart(readerOf(fd.value()), maxBytes, sizeHintOf(fd.value()));
     ::close(fd.value());  // read-only: nothing is lost if closing fails
     return read;
 }

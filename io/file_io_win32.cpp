@@ -343,11 +343,24 @@ bool sameFile(const Input& input, const Output& output) {
     return std::filesystem::equivalent(input.path, output.path, failed) && !failed;
 }
 
+// A file on disk's size, which sizes the read's buffer at once; 0 for anything else.
+std::size_t sizeHintOf(HANDLE file) {
+    LARGE_INTEGER size{};
+    if (::GetFileType(file) != FILE_TYPE_DISK || !::GetFileSizeEx(file, &size) ||
+        size.QuadPart <= 0) {
+        return 0;
+    }
+    return static_cast<std::size_t>(size.QuadPart);
+}
+
 Result<InputStart> readInput(const Input& input, std::size_t maxBytes) {
-    if (input.standardInput) return readStart(readerOf(::GetStdHandle(STD_INPUT_HANDLE)), maxBytes);
+    if (input.standardInput) {
+        const HANDLE in = ::GetStdHandle(STD_INPUT_HANDLE);
+        return readStart(readerOf(in), maxBytes, sizeHintOf(in));
+    }
     const Result<HANDLE> file = openForReading(input.path, input.kinds);
     if (!file.ok()) return file.status();
-    Result<InputStart> read = readStart(readerOf(file.value()), maxBytes);
+    Result<InputStart> read = readStart(readerOf(file.value()), maxBytes, sizeHintOf(file.value()));
     ::CloseHandle(file.value());  // read-only: nothing is lost if closing fails
     return read;
 }

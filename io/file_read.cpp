@@ -18,12 +18,16 @@ Status readUntilFullOrEnd(const ReadUpTo& read, std::span<std::uint8_t> buffer, 
 
 }  // namespace
 
-Result<InputStart> readStart(const ReadUpTo& read, std::size_t maxBytes) {
+Result<InputStart> readStart(const ReadUpTo& read, std::size_t maxBytes, std::size_t sizeHint) {
     InputStart start;
     std::vector<std::uint8_t>& buffer = start.bytes;
     std::size_t got = 0;
+    // A file of the size hinted fits with a byte to spare, so that its end shows in one read.
+    if (sizeHint > 0) buffer.resize(std::min(maxBytes, sizeHint + 1));
     for (;;) {
-        buffer.resize(std::min(maxBytes, std::max<std::size_t>(buffer.size() * 2, 1 << 16)));
+        if (got == buffer.size()) {
+            buffer.resize(std::min(maxBytes, std::max<std::size_t>(buffer.size() * 2, 1 << 16)));
+        }
         if (Status status = readUntilFullOrEnd(read, buffer, got); !status.ok) return status;
         if (got < buffer.size() || buffer.size() == maxBytes) break;
     }

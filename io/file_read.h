@@ -29,7 +29,8 @@ struct InputStart {
 
 // Reads up to maxBytes into a buffer that grows as the data comes, so that a small file costs
 // little and a pipe needs no size; when it is full, one byte more tells whether the input goes
-// on. A failed read keeps no bytes.
-Result<InputStart> readStart(const ReadUpTo& read, std::size_t maxBytes);
+// on. A failed read keeps no bytes. sizeHint, when the system knows the size (a regular file),
+// sizes the buffer at once.
+Result<InputStart> readStart(const ReadUpTo& read, std::size_t maxBytes, std::size_t sizeHint = 0);
 
 }  // namespace telvar

@@ -163,6 +163,21 @@ TEST_F(FileCommands, OpenOfAnUnreadableFileSaysSoAndKeepsTheWork) {
     }
 }
 
+// A name's control characters are shown written out in the window's boxes, as the converter
+// shows them: a box shows text, it is not told what to do by a name.
+TEST_F(FileCommands, NamesInBoxesShowTheirControlCharactersWrittenOut) {
+    const std::string dir = folder.path().string();
+    requesters.openAnswers = {dir + "/gone\x1b[2J\r.ast"};
+    send(menuEvent(kMenuOpen));
+    requesters.saveAnswers = {dir + "/no\x07such/work.ast"};
+    send(menuEvent(kMenuSave));
+    ASSERT_EQ(requesters.messages.size(), 2u);
+    EXPECT_EQ(requesters.messages[0].second,
+              "Cannot open " + dir + "/gone\\x1b[2J\\x0d.ast: No such file or directory");
+    EXPECT_EQ(requesters.messages[1].second,
+              "Cannot save " + dir + "/no\\x07such/work.ast: No such file or directory");
+}
+
 // A file of another size is most likely the wrong file: the user is asked before anything
 // changes. Cancel keeps grid, canvas and history; "open" loads it by the reader's rules.
 TEST_F(FileCommands, OpenOfAFileOfAnotherSizeAsksFirst) {

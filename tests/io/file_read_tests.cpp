@@ -69,6 +69,32 @@ TEST(FileRead, StartGrowsToTheFileOrTheLimit) {
     }
 }
 
+// A size known beforehand sizes the buffer at once: a file of that size ends in the first read,
+// and a wrong hint (a file that grew or shrank) still reads what is there.
+TEST(FileRead, ASizeHintSizesTheBufferAtOnce) {
+    struct HintCase {
+        std::size_t size, hint, limit, kept;
+        bool goesOn;
+        int calls;  // read calls, the one that finds the end included
+    };
+    const HintCase cases[] = {
+        {200000, 200000, 1 << 20, 200000, false, 2},
+        {200000, 1000, 1 << 20, 200000, false, 0},  // grew: the buffer grows as before
+        {500, 200000, 1 << 20, 500, false, 2},      // shrank
+        {300000, 300000, 150000, 150000, true, 2},  // past the limit: one byte more
+    };
+    for (const HintCase& c : cases) {
+        ScriptedFile file{c.size};
+        const Result<InputStart> read = readStart(file.reader(), c.limit, c.hint);
+        ASSERT_TRUE(read.ok()) << c.size;
+        EXPECT_EQ(read.value().bytes, countingBytes(c.kept)) << c.size;
+        EXPECT_EQ(read.value().goesOn, c.goesOn) << c.size;
+        if (c.calls > 0) {
+            EXPECT_EQ(file.calls, c.calls) << c.size;
+        }
+    }
+}
+
 // A failing read stops the loop and its reason comes back, also in the read that tells whether
 // the file goes on.
 TEST(FileRead, AFailureStopsTheReadWithItsReason) {
