@@ -30,7 +30,7 @@ using namespace telvar;
 
 TELVAR_UNGUIDED bool inPalette(std::int32_t colour) {
     static const AnsiPalette palette = buildAnsiPalette(buildPalette());
-    for (const Colour entry : palette) {
+    for (const Colour entry : palette.colours) {
         if (colour == static_cast<std::int32_t>(entry)) return true;
     }
     return false;
