@@ -172,10 +172,14 @@ TEST_F(FileCommands, NamesInBoxesShowTheirControlCharactersWrittenOut) {
     requesters.saveAnswers = {dir + "/no\x07such/work.ast"};
     send(menuEvent(kMenuSave));
     ASSERT_EQ(requesters.messages.size(), 2u);
-    EXPECT_EQ(requesters.messages[0].second,
-              "Cannot open " + dir + "/gone\\x1b[2J\\x0d.ast: No such file or directory");
-    EXPECT_EQ(requesters.messages[1].second,
-              "Cannot save " + dir + "/no\\x07such/work.ast: No such file or directory");
+    // The reason is the system's: no such file here, an invalid name on Windows.
+    EXPECT_THAT(requesters.messages[0].second,
+                ::testing::StartsWith("Cannot open " + dir + "/gone\\x1b[2J\\x0d.ast: "));
+    EXPECT_THAT(requesters.messages[1].second,
+                ::testing::StartsWith("Cannot save " + dir + "/no\\x07such/work.ast: "));
+    for (const auto& [title, text] : requesters.messages) {
+        EXPECT_EQ(text.find_first_of("\x1b\x07"), std::string::npos) << text;
+    }
 }
 
 // A file of another size is most likely the wrong file: the user is asked before anything
