@@ -9,6 +9,7 @@
 #include "app/file_commands.h"
 #include "app/painting.h"
 #include "app/recovery.h"
+#include "base/utf.h"
 
 namespace telvar {
 
@@ -111,9 +112,14 @@ bool runLoopPass(AppState& state, WindowSystem& windows, const Event& event) {
 
 void finishRecovery(AppState& state, WindowSystem& windows) {
     if (!state.recovery) return;
-    state.recovery->copyNow(paintingOf(state));
-    state.recovery->waitUntilWritten();
+    const Result<std::optional<std::filesystem::path>> kept =
+        state.recovery->finish(paintingOf(state));
     reportRecoveryFailure(*state.recovery, windows);
+    // The file stays in its slot, where the next run offers it back.
+    if (!kept.ok()) {
+        windows.requesters().message("recovery",
+                                     "Cannot keep unsaved work: " + printable(kept.message()));
+    }
 }
 
 int runEventLoop(AppState& state, WindowSystem& windows) {

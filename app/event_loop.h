@@ -17,8 +17,9 @@ bool handleEvent(AppState& state, WindowSystem& windows, const Event& event);
 // loop must stop.
 bool runLoopPass(AppState& state, WindowSystem& windows, const Event& event);
 
-// At the loop's end: copies what the recovery file lacks, waits for its worker to write it, and
-// tells of a failure. Nothing without a recovery file.
+// At the loop's end: copies what the recovery file lacks, waits for its worker to write it, gives
+// the file its name among the earlier runs when the painting has work no save covers, and tells
+// of a failure. Nothing without a recovery file.
 void finishRecovery(AppState& state, WindowSystem& windows);
 
 // Waits for events and runs a pass for each until the loop must stop, finishes the recovery file

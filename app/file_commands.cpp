@@ -18,11 +18,18 @@ FileRequest saveProjectRequest() { return {"save file", "*.ast", {"*.ast"}, 0}; 
 FileRequest exportAnsiRequest() { return {"export ANSI file", "*.ans", {"*.ans"}, 0}; }
 
 std::string aboutText(const BuildConstants& constants, const RecoveryKeeper* recovery) {
-    return windowTitle(constants) + "\r" +
-           "Shading tool for text-mode art: four block shades, 16 colours, ANSI export.\r" +
-           "Ctrl+Z undo, Ctrl+Y redo." +
-           (recovery ? "\rUnsaved work is kept in " + printable(utf8Of(recovery->file())) + "."
-                     : "");
+    std::string text = windowTitle(constants) + "\r" +
+                       "Shading tool for text-mode art: four block shades, 16 colours, ANSI "
+                       "export.\r" +
+                       "Ctrl+Z undo, Ctrl+Y redo.";
+    if (!recovery) return text;
+    // Counted when the box opens: other running programs add theirs too.
+    const std::size_t earlier = earlierRuns(recovery->folder()).size();
+    text += "\rUnsaved work is kept in " + printable(utf8Of(recovery->folder())) +
+            " (this run: " + printable(utf8Of(recovery->file().filename())) + ").";
+    if (earlier == 0) return text + "\rIt holds no earlier run's unsaved work.";
+    return text + "\rIt holds the unsaved work of " + std::to_string(earlier) +
+           (earlier == 1 ? " earlier run" : " earlier runs") + "; \"open\" opens any of them.";
 }
 
 namespace {

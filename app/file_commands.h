@@ -13,8 +13,9 @@ FileRequest openProjectRequest();
 FileRequest saveProjectRequest();
 FileRequest exportAnsiRequest();
 
-// The about box's text: title, version, a line on what the tool does, the undo keys, and where
-// unsaved work is kept when there is a recovery file.
+// The about box's text: title, version, a line on what the tool does, the undo keys, and, when
+// there is a recovery file, the folder unsaved work is kept in and how many earlier runs' files
+// it holds.
 std::string aboutText(const BuildConstants& constants, const RecoveryKeeper* recovery = nullptr);
 
 // Loads a project into the grid, redraws the canvas and clears the undo history. A file that

@@ -1,5 +1,7 @@
 #include "app/recovery.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <utility>
 
 #include "base/utf.h"
@@ -32,7 +34,14 @@ constexpr RecoveryKeeper::Clock::time_point kAtOnce = RecoveryKeeper::Clock::tim
 
 }  // namespace
 
-RecoveryKeeper::RecoveryKeeper(RecoveryClaim claim) : claim_(std::move(claim)) {
+RecoveryKeeper::RecoveryKeeper(RecoveryClaim claim, std::optional<std::uint64_t> restoredEdits,
+                               FileWriter writer)
+    : claim_(std::move(claim)), writer_(std::move(writer)) {
+    if (restoredEdits) {
+        copiedEdits_ = *restoredEdits;
+        fileHoldsWork_ = true;
+        fileEdits_ = *restoredEdits;
+    }
     worker_ = std::thread([this] { work(); });
 }
 
@@ -55,8 +64,32 @@ void RecoveryKeeper::queueCopy(const PaintingView& painting) {
     if (!copy) copy = std::make_unique<CellGrid>();
     *copy = *painting.grid;
     newest_ = std::move(copy);
+    newestEdits_ = painting.edits;
     copiedEdits_ = painting.edits;
     copyDue_.reset();
+}
+
+void RecoveryKeeper::noteCovered(const PaintingView& painting) {
+    if (painting.edits == painting.coveredEdits) {
+        covered_ = painting.edits;
+    } else {
+        covered_.reset();
+    }
+}
+
+bool RecoveryKeeper::fileStepDue() const {
+    return fileHoldsWork_ && covered_ && !newest_ && !writing_;
+}
+
+void RecoveryKeeper::noteFailure(const WriteResult& written) {
+    // A copy whose folder could not be flushed may not survive a power cut: said too.
+    if (written.complete()) {
+        failing_ = false;
+        unreported_.reset();
+    } else if (!failing_) {
+        failing_ = true;
+        unreported_ = written;
+    }
 }
 
 bool RecoveryKeeper::copyDueNow() const { return copyDue_ && Clock::now() >= *copyDue_; }
@@ -75,7 +108,8 @@ void RecoveryKeeper::afterEvent(const PaintingView& painting, bool strokeHeld) {
         std::lock_guard lock(mutex_);
         handling_ = false;
         painting_ = painting;
-        wake = std::exchange(workerAwaitsEventEnd_, false);
+        noteCovered(painting);
+        wake = std::exchange(workerAwaitsEventEnd_, false) || fileStepDue();
         if (!uncopied(painting)) {
             copyDue_.reset();
         } else if (!strokeHeld) {
@@ -94,6 +128,7 @@ void RecoveryKeeper::afterEvent(const PaintingView& painting, bool strokeHeld) {
 void RecoveryKeeper::copyNow(const PaintingView& painting) {
     {
         std::lock_guard lock(mutex_);
+        noteCovered(painting);
         if (!uncopied(painting)) return;
         queueCopy(painting);
     }
@@ -105,20 +140,42 @@ void RecoveryKeeper::work() {
     for (;;) {
         if (newest_) {
             std::unique_ptr<CellGrid> copy = std::move(newest_);
+            const std::uint64_t edits = newestEdits_;
             writing_ = true;
             lock.unlock();
-            const WriteResult written = writeProject(Output::file(file()), *copy);
+            const WriteResult written = writeProject(Output::file(file(), writer_), *copy);
             lock.lock();
             writing_ = false;
             ++writes_;
             spare_ = std::move(copy);
-            // A copy whose folder could not be flushed may not survive a power cut: said too.
-            if (written.complete()) {
-                failing_ = false;
-                unreported_.reset();
-            } else if (!failing_) {
-                failing_ = true;
-                unreported_ = written;
+            if (written.holdsNewContent()) {
+                fileHoldsWork_ = true;
+                fileEdits_ = edits;
+            }
+            noteFailure(written);
+            wake_.notify_all();
+            continue;
+        }
+        if (fileStepDue()) {
+            // A save or an open covers the painting. A save that covers what the file holds
+            // leaves nothing to keep; work an open replaced before any save covered it joins
+            // the earlier runs. Neither reads the grid, so it may happen during an event.
+            const bool saved = fileEdits_ == *covered_;
+            fileHoldsWork_ = false;
+            lock.unlock();
+            Status kept = Status::success();
+            if (saved) {
+                std::error_code ignored;
+                std::filesystem::remove(file(), ignored);  // one left over is offered, no harm
+            } else {
+                kept = keepAmongEarlierRuns(file()).status();
+            }
+            lock.lock();
+            if (!kept.ok) {
+                // The file stays in the slot and is told of; the run's next copy replaces it.
+                fileHoldsWork_ = true;
+                covered_.reset();
+                noteFailure(WriteResult::notWritten(kept.message));
             }
             wake_.notify_all();
             continue;
@@ -142,7 +199,23 @@ void RecoveryKeeper::work() {
 
 void RecoveryKeeper::waitUntilWritten() {
     std::unique_lock lock(mutex_);
-    wake_.wait(lock, [this] { return !newest_ && !writing_ && !copyDueNow(); });
+    wake_.wait(lock, [this] { return !newest_ && !writing_ && !copyDueNow() && !fileStepDue(); });
+}
+
+Result<std::optional<std::filesystem::path>> RecoveryKeeper::finish(const PaintingView& painting) {
+    copyNow(painting);
+    waitUntilWritten();
+    {
+        std::lock_guard lock(mutex_);
+        // The loop has stopped and the worker has nothing left to do: the file stays still.
+        if (!fileHoldsWork_ || painting.edits == painting.coveredEdits) {
+            return std::optional<std::filesystem::path>();
+        }
+        fileHoldsWork_ = false;
+    }
+    Result<std::filesystem::path> kept = keepAmongEarlierRuns(file());
+    if (!kept.ok()) return kept.status();
+    return std::optional<std::filesystem::path>(std::move(kept).value());
 }
 
 std::optional<WriteResult> RecoveryKeeper::takeFailure() {
@@ -156,35 +229,143 @@ std::int64_t RecoveryKeeper::writes() {
 }
 
 std::string recoveryFailureMessage(const std::filesystem::path& file, const WriteResult& written) {
-    const std::string name = utf8Of(file);
-    if (written.holdsNewContent()) return unflushedMessage(name, written);
-    return "Cannot keep unsaved work in " + name + ": " + written.reason;
+    const std::string name = printable(utf8Of(file));
+    if (written.holdsNewContent()) {
+        WriteResult shown = written;
+        shown.reason = printable(written.reason);
+        return unflushedMessage(name, shown);
+    }
+    return "Cannot keep unsaved work in " + name + ": " + printable(written.reason);
 }
 
-std::filesystem::path earlierRecoveryFile(const std::filesystem::path& file) {
-    std::filesystem::path earlier = file;
-    earlier.replace_filename(file.stem().native() + std::filesystem::path("-earlier.ast").native());
-    return earlier;
+std::string noRecoveryFileMessage(const std::string& reason) {
+    return "No recovery file is kept, so a crash loses unsaved work: " + printable(reason);
+}
+
+namespace {
+
+constexpr std::string_view kEarlierPrefix = "recovery-";
+
+// The time and copy number an earlier run's name holds, to order them; none for other names.
+std::optional<std::pair<std::string, std::int32_t>> earlierRunKey(const std::string& name) {
+    // recovery-YYYY-MM-DD-HHMMSS.ast or recovery-YYYY-MM-DD-HHMMSS-N.ast
+    constexpr std::string_view kPattern = "0000-00-00-000000";
+    constexpr std::string_view kExtension = ".ast";
+    if (name.size() < kEarlierPrefix.size() + kPattern.size() + kExtension.size() ||
+        name.compare(0, kEarlierPrefix.size(), kEarlierPrefix) != 0 ||
+        name.compare(name.size() - kExtension.size(), kExtension.size(), kExtension) != 0) {
+        return std::nullopt;
+    }
+    const std::string stamp = name.substr(kEarlierPrefix.size(), kPattern.size());
+    for (std::size_t i = 0; i < kPattern.size(); ++i) {
+        const bool digit = stamp[i] >= '0' && stamp[i] <= '9';
+        if (digit != (kPattern[i] == '0')) return std::nullopt;
+    }
+    const std::string rest =
+        name.substr(kEarlierPrefix.size() + kPattern.size(),
+                    name.size() - kEarlierPrefix.size() - kPattern.size() - kExtension.size());
+    if (rest.empty()) return std::pair{stamp, 1};
+    if (rest.size() < 2 || rest.size() > 5 || rest[0] != '-' || rest[1] == '0') {
+        return std::nullopt;
+    }
+    std::int32_t copy = 0;
+    for (std::size_t i = 1; i < rest.size(); ++i) {
+        if (rest[i] < '0' || rest[i] > '9') return std::nullopt;
+        copy = copy * 10 + (rest[i] - '0');
+    }
+    return std::pair{stamp, copy};
+}
+
+constexpr std::int32_t kMostCopies = 1000;
+
+}  // namespace
+
+std::optional<LocalTime> modificationTime(const std::filesystem::path& file) {
+    std::error_code error;
+    const std::filesystem::file_time_type written = std::filesystem::last_write_time(file, error);
+    if (error) return std::nullopt;
+    const auto system = std::chrono::file_clock::to_sys(written);
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(
+        std::chrono::time_point_cast<std::chrono::system_clock::duration>(system));
+    return localTimeOf(seconds);
+}
+
+std::string dateTimeText(const LocalTime& time) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", time.year, time.month, time.day,
+                  time.hour, time.minute);
+    return text;
+}
+
+std::filesystem::path earlierRunName(const LocalTime& time, std::int32_t copy) {
+    char text[64];
+    std::snprintf(text, sizeof text, "recovery-%04d-%02d-%02d-%02d%02d%02d", time.year, time.month,
+                  time.day, time.hour, time.minute, time.second);
+    std::string name = text;
+    if (copy > 1) name += "-" + std::to_string(copy);
+    return name + ".ast";
+}
+
+std::vector<std::filesystem::path> earlierRuns(const std::filesystem::path& folder) {
+    std::vector<std::pair<std::pair<std::string, std::int32_t>, std::filesystem::path>> found;
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        const std::optional key = earlierRunKey(utf8Of(entry->path().filename()));
+        if (!key) continue;
+        std::error_code kindError;
+        if (!entry->is_regular_file(kindError)) continue;
+        found.emplace_back(*key, entry->path());
+    }
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a > b; });
+    std::vector<std::filesystem::path> runs;
+    for (auto& run : found) runs.push_back(std::move(run.second));
+    return runs;
+}
+
+Result<std::filesystem::path> keepAmongEarlierRuns(const std::filesystem::path& file) {
+    const std::optional<LocalTime> written = modificationTime(file);
+    if (!written) return Status::failure(utf8Of(file) + ": cannot read its time");
+    for (std::int32_t copy = 1; copy <= kMostCopies; ++copy) {
+        const std::filesystem::path kept = file.parent_path() / earlierRunName(*written, copy);
+        const RenameResult renamed = renameWithoutReplacing(file, kept);
+        if (renamed.nameTaken) continue;
+        if (!renamed.done) {
+            return Status::failure(utf8Of(file) + " cannot move to " + utf8Of(kept) + ": " +
+                                   renamed.reason);
+        }
+        // The oldest beyond those kept go; a file that cannot be removed just stays.
+        const std::vector<std::filesystem::path> runs = earlierRuns(file.parent_path());
+        for (std::size_t i = kEarlierRunsKept; i < runs.size(); ++i) {
+            std::error_code ignored;
+            std::filesystem::remove(runs[i], ignored);
+        }
+        return kept;
+    }
+    return Status::failure(utf8Of(file) + ": every name for it is taken");
+}
+
+std::optional<LeftWork> workLeftIn(const RecoveryClaim& claim) {
+    Result<ProjectRead> read = readProject(Input::file(claim.file()));
+    if (!read.ok() || !read.value().complete() || !read.value().grid) return std::nullopt;
+    const std::optional<LocalTime> written = modificationTime(claim.file());
+    if (!written) return std::nullopt;
+    return LeftWork{std::move(read.value().grid), *written};
+}
+
+Status keepWhatIsLeft(const RecoveryClaim& claim) {
+    const std::filesystem::path& file = claim.file();
+    std::error_code error;
+    const std::filesystem::file_status left = std::filesystem::symlink_status(file, error);
+    if (left.type() == std::filesystem::file_type::not_found) return Status::success();
+    if (error) return Status::failure(utf8Of(file) + ": " + error.message());
+    return keepAmongEarlierRuns(file).status();
 }
 
 Result<std::unique_ptr<RecoveryKeeper>> startRecovery(const std::filesystem::path& folder) {
     Result<RecoveryClaim> claimed = claimRecoveryFile(folder);
     if (!claimed.ok()) return claimed.status();
-    // A file in the slot is work an earlier run did not save (it ended by "quit", a crash or a
-    // kill). This run's first write would replace it, so it moves aside first; when it cannot,
-    // this run keeps no recovery file rather than lose it.
-    const std::filesystem::path& file = claimed.value().file();
-    std::error_code error;
-    const std::filesystem::file_status left = std::filesystem::symlink_status(file, error);
-    if (left.type() != std::filesystem::file_type::not_found) {
-        if (error) return Status::failure(utf8Of(file) + ": " + error.message());
-        const std::filesystem::path earlier = earlierRecoveryFile(file);
-        std::filesystem::rename(file, earlier, error);
-        if (error) {
-            return Status::failure(utf8Of(file) + " cannot move to " + utf8Of(earlier) + ": " +
-                                   error.message());
-        }
-    }
+    if (Status kept = keepWhatIsLeft(claimed.value()); !kept.ok) return kept;
     return std::make_unique<RecoveryKeeper>(std::move(claimed).value());
 }
 

@@ -3,6 +3,12 @@
 // project file like any other. Each running program claims its own file through a lock held for
 // the whole run: recovery.ast, then recovery-2.ast, recovery-3.ast and so on.
 //
+// A file in a slot is there only while its run has work that no save covers: a save that covers
+// what the file holds removes it, and a run that ends with work unsaved, or whose unsaved work an
+// "open" replaces, gives its file a name of the earlier runs, with the date and time of its last
+// write (recovery-2026-12-19-160533.ast). So a file still in a slot when a run claims it is the
+// work of a run that was killed or crashed, and the new run offers it back.
+//
 // The loop never waits for the disk: it tells the keeper when it starts and ends each event, and
 // a worker thread copies the grid between two events and writes the newest copy with the safe
 // writer.
@@ -11,12 +17,14 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "io/file_io.h"
 #include "model/cell_grid.h"
@@ -48,6 +56,7 @@ class RecoveryClaim {
     ~RecoveryClaim();
 
     const std::filesystem::path& file() const { return file_; }
+    std::filesystem::path folder() const { return file_.parent_path(); }
 
   private:
     std::filesystem::path file_;
@@ -57,6 +66,51 @@ class RecoveryClaim {
 // Creates the folder (0700 on Linux, each missing level) and claims the first slot whose lock no
 // other running program holds: a lock on the file recovery.lock (recovery-n.lock), kept open.
 Result<RecoveryClaim> claimRecoveryFile(const std::filesystem::path& folder);
+
+// How many files of earlier runs the folder keeps: the newest; keeping one more removes the
+// oldest.
+inline constexpr std::size_t kEarlierRunsKept = 10;
+
+// A local date and time, to the second.
+struct LocalTime {
+    std::int32_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+};
+
+// The local time of a moment.
+LocalTime localTimeOf(std::time_t seconds);
+// The local time of a file's last write; none when it cannot be read.
+std::optional<LocalTime> modificationTime(const std::filesystem::path& file);
+// "2026-12-19 16:05", as the messages show it.
+std::string dateTimeText(const LocalTime& time);
+
+// The name a run's file takes among the earlier runs: recovery-2026-12-19-160533.ast, and
+// recovery-2026-12-19-160533-2.ast and so on when that is taken (two runs ending in one second).
+std::filesystem::path earlierRunName(const LocalTime& time, std::int32_t copy = 1);
+// The files of earlier runs in the folder, newest first (by the time in their names).
+std::vector<std::filesystem::path> earlierRuns(const std::filesystem::path& folder);
+
+// Renames a file unless the new name is taken, in one step: an existing file is never replaced.
+struct RenameResult {
+    bool done = false;
+    bool nameTaken = false;  // not done because the new name exists
+    std::string reason;      // why, when not done
+};
+RenameResult renameWithoutReplacing(const std::filesystem::path& from,
+                                    const std::filesystem::path& to);
+
+// Gives a run's file a name among the earlier runs of its folder, from the time of its last
+// write, and removes the oldest beyond kEarlierRunsKept. The file's new name, or why it could
+// not move (it stays where it is, untouched).
+Result<std::filesystem::path> keepAmongEarlierRuns(const std::filesystem::path& file);
+
+// The work an earlier run left in a claimed slot: a whole project file, its painting and the
+// time of its last write. None when the slot holds no file, or one that is not a whole project
+// (startRecovery keeps that among the earlier runs too, without offering it).
+struct LeftWork {
+    std::unique_ptr<CellGrid> grid;
+    LocalTime written;
+};
+std::optional<LeftWork> workLeftIn(const RecoveryClaim& claim);
 
 // The painting as the loop leaves it after an event: what the keeper copies.
 struct PaintingView {
@@ -71,21 +125,29 @@ struct PaintingView {
 // held, or once they are kHeldStrokeAge old while a stroke is held (a still pointer sends no
 // events). The worker makes a due copy while the loop is between two events, so that the loop
 // never copies for it, and a run of strokes during a write costs one copy, after the write.
+// Once a save or an open covers the painting, the worker removes the file when a save covered
+// what it holds, or keeps it among the earlier runs when an open replaced work no save covers.
 class RecoveryKeeper {
   public:
     using Clock = std::chrono::steady_clock;
     // How old the changes of a stroke still held may get before the worker copies the grid.
     static constexpr Clock::duration kHeldStrokeAge = std::chrono::seconds(3);
 
-    // Starts the worker.
-    explicit RecoveryKeeper(RecoveryClaim claim);
+    // Starts the worker. `restoredEdits`, when given, says that the slot's file already holds
+    // the painting as it is after that many edits (work restored from it). `writer` writes the
+    // file: the safe writer unless a test puts a failing one in its place.
+    explicit RecoveryKeeper(RecoveryClaim claim,
+                            std::optional<std::uint64_t> restoredEdits = std::nullopt,
+                            FileWriter writer = {});
     // Writes the copy handed to the worker if it is not written yet, and stops the worker.
-    // Changes no copy holds are not copied: finishing the loop does that (copyNow).
+    // Changes no copy holds are not copied, and the file stays in its slot: finishing the loop
+    // copies them and gives the file its name among the earlier runs (finish).
     ~RecoveryKeeper();
     RecoveryKeeper(const RecoveryKeeper&) = delete;
     RecoveryKeeper& operator=(const RecoveryKeeper&) = delete;
 
     const std::filesystem::path& file() const { return claim_.file(); }
+    std::filesystem::path folder() const { return claim_.folder(); }
 
     // The loop starts an event: until afterEvent the grid may change, and the worker copies
     // nothing. Waits while the worker makes a copy.
@@ -98,8 +160,15 @@ class RecoveryKeeper {
     void copyNow(const PaintingView& painting);
 
     // Waits until the worker has written every copy handed to it and every change due for a
-    // copy. Not between beforeEvent and afterEvent, where the worker could not copy.
+    // copy, and has removed or kept the file as a save or an open asks. Not between beforeEvent
+    // and afterEvent, where the worker could not copy.
     void waitUntilWritten();
+
+    // The run ends (the loop has stopped): copies what the file lacks and waits for it to be
+    // written; then, when the painting has work no save covers, the file takes its name among
+    // the earlier runs, and the slot is left empty. The file's new name, none when there was
+    // nothing to keep, or why it could not move.
+    Result<std::optional<std::filesystem::path>> finish(const PaintingView& painting);
 
     // A failed write not yet told to the user: given once for a run of failures; a write that
     // succeeds starts a new run.
@@ -110,10 +179,14 @@ class RecoveryKeeper {
   private:
     void work();
     bool uncopied(const PaintingView& painting) const;
-    void queueCopy(const PaintingView& painting);  // mutex held, the grid still
+    void queueCopy(const PaintingView& painting);    // mutex held, the grid still
+    void noteCovered(const PaintingView& painting);  // mutex held
     bool copyDueNow() const;
+    bool fileStepDue() const;
+    void noteFailure(const WriteResult& written);  // mutex held
 
     RecoveryClaim claim_;
+    FileWriter writer_;
 
     // One mutex guards everything below, and one condition variable wakes the worker (a copy to
     // write, a copy due, an event ended) and waitUntilWritten (a write done). The loop does not
@@ -129,8 +202,15 @@ class RecoveryKeeper {
     std::optional<Clock::time_point> copyDue_;
     bool workerAwaitsEventEnd_ = false;  // a copy is due and the worker waits for afterEvent
     std::unique_ptr<CellGrid> newest_;   // the copy the worker writes next
+    std::uint64_t newestEdits_ = 0;      // its edit count
     std::unique_ptr<CellGrid> spare_;    // a written copy, reused for the next one
     bool writing_ = false;
+    // The file in the slot holds work (written by this run, or restored from it), and the
+    // edit count of that work.
+    bool fileHoldsWork_ = false;
+    std::uint64_t fileEdits_ = 0;
+    // The edit count a save or an open covers, while the painting has no other changes.
+    std::optional<std::uint64_t> covered_;
     bool stop_ = false;
     std::int64_t writes_ = 0;
     bool failing_ = false;
@@ -138,15 +218,20 @@ class RecoveryKeeper {
     std::thread worker_;
 };
 
-// The message for a recovery write that failed.
+// The message for a recovery write that failed, the name written out (printable).
 std::string recoveryFailureMessage(const std::filesystem::path& file, const WriteResult& written);
+// The message for a run that keeps no recovery file, and why.
+std::string noRecoveryFileMessage(const std::string& reason);
 
-// Where startRecovery moves what an earlier run left in a slot: recovery-earlier.ast for
-// recovery.ast, recovery-n-earlier.ast for recovery-n.ast. One earlier run's work is kept.
-std::filesystem::path earlierRecoveryFile(const std::filesystem::path& file);
+// A file in the claimed slot is work a run killed or crashed did not save. This run's first
+// write would replace it, so it joins the earlier runs first; when it cannot, the reason, and the
+// run must keep no recovery file rather than lose it.
+Status keepWhatIsLeft(const RecoveryClaim& claim);
 
-// Claims a recovery file in the folder, moves an earlier run's file in it aside, and starts its
-// keeper; on failure, the reason (the program runs on without a recovery file).
+// Claims a recovery file in the folder and starts its keeper. What an earlier run left in the
+// slot is kept among the earlier runs first, unasked; when it cannot move, this run keeps no
+// recovery file rather than replace it. On failure, the reason (the program runs on without a
+// recovery file).
 Result<std::unique_ptr<RecoveryKeeper>> startRecovery(const std::filesystem::path& folder);
 
 }  // namespace telvar

@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "app/recovery.h"
 
@@ -87,6 +89,35 @@ Result<RecoveryClaim> claimRecoveryFile(const std::filesystem::path& folder) {
         }
     }
     return Status::failure(folder.string() + ": every recovery file is in use");
+}
+
+LocalTime localTimeOf(std::time_t seconds) {
+    std::tm local{};
+    ::localtime_r(&seconds, &local);
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+            local.tm_hour,        local.tm_min,     local.tm_sec};
+}
+
+RenameResult renameWithoutReplacing(const std::filesystem::path& from,
+                                    const std::filesystem::path& to) {
+    // One step that fails when the new name exists. A file system that cannot do that gets a
+    // second name first and loses the old one after: a crash between the two leaves both
+    // names, and the work under each.
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return {true, false, {}};
+    }
+    int error = errno;
+    if (error == EINVAL || error == ENOSYS) {
+        if (::link(from.c_str(), to.c_str()) == 0) {
+            if (::unlink(from.c_str()) == 0) return {true, false, {}};
+            error = errno;
+            ::unlink(to.c_str());
+        } else {
+            error = errno;
+        }
+    }
+    if (error == EEXIST) return {false, true, std::strerror(error)};
+    return {false, false, std::strerror(error)};
 }
 
 }  // namespace telvar

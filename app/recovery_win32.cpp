@@ -2,6 +2,7 @@
 // open with no sharing.
 #include <windows.h>
 
+#include <ctime>
 #include <cwchar>
 
 #include "app/recovery.h"
@@ -48,6 +49,22 @@ Result<RecoveryClaim> claimRecoveryFile(const std::filesystem::path& folder) {
         }
     }
     return Status::failure(utf8Of(folder) + ": every recovery file is in use");
+}
+
+LocalTime localTimeOf(std::time_t seconds) {
+    std::tm local{};
+    localtime_s(&local, &seconds);
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+            local.tm_hour,        local.tm_min,     local.tm_sec};
+}
+
+RenameResult renameWithoutReplacing(const std::filesystem::path& from,
+                                    const std::filesystem::path& to) {
+    // Without MOVEFILE_REPLACE_EXISTING the move fails when the new name exists.
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) return {true, false, {}};
+    const DWORD why = GetLastError();
+    return {false, why == ERROR_ALREADY_EXISTS || why == ERROR_FILE_EXISTS,
+            windowsErrorReason(why)};
 }
 
 }  // namespace telvar

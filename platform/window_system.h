@@ -104,6 +104,9 @@ struct FileRequest {
     std::int32_t filterPosition = 0;
 };
 
+// Which button of a question box Enter takes.
+enum class EnterKey { Cancels, Accepts };
+
 // Requesters and message boxes: a seam of its own so that tests can answer them by script.
 class Requesters {
   public:
@@ -114,10 +117,12 @@ class Requesters {
     virtual std::string saveFile(const FileRequest& request) = 0;
     // Modal, one OK button; a carriage return starts a new line.
     virtual void message(const std::string& title, const std::string& text) = 0;
-    // Modal, two buttons; true when the accept button is chosen. Escape or closing the box
-    // cancels. A carriage return starts a new line.
+    // Modal, two buttons; true when the accept button is chosen. Enter takes the cancel button
+    // (the harmless answer) unless `enter` says it accepts; Escape or closing the box cancels.
+    // A carriage return starts a new line.
     virtual bool question(const std::string& title, const std::string& text,
-                          const std::string& acceptText, const std::string& cancelText) = 0;
+                          const std::string& acceptText, const std::string& cancelText,
+                          EnterKey enter = EnterKey::Cancels) = 0;
 };
 
 // Every backend keeps the rules of the contract suite (tests/platform/window_system_contract.cpp):

@@ -86,8 +86,8 @@ class CancellingRequesters : public Requesters {
     std::string openFile(const FileRequest&) override { return {}; }
     std::string saveFile(const FileRequest&) override { return {}; }
     void message(const std::string&, const std::string&) override {}
-    bool question(const std::string&, const std::string&, const std::string&,
-                  const std::string&) override {
+    bool question(const std::string&, const std::string&, const std::string&, const std::string&,
+                  EnterKey) override {
         return false;
     }
 };

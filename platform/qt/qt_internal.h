@@ -31,7 +31,7 @@ class QtRequesters final : public Requesters {
     std::string saveFile(const FileRequest& request) override;
     void message(const std::string& title, const std::string& text) override;
     bool question(const std::string& title, const std::string& text, const std::string& acceptText,
-                  const std::string& cancelText) override;
+                  const std::string& cancelText, EnterKey enter) override;
 
   private:
     std::string askForFile(const FileRequest& request, bool save);

@@ -541,7 +541,8 @@ void QtRequesters::message(const std::string& title, const std::string& text) {
 }
 
 bool QtRequesters::question(const std::string& title, const std::string& text,
-                            const std::string& acceptText, const std::string& cancelText) {
+                            const std::string& acceptText, const std::string& cancelText,
+                            EnterKey enter) {
     QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(title), boxText(text),
                     QMessageBox::NoButton, parent_);
     box.setTextFormat(Qt::PlainText);
@@ -549,8 +550,8 @@ bool QtRequesters::question(const std::string& title, const std::string& text,
         box.addButton(QString::fromStdString(acceptText), QMessageBox::AcceptRole);
     QPushButton* cancel =
         box.addButton(QString::fromStdString(cancelText), QMessageBox::RejectRole);
-    // Enter takes the harmless answer; Escape and the close box cancel.
-    box.setDefaultButton(cancel);
+    // Enter takes the harmless answer unless asked otherwise; Escape and the close box cancel.
+    box.setDefaultButton(enter == EnterKey::Accepts ? accept : cancel);
     box.setEscapeButton(cancel);
     box.exec();
     return box.clickedButton() == accept;

@@ -68,7 +68,7 @@ class Win32Requesters : public Requesters {
     std::string saveFile(const FileRequest& request) override;
     void message(const std::string& title, const std::string& text) override;
     bool question(const std::string& title, const std::string& text, const std::string& acceptText,
-                  const std::string& cancelText) override;
+                  const std::string& cancelText, EnterKey enter) override;
 
   private:
     std::string askForFile(const FileRequest& request, bool save);

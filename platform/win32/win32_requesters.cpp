@@ -92,13 +92,16 @@ void Win32Requesters::message(const std::string& title, const std::string& text)
 }
 
 bool Win32Requesters::question(const std::string& title, const std::string& text,
-                               const std::string& acceptText, const std::string& cancelText) {
+                               const std::string& acceptText, const std::string& cancelText,
+                               EnterKey enter) {
     const ButtonTexts texts{wideFromUtf8(acceptText), wideFromUtf8(cancelText)};
     pendingButtonTexts = &texts;
     HHOOK hook = SetWindowsHookExW(WH_CBT, renameButtons, nullptr, GetCurrentThreadId());
-    // Enter takes the harmless answer; Escape and the close box answer IDCANCEL too.
+    // Enter takes the harmless answer unless asked otherwise; Escape and the close box answer
+    // IDCANCEL whichever button Enter takes.
+    const UINT defaultButton = enter == EnterKey::Accepts ? MB_DEFBUTTON1 : MB_DEFBUTTON2;
     const int answer = MessageBoxW(owner_, withLineBreaks(text).c_str(),
-                                   wideFromUtf8(title).c_str(), MB_OKCANCEL | MB_DEFBUTTON2);
+                                   wideFromUtf8(title).c_str(), MB_OKCANCEL | defaultButton);
     if (hook != nullptr) UnhookWindowsHookEx(hook);
     pendingButtonTexts = nullptr;
     return answer == IDOK;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <thread>
@@ -8,6 +10,7 @@
 #include "app/file_commands.h"
 #include "app/recovery.h"
 #include "app_fixture.h"
+#include "base/utf.h"
 #include "formats/project_file.h"
 
 #ifndef _WIN32
@@ -192,45 +195,154 @@ TEST_F(Recovery, AFailedWriteIsToldOnceAndTriedAgainAfterTheNextChange) {
     EXPECT_EQ(requesters.messages.size(), 2u);
 }
 
-TEST_F(Recovery, TheAboutTextSaysWhereUnsavedWorkIsKept) {
+TEST_F(Recovery, TheAboutTextNamesTheFolderAndCountsTheEarlierRuns) {
+    const std::string head = aboutText(state.constants) + "\rUnsaved work is kept in " +
+                             folder.path().string() + " (this run: recovery.ast).";
     keep(menuEvent(kMenuAbout));
-    ASSERT_EQ(requesters.messages.size(), 1u);
-    EXPECT_EQ(requesters.messages[0].second, aboutText(state.constants) +
-                                                 "\rUnsaved work is kept in " +
-                                                 (folder.path() / "recovery.ast").string() + ".");
+    testing_support::writeBytes(folder / "recovery-2026-12-19-160533.ast", {1});
+    keep(menuEvent(kMenuAbout));
+    testing_support::writeBytes(folder / "recovery-2026-12-19-160533-2.ast", {2});
+    testing_support::writeBytes(folder / "notes.txt", {3});  // no earlier run's file
+    keep(menuEvent(kMenuAbout));
+    ASSERT_EQ(requesters.messages.size(), 3u);
+    EXPECT_EQ(requesters.messages[0].second, head + "\rIt holds no earlier run's unsaved work.");
+    EXPECT_EQ(requesters.messages[1].second,
+              head + "\rIt holds the unsaved work of 1 earlier run; \"open\" opens any of them.");
+    EXPECT_EQ(requesters.messages[2].second,
+              head + "\rIt holds the unsaved work of 2 earlier runs; \"open\" opens any of them.");
 }
 
-// A run after others that left work unsaved in its slot.
+#ifndef _WIN32
+// A folder whose name holds control characters is shown with them written out.
+TEST(RecoveryNames, TheAboutTextAndTheMessagesWriteControlCharactersOut) {
+    TempFolder folder;
+    const std::filesystem::path place = folder.path() / "state\x1b[2J";
+    Result<std::unique_ptr<RecoveryKeeper>> started = startRecovery(place);
+    ASSERT_TRUE(started.ok()) << started.message();
+    const std::string about = aboutText(windowsBuild(), started.value().get());
+    EXPECT_EQ(about.find('\x1b'), std::string::npos) << about;
+    EXPECT_NE(about.find(printable(place.string())), std::string::npos) << about;
+    const std::string failed =
+        recoveryFailureMessage(started.value()->file(), WriteResult::notWritten("full\x07"));
+    EXPECT_EQ(failed, "Cannot keep unsaved work in " +
+                          printable((place / "recovery.ast").string()) + ": " +
+                          printable("full\x07"));
+    EXPECT_EQ(noRecoveryFileMessage("x\ny"),
+              "No recovery file is kept, so a crash loses unsaved "
+              "work: " +
+                  printable("x\ny"));
+}
+#endif
+
+// A file written at a known moment.
+void writeAt(const std::filesystem::path& file, std::vector<std::uint8_t> bytes, std::time_t when) {
+    testing_support::writeBytes(file, bytes);
+    std::filesystem::last_write_time(
+        file, std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(when)));
+}
+
+// A run after others that left work in its slot or among the earlier runs.
 class RecoveryAfterEarlierRuns : public testing_support::AppFixture {
   protected:
+    std::vector<std::string> earlierNames() {
+        std::vector<std::string> names;
+        for (const std::filesystem::path& run : earlierRuns(folder.path())) {
+            names.push_back(run.filename().string());
+        }
+        return names;
+    }
     TempFolder folder;
-    const std::vector<std::uint8_t> twoRunsAgo{1, 2, 3};
     const std::vector<std::uint8_t> lastRun{4, 5, 6};
+    const std::time_t lastRunEnded = 1797696333;  // 2026-12-19 16:05:33 UTC
 };
 
-TEST_F(RecoveryAfterEarlierRuns, TheLastRunsWorkMovesAsideBeforeTheFirstWrite) {
-    testing_support::writeBytes(folder / "recovery-earlier.ast", twoRunsAgo);
-    testing_support::writeBytes(folder / "recovery.ast", lastRun);
+TEST_F(RecoveryAfterEarlierRuns, TheLastRunsWorkJoinsTheEarlierRunsBeforeTheFirstWrite) {
+    writeAt(folder / "recovery.ast", lastRun, lastRunEnded);
     Result<std::unique_ptr<RecoveryKeeper>> started = startRecovery(folder.path());
     ASSERT_TRUE(started.ok()) << started.message();
     state.recovery = std::move(started).value();
+    EXPECT_FALSE(std::filesystem::exists(folder / "recovery.ast"));
+    const std::filesystem::path kept = folder / earlierRunName(localTimeOf(lastRunEnded));
+    EXPECT_EQ(testing_support::readBytes(kept), lastRun);
     runLoopPass(state, windows, leftPress(0, 0));
     runLoopPass(state, windows, release(0, 0));
     state.recovery->waitUntilWritten();
-    EXPECT_EQ(testing_support::readBytes(folder / "recovery-earlier.ast"), lastRun);
+    EXPECT_EQ(testing_support::readBytes(kept), lastRun);
     EXPECT_EQ(testing_support::readBytes(folder / "recovery.ast").size(), kProjectFileSize);
-    EXPECT_EQ(earlierRecoveryFile(folder / "recovery-2.ast"), folder / "recovery-2-earlier.ast");
 }
 
+// Names sort by the time they hold; a taken name gets the next copy number, and the oldest
+// beyond ten go. Files of other names, the slots' files among them, are never touched.
+TEST_F(RecoveryAfterEarlierRuns, TheTenNewestAreKeptAndNoNameIsReplaced) {
+    const std::vector<std::string> others{"recovery-2.ast", "recovery-earlier.ast", "notes.txt",
+                                          "recovery-2026-12-19-16053.ast",
+                                          "recovery-2026-12-19-160533-0.ast"};
+    for (const std::string& other : others) testing_support::writeBytes(folder / other, {9});
+    std::vector<std::string> older;
+    for (int day = 10; day <= 18; ++day) {
+        older.push_back("recovery-2026-12-" + std::to_string(day) + "-120000.ast");
+        testing_support::writeBytes(folder / older.back(), {static_cast<std::uint8_t>(day)});
+    }
+    // Two runs ending in the same second as a third kept before.
+    const std::string sameSecond = earlierRunName(localTimeOf(lastRunEnded)).string();
+    testing_support::writeBytes(folder / sameSecond, {1});
+    writeAt(folder / "recovery.ast", lastRun, lastRunEnded);
+    Result<std::filesystem::path> kept = keepAmongEarlierRuns(folder / "recovery.ast");
+    ASSERT_TRUE(kept.ok()) << kept.message();
+    writeAt(folder / "recovery-2.ast", {7}, lastRunEnded);
+    Result<std::filesystem::path> keptToo = keepAmongEarlierRuns(folder / "recovery-2.ast");
+    ASSERT_TRUE(keptToo.ok()) << keptToo.message();
+
+    const std::string stem = sameSecond.substr(0, sameSecond.size() - 4);
+    EXPECT_EQ(kept.value(), folder / (stem + "-2.ast"));
+    EXPECT_EQ(keptToo.value(), folder / (stem + "-3.ast"));
+    EXPECT_EQ(testing_support::readBytes(folder / sameSecond), std::vector<std::uint8_t>{1});
+    EXPECT_EQ(testing_support::readBytes(kept.value()), lastRun);
+    EXPECT_EQ(testing_support::readBytes(keptToo.value()), std::vector<std::uint8_t>{7});
+    // 12 earlier runs: the two oldest went.
+    std::vector<std::string> expected{stem + "-3.ast", stem + "-2.ast", sameSecond};
+    for (auto run = older.rbegin(); run != older.rend() && expected.size() < 10; ++run) {
+        expected.push_back(*run);
+    }
+    EXPECT_EQ(earlierNames(), expected);
+    EXPECT_FALSE(std::filesystem::exists(folder / older[0]));
+    EXPECT_FALSE(std::filesystem::exists(folder / older[1]));
+    for (const std::string& other : others) {
+        EXPECT_EQ(std::filesystem::exists(folder / other), other != "recovery-2.ast") << other;
+    }
+}
+
+#ifndef _WIN32
+TEST(RecoveryTimes, NamesAndMessagesShowTheLocalTime) {
+    const char* before = std::getenv("TZ");
+    const std::string saved = before ? before : "";
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
+    const LocalTime time = localTimeOf(1797696333);
+    EXPECT_EQ(dateTimeText(time), "2026-12-19 16:05");
+    EXPECT_EQ(earlierRunName(time), "recovery-2026-12-19-160533.ast");
+    EXPECT_EQ(earlierRunName(time, 12), "recovery-2026-12-19-160533-12.ast");
+    ::setenv("TZ", "Europe/Berlin", 1);
+    ::tzset();
+    EXPECT_EQ(dateTimeText(localTimeOf(1797696333)), "2026-12-19 17:05");
+    if (before) {
+        ::setenv("TZ", saved.c_str(), 1);
+    } else {
+        ::unsetenv("TZ");
+    }
+    ::tzset();
+}
+
+// Work left in the slot whose time cannot be read (a link to nothing) cannot take a name among
+// the earlier runs: the run keeps no recovery file rather than replace it.
 TEST_F(RecoveryAfterEarlierRuns, WorkThatCannotMoveAsideIsNotReplaced) {
-    testing_support::writeBytes(folder / "recovery.ast", lastRun);
-    std::filesystem::create_directories(folder / "recovery-earlier.ast" / "in the way");
+    std::filesystem::create_symlink(folder / "gone.ast", folder / "recovery.ast");
     const Result<std::unique_ptr<RecoveryKeeper>> started = startRecovery(folder.path());
     EXPECT_FALSE(started.ok());
-    EXPECT_NE(started.message().find("recovery-earlier.ast"), std::string::npos)
-        << started.message();
-    EXPECT_EQ(testing_support::readBytes(folder / "recovery.ast"), lastRun);
+    EXPECT_NE(started.message().find("recovery.ast"), std::string::npos) << started.message();
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "recovery.ast"));
 }
+#endif
 
 TEST(RecoveryClaims, EachRunningProgramHasAFileOfItsOwn) {
     TempFolder folder;

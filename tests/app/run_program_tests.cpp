@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "app/recovery.h"
 #include "app/run_program.h"
 #include "formats/project_file.h"
 #include "platform/null/null_window_system.h"
@@ -73,8 +75,12 @@ TEST_F(RunProgram, OpensTheFirstArgumentAndKeepsItsChangesInTheRecoveryFile) {
     EXPECT_TRUE(requesters.messages.empty());
     ASSERT_NE(state.recovery, nullptr);
     EXPECT_EQ(state.recovery->file(), folder.path() / "telvar" / "recovery.ast");
+    // The run ended with the click unsaved: its file is among the earlier runs, the slot empty.
+    EXPECT_FALSE(std::filesystem::exists(state.recovery->file()));
+    const std::vector<std::filesystem::path> earlier = earlierRuns(folder.path() / "telvar");
+    ASSERT_EQ(earlier.size(), 1u);
 
-    Result<ProjectRead> recovered = readProject(Input::file(state.recovery->file()));
+    Result<ProjectRead> recovered = readProject(Input::file(earlier[0]));
     ASSERT_TRUE(recovered.ok() && recovered.value().complete()) << recovered.message();
     project->at({0, 0}) = state.grid->at({0, 0});
     EXPECT_EQ(recovered.value().grid->at({0, 0}).level, 1);
@@ -91,6 +97,204 @@ TEST_F(RunProgram, AnArgumentThatCannotBeOpenedIsToldAndTheProgramRunsOn) {
               0u)
         << requesters.messages[0].second;
     EXPECT_NE(state.recovery, nullptr);
+}
+
+// --- Runs after runs: crashes, restarts, saves and quits in any order ---------------------------
+
+// One run of the program in a scenario: the question it must ask (and the answer), what the user
+// does, and how it ends.
+enum class Offer { None, Restore, StartEmpty };
+struct RunSteps {
+    Offer offer = Offer::None;
+    bool project = false;  // a project named on the command line
+    int clicks = 0;        // cells clicked in a row of the run's own
+    bool save = false;     // "save" after them
+    int clicksAfter = 0;   // cells clicked after the save
+    bool crash = false;    // killed instead of "quit"
+};
+
+struct Killed {};  // thrown from the loop's wait: the run ends as a kill would end it
+
+// What a run left: its painting at the end, and whether it held work no save covered.
+struct RunEnd {
+    std::unique_ptr<CellGrid> painting;
+    bool unsaved = false;
+};
+
+class RunsAfterRuns : public ::testing::Test {
+  protected:
+    std::filesystem::path slot() const { return folder.path() / "telvar" / "recovery.ast"; }
+
+    RunEnd runOnce(const RunSteps& run, std::int32_t row, const CellGrid* lastEnd) {
+        AppState state{windowsBuild()};
+        NullWindowSystem windows;
+        testing_support::ScriptedRequesters requesters;
+        windows.setRequesters(&requesters);
+        if (run.offer != Offer::None) requesters.questionAnswers = {run.offer == Offer::Restore};
+        const std::optional<LocalTime> left = modificationTime(slot());
+        RunEnd end;
+        const auto click = [&](std::int32_t column) {
+            windows.pointerTo(kCanvas, column * kCellWidth + 2, row * kCellHeight + 2);
+            windows.press(MouseButton::Left);
+            windows.release(MouseButton::Left);
+        };
+        windows.whenWaiting([&] {
+            if (run.offer == Offer::Restore && lastEnd) {
+                EXPECT_TRUE(state.grid->cells == lastEnd->cells) << "restored, row " << row;
+            }
+            for (std::int32_t column = 0; column < run.clicks; ++column) click(column);
+            if (run.save) {
+                requesters.saveAnswers = {folder / "art.ast"};
+                windows.chooseMenuEntry(kMenuSave);
+            }
+        });
+        windows.whenWaiting([&] {
+            for (std::int32_t column = 40; column < 40 + run.clicksAfter; ++column) click(column);
+        });
+        windows.whenWaiting([&] {
+            end.painting = std::make_unique<CellGrid>(*state.grid);
+            end.unsaved = state.edits != state.coveredEdits;
+            if (run.crash) {
+                state.recovery->waitUntilWritten();  // the kill comes once the work is on disk
+                throw Killed{};
+            }
+            windows.chooseMenuEntry(kMenuQuit);
+        });
+        std::vector<std::filesystem::path> arguments;
+        if (run.project) arguments.push_back(folder / "art.ast");
+        try {
+            EXPECT_EQ(runProgram(state, windows, arguments), 0);
+        } catch (const Killed&) {
+        }
+        EXPECT_TRUE(requesters.messages.empty()) << requesters.messages[0].second;
+        EXPECT_TRUE(requesters.questionAnswers.empty()) << "row " << row << ": not asked";
+        if (run.offer != Offer::None && !requesters.questions.empty() && left) {
+            const auto& asked = requesters.questions[0];
+            EXPECT_EQ(asked.text, "The last run ended with unsaved changes (" +
+                                      dateTimeText(*left) + ").\rRestore them?");
+            EXPECT_EQ(asked.acceptText, "restore");
+            EXPECT_EQ(asked.cancelText, "start empty");
+            EXPECT_EQ(asked.enter, EnterKey::Accepts);
+        }
+        return end;
+    }
+
+    // The painting, in some project file of the recovery folder.
+    bool kept(const CellGrid& painting) const {
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path() / "telvar")) {
+            const std::filesystem::path& file = entry.path();
+            if (file.extension() != ".ast") continue;
+            Result<ProjectRead> read = readProject(Input::file(file));
+            if (read.ok() && read.value().grid && read.value().grid->cells == painting.cells) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    TempFolder folder;
+    StateFolderIn stateFolder{folder.path()};
+};
+
+TEST_F(RunsAfterRuns, NoRunLosesAnotherRunsUnsavedWork) {
+    const RunSteps crashed{.clicks = 3, .crash = true};
+    const RunSteps quitEmpty{};
+    const struct {
+        const char* name;
+        std::vector<RunSteps> runs;
+        std::size_t earlierRuns;  // files among the earlier runs at the end
+        bool slotLeft;            // the slot still holds a file
+    } scenarios[] = {
+        {"crash, start empty, click, quit, start",
+         {crashed, {.offer = Offer::StartEmpty, .clicks = 1}, quitEmpty},
+         2,
+         false},
+        {"crash, restore, click, quit, start",
+         {crashed, {.offer = Offer::Restore, .clicks = 1}, quitEmpty},
+         1,
+         false},
+        {"crash, restore, save, quit, start",
+         {crashed, {.offer = Offer::Restore, .save = true}, quitEmpty},
+         0,
+         false},
+        {"crash, restore, quit at once", {crashed, {.offer = Offer::Restore}, quitEmpty}, 1, false},
+        {"crash, restore, click, crash, restore, quit",
+         {crashed,
+          {.offer = Offer::Restore, .clicks = 2, .crash = true},
+          {.offer = Offer::Restore},
+          quitEmpty},
+         1,
+         false},
+        {"crash, restore, crash, start empty",
+         {crashed, {.offer = Offer::Restore, .crash = true}, {.offer = Offer::StartEmpty}},
+         1,
+         false},
+        {"crash, start with a project named", {crashed, {.project = true}, quitEmpty}, 1, false},
+        {"crash, start with a project named, click, crash",
+         {crashed, {.project = true, .clicks = 2, .crash = true}},
+         1,
+         true},
+        {"crash, start empty, crash, start empty",
+         {crashed,
+          {.offer = Offer::StartEmpty, .clicks = 1, .crash = true},
+          {.offer = Offer::StartEmpty}},
+         2,
+         false},
+        {"save, quit", {{.clicks = 3, .save = true}, quitEmpty}, 0, false},
+        {"save, click, crash, start empty",
+         {{.clicks = 3, .save = true, .clicksAfter = 2, .crash = true},
+          {.offer = Offer::StartEmpty}},
+         1,
+         false},
+        {"save, crash: nothing to offer",
+         {{.clicks = 3, .save = true, .crash = true}, quitEmpty},
+         0,
+         false},
+        {"nothing painted, quit", {quitEmpty, quitEmpty}, 0, false},
+        {"nothing painted, crash", {{.crash = true}, quitEmpty}, 0, false},
+        {"click, quit, click, quit", {{.clicks = 1}, {.clicks = 2}, quitEmpty}, 2, false},
+    };
+    for (const auto& scenario : scenarios) {
+        SCOPED_TRACE(scenario.name);
+        std::filesystem::remove_all(folder.path() / "telvar");
+        std::unique_ptr<CellGrid> empty = makeCellGrid();
+        ASSERT_TRUE(writeProject(Output::file(folder / "art.ast"), *empty).complete());
+        std::vector<RunEnd> ends;
+        for (std::size_t i = 0; i < scenario.runs.size(); ++i) {
+            ends.push_back(runOnce(scenario.runs[i], static_cast<std::int32_t>(i),
+                                   ends.empty() ? nullptr : ends.back().painting.get()));
+        }
+        // Work a run restored goes on in that run's painting, and is looked for there.
+        for (std::size_t i = 0; i < ends.size(); ++i) {
+            const bool restored =
+                i + 1 < ends.size() && scenario.runs[i + 1].offer == Offer::Restore;
+            if (ends[i].unsaved && !restored) {
+                EXPECT_TRUE(kept(*ends[i].painting)) << "run " << i << " lost";
+            }
+        }
+        EXPECT_EQ(earlierRuns(folder.path() / "telvar").size(), scenario.earlierRuns);
+        EXPECT_EQ(std::filesystem::exists(slot()), scenario.slotLeft);
+    }
+}
+
+// Two programs at once: each keeps its own file, and the second neither asks about nor moves
+// the first's live file.
+TEST_F(RunsAfterRuns, ASecondProgramLeavesTheFirstsLiveFileAlone) {
+    Result<std::unique_ptr<RecoveryKeeper>> first = startRecovery(folder.path() / "telvar");
+    ASSERT_TRUE(first.ok()) << first.message();
+    std::unique_ptr<CellGrid> painting = makeCellGrid();
+    painting->at({1, 1}).level = 5;
+    first.value()->beforeEvent();
+    first.value()->afterEvent({painting.get(), 1, 0}, false);
+    first.value()->waitUntilWritten();
+    const std::vector<std::uint8_t> live = testing_support::readBytes(slot());
+    const RunEnd second = runOnce({.clicks = 2}, 3, nullptr);
+    const RunEnd third = runOnce({.clicks = 1, .crash = true}, 4, nullptr);
+    EXPECT_EQ(testing_support::readBytes(slot()), live);
+    EXPECT_TRUE(kept(*second.painting));
+    EXPECT_TRUE(kept(*third.painting));
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / "telvar" / "recovery-2.ast"));
+    EXPECT_EQ(earlierRuns(folder.path() / "telvar").size(), 1u);
 }
 
 }  // namespace

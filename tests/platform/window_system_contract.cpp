@@ -138,7 +138,7 @@ TEST_P(WindowSystemContract, TheRequestersCanBeReplacedAndRestored) {
         std::string saveFile(const FileRequest&) override { return "scripted"; }
         void message(const std::string&, const std::string&) override {}
         bool question(const std::string&, const std::string&, const std::string&,
-                      const std::string&) override {
+                      const std::string&, EnterKey) override {
             return true;
         }
     } scripted;

@@ -20,9 +20,10 @@ class ScriptedRequesters : public Requesters {
     std::vector<FileRequest> openRequests;
     std::vector<FileRequest> saveRequests;
     std::vector<std::pair<std::string, std::string>> messages;  // title, text
-    std::deque<bool> questionAnswers;  // true: the accept button
+    std::deque<bool> questionAnswers;                           // true: the accept button
     struct Question {
         std::string title, text, acceptText, cancelText;
+        EnterKey enter = EnterKey::Cancels;
     };
     std::vector<Question> questions;
 
@@ -38,8 +39,8 @@ class ScriptedRequesters : public Requesters {
         messages.emplace_back(title, text);
     }
     bool question(const std::string& title, const std::string& text, const std::string& acceptText,
-                  const std::string& cancelText) override {
-        questions.push_back({title, text, acceptText, cancelText});
+                  const std::string& cancelText, EnterKey enter) override {
+        questions.push_back({title, text, acceptText, cancelText, enter});
         if (questionAnswers.empty()) {
             ADD_FAILURE() << "a question was asked that the test did not expect: " << title;
             return false;

@@ -18,6 +18,7 @@
 #include <functional>
 #include <thread>
 
+#include "app/recovery.h"
 #include "app/run_program.h"
 #include "formats/project_file.h"
 #include "qt/qt_window_parts.h"
@@ -112,7 +113,11 @@ TEST(RecoveryWindow, QuitWritesThePaintingAndAKillKeepsIt) {
             ASSERT_TRUE(WIFEXITED(status));
             EXPECT_EQ(WEXITSTATUS(status), 0);
         }
-        const std::unique_ptr<CellGrid> grid = loadWhole(file);
+        // "quit" gives the file its name among the earlier runs; a kill leaves it in the slot.
+        const std::vector<std::filesystem::path> earlier = earlierRuns(file.parent_path());
+        ASSERT_EQ(earlier.size(), ending == Ending::Quit ? 1u : 0u);
+        const std::unique_ptr<CellGrid> grid =
+            loadWhole(ending == Ending::Quit ? earlier.front() : file);
         ASSERT_NE(grid, nullptr) << (ending == Ending::Quit ? "quit" : "kill");
         EXPECT_TRUE(holdsTheStroke(*grid));
     }
