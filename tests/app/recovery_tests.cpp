@@ -262,7 +262,7 @@ TEST_F(RecoveryAfterEarlierRuns, TheLastRunsWorkJoinsTheEarlierRunsBeforeTheFirs
     ASSERT_TRUE(started.ok()) << started.message();
     state.recovery = std::move(started).value();
     EXPECT_FALSE(std::filesystem::exists(folder / "recovery.ast"));
-    const std::filesystem::path kept = folder / earlierRunName(localTimeOf(lastRunEnded));
+    const std::filesystem::path kept = folder.path() / earlierRunName(localTimeOf(lastRunEnded));
     EXPECT_EQ(testing_support::readBytes(kept), lastRun);
     runLoopPass(state, windows, leftPress(0, 0));
     runLoopPass(state, windows, release(0, 0));

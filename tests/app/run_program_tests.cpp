@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,12 @@
 #include "platform/null/null_window_system.h"
 #include "support/scripted_requesters.h"
 #include "support/temp_folder.h"
+
+#ifndef _WIN32
+#include <sys/mount.h>
+
+#include <cerrno>
+#endif
 
 namespace telvar {
 namespace {
@@ -295,6 +303,143 @@ TEST_F(RunsAfterRuns, ASecondProgramLeavesTheFirstsLiveFileAlone) {
     EXPECT_TRUE(kept(*third.painting));
     EXPECT_TRUE(std::filesystem::exists(folder.path() / "telvar" / "recovery-2.ast"));
     EXPECT_EQ(earlierRuns(folder.path() / "telvar").size(), 1u);
+}
+
+// --- A recovery folder that cannot be made or written -------------------------------------------
+
+// The program painting while the recovery folder refuses: the strokes land, and a box says once
+// that no recovery file is kept, and why.
+class RecoveryRefused : public ::testing::Test {
+  protected:
+    RecoveryRefused() { windows.setRequesters(&requesters); }
+
+    void paintAndQuit() {
+        windows.whenWaiting([this] {
+            for (std::int32_t column = 0; column < 4; ++column) {
+                windows.pointerTo(kCanvas, column * kCellWidth * 10 + 2, 2);
+                windows.press(MouseButton::Left);
+                windows.release(MouseButton::Left);
+            }
+        });
+        windows.whenWaiting([this] { windows.chooseMenuEntry(kMenuQuit); });
+        EXPECT_EQ(runProgram(state, windows, {}), 0);
+        for (std::int32_t column = 0; column < 4; ++column) {
+            EXPECT_EQ(state.grid->at({column * 10, 0}).level, 1) << column;
+        }
+    }
+    // The one box said, or an empty text when there was none or more.
+    std::string theOneMessage() const {
+        EXPECT_EQ(requesters.messages.size(), 1u);
+        if (requesters.messages.size() != 1) return {};
+        EXPECT_EQ(requesters.messages[0].first, "recovery");
+        return requesters.messages[0].second;
+    }
+
+    TempFolder folder;
+    AppState state{windowsBuild()};
+    NullWindowSystem windows;
+    testing_support::ScriptedRequesters requesters;
+};
+
+#ifndef _WIN32
+// A file system of its own mounted on a folder (root only): read-only, or this small.
+class Mounted {
+  public:
+    Mounted(const std::filesystem::path& where, const char* options) : where_(where) {
+        std::filesystem::create_directories(where);
+        mounted_ = ::mount("tmpfs", where.c_str(), "tmpfs", 0, options) == 0;
+        if (!mounted_) why_ = std::strerror(errno);
+    }
+    ~Mounted() {
+        if (mounted_) ::umount2(where_.c_str(), MNT_DETACH);
+    }
+    Mounted(const Mounted&) = delete;
+    Mounted& operator=(const Mounted&) = delete;
+    bool ok() const { return mounted_; }
+    bool makeReadOnly() {
+        return ::mount(nullptr, where_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    }
+    const std::string& why() const { return why_; }
+
+  private:
+    std::filesystem::path where_;
+    bool mounted_ = false;
+    std::string why_;
+};
+
+TEST_F(RecoveryRefused, AReadOnlyFolder) {
+    Mounted state(folder.path() / "state", "size=4m");
+    if (!state.ok()) GTEST_SKIP() << "cannot mount a tmpfs here: " << state.why();
+    std::filesystem::create_directories(folder.path() / "state" / "telvar");
+    ASSERT_TRUE(state.makeReadOnly());
+    StateFolderIn stateFolder{folder.path() / "state"};
+    paintAndQuit();
+    EXPECT_EQ(theOneMessage(), "No recovery file is kept, so a crash loses unsaved work: " +
+                                   (folder.path() / "state" / "telvar" / "recovery.lock").string() +
+                                   ": Read-only file system");
+    EXPECT_EQ(this->state.recovery, nullptr);
+}
+
+TEST_F(RecoveryRefused, AFullFolder) {
+    Mounted state(folder.path() / "state", "size=64k");
+    if (!state.ok()) GTEST_SKIP() << "cannot mount a tmpfs here: " << state.why();
+    StateFolderIn stateFolder{folder.path() / "state"};
+    paintAndQuit();
+    // The lock file fits; the first copy of the painting does not.
+    EXPECT_EQ(theOneMessage(), "Cannot keep unsaved work in " +
+                                   (folder.path() / "state" / "telvar" / "recovery.ast").string() +
+                                   ": No space left on device");
+}
+
+TEST_F(RecoveryRefused, AFileWhereTheFolderShouldBe) {
+    testing_support::writeBytes(folder / "home", {1});
+    StateFolderIn stateFolder{folder / "home"};
+    paintAndQuit();
+    EXPECT_EQ(theOneMessage(), "No recovery file is kept, so a crash loses unsaved work: " +
+                                   (folder.path() / "home" / "telvar").string() +
+                                   ": Not a directory");
+    EXPECT_EQ(state.recovery, nullptr);
+}
+#endif
+
+// No home folder at all: the claim says so (the folder is empty when neither the environment nor
+// the account names one).
+TEST(RecoveryRefusedClaim, NoFolderAtAll) {
+    const Result<RecoveryClaim> claimed = claimRecoveryFile({});
+    ASSERT_FALSE(claimed.ok());
+    EXPECT_FALSE(claimed.message().empty());
+}
+
+// A disk that fills while the program runs, through the writer seam: told once for the run of
+// failures, the painting goes on, and the next write that succeeds keeps the work again.
+TEST(RecoveryRefusedWrites, AFullDiskIsToldOnceAndTheWorkIsKeptWhenThereIsRoomAgain) {
+    TempFolder folder;
+    Result<RecoveryClaim> claimed = claimRecoveryFile(folder.path());
+    ASSERT_TRUE(claimed.ok()) << claimed.message();
+    bool full = true;
+    RecoveryKeeper keeper(
+        std::move(claimed).value(), std::nullopt,
+        [&full](const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+            if (full) return WriteResult::notWritten("No space left on device");
+            return writeFileSafely(path, bytes);
+        });
+    std::unique_ptr<CellGrid> grid = makeCellGrid();
+    std::vector<std::string> told;
+    for (std::uint64_t edits = 1; edits <= 6; ++edits) {
+        if (edits == 5) full = false;
+        keeper.beforeEvent();
+        grid->at({static_cast<std::int32_t>(edits), 0}).level = 1;
+        keeper.afterEvent({grid.get(), edits, 0}, false);
+        keeper.waitUntilWritten();
+        if (const std::optional<WriteResult> failure = keeper.takeFailure()) {
+            told.push_back(recoveryFailureMessage(keeper.file(), *failure));
+        }
+    }
+    EXPECT_EQ(told, std::vector<std::string>{"Cannot keep unsaved work in " +
+                                             keeper.file().string() + ": No space left on device"});
+    Result<ProjectRead> read = readProject(Input::file(keeper.file()));
+    ASSERT_TRUE(read.ok() && read.value().complete()) << read.message();
+    EXPECT_TRUE(read.value().grid->cells == grid->cells);
 }
 
 }  // namespace

@@ -290,6 +290,37 @@ TEST_F(Win32WindowSystemTest, QuestionBoxNamesItsButtonsAndEscapeCancels) {
         });
         EXPECT_TRUE(requesters.question("replace?", "text", "open", "cancel"));
     }
+    // Enter takes the button the question names for it; Escape and the close box cancel even
+    // when Enter accepts.
+    for (const EnterKey enter : {EnterKey::Cancels, EnterKey::Accepts}) {
+        LRESULT defaultId = 0;
+        DialogHelper helper(L"restore?", [&](HWND box) {
+            defaultId = SendMessageW(box, DM_GETDEFID, 0, 0);
+            PostMessageW(box, WM_CLOSE, 0, 0);
+        });
+        EXPECT_FALSE(requesters.question("restore?", "text", "restore", "start empty", enter));
+        EXPECT_EQ(HIWORD(defaultId), DC_HASDEFID);
+        EXPECT_EQ(LOWORD(defaultId), enter == EnterKey::Accepts ? IDOK : IDCANCEL);
+    }
+    {
+        DialogHelper helper(L"restore?", [](HWND box) {
+            PostMessageW(GetDlgItem(box, IDOK), WM_KEYDOWN, VK_ESCAPE, 0);
+        });
+        EXPECT_FALSE(
+            requesters.question("restore?", "text", "restore", "start empty", EnterKey::Accepts));
+    }
+    {
+        // Where a key would go: the button that has the focus as the box opens.
+        DialogHelper helper(L"restore?", [](HWND box) {
+            GUITHREADINFO info{};
+            info.cbSize = sizeof info;
+            GetGUIThreadInfo(GetWindowThreadProcessId(box, nullptr), &info);
+            PostMessageW(info.hwndFocus != nullptr ? info.hwndFocus : box, WM_KEYDOWN, VK_RETURN,
+                         0);
+        });
+        EXPECT_TRUE(
+            requesters.question("restore?", "text", "restore", "start empty", EnterKey::Accepts));
+    }
 }
 
 TEST_F(Win32WindowSystemTest, FileRequestersTakeNamesAsTheyStand) {

@@ -11,6 +11,8 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <chrono>
@@ -20,6 +22,7 @@
 
 #include "app/recovery.h"
 #include "app/run_program.h"
+#include "formats/ansi_export.h"
 #include "formats/project_file.h"
 #include "qt/qt_window_parts.h"
 #include "support/temp_folder.h"
@@ -121,6 +124,95 @@ TEST(RecoveryWindow, QuitWritesThePaintingAndAKillKeepsIt) {
         ASSERT_NE(grid, nullptr) << (ending == Ending::Quit ? "quit" : "kill");
         EXPECT_TRUE(holdsTheStroke(*grid));
     }
+}
+
+// A restart after the kill: the window asks first; Enter in the real box takes "restore", and
+// the program then exports what its canvas holds and quits. Never returns.
+[[noreturn]] void runRestoringChild(const std::filesystem::path& stateHome,
+                                    const std::filesystem::path& exported,
+                                    const std::filesystem::path& asked) {
+    ::setenv("XDG_STATE_HOME", stateHome.c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    int argc = 1;
+    char name[] = "telvar";
+    char* argv[] = {name, nullptr};
+    QApplication application(argc, argv);
+    AppState state(windowsBuild());
+    QtWindowSystem windows;
+    std::function<void()> answer = [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) {
+            QTimer::singleShot(1, answer);
+            return;
+        }
+        std::string seen = box->text().toStdString();
+        seen +=
+            box->defaultButton() ? "|default " + box->defaultButton()->text().toStdString() : "";
+        for (QAbstractButton* button : box->buttons()) seen += "|" + button->text().toStdString();
+        testing_support::writeBytes(asked, {seen.begin(), seen.end()});
+        QTest::keyClick(box, Qt::Key_Return);
+    };
+    std::function<void()> whenLooping = [&] {
+        if (!state.recovery) {
+            QTimer::singleShot(1, whenLooping);
+            return;
+        }
+        if (!writeExport(Output::file(exported), *state.grid).complete()) ::_exit(3);
+        for (QAction* action :
+             mainWindowOf(windows)->menuBar()->actions().front()->menu()->actions()) {
+            if (action->text() == "quit") QTimer::singleShot(0, action, &QAction::trigger);
+        }
+    };
+    QTimer::singleShot(0, answer);
+    QTimer::singleShot(0, whenLooping);
+    ::_exit(runProgram(state, windows, {}));
+}
+
+TEST(RecoveryWindow, AfterAKillTheRestartRestoresTheWorkExactly) {
+    TempFolder stateHome;
+    const std::filesystem::path file = stateHome.path() / "telvar" / "recovery.ast";
+    const pid_t killed = ::fork();
+    ASSERT_GE(killed, 0);
+    if (killed == 0) runChild(stateHome.path(), Ending::Wait);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::unique_ptr<CellGrid> grid;
+    while (!(grid = loadWhole(file)) || !holdsTheStroke(*grid)) {
+        if (std::chrono::steady_clock::now() > limit) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::kill(killed, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(killed, &status, 0), killed);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(writeExport(Output::file(stateHome / "killed.ans"), *grid).complete());
+
+    const pid_t restarted = ::fork();
+    ASSERT_GE(restarted, 0);
+    if (restarted == 0) {
+        runRestoringChild(stateHome.path(), stateHome / "restored.ans", stateHome / "asked.txt");
+    }
+    ASSERT_EQ(::waitpid(restarted, &status, 0), restarted);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::vector<std::uint8_t> asked = testing_support::readBytes(stateHome / "asked.txt");
+    const std::string question(asked.begin(), asked.end());
+    EXPECT_EQ(question.rfind("The last run ended with unsaved changes (", 0), 0u) << question;
+    EXPECT_NE(question.find(").\nRestore them?|"), std::string::npos) << question;
+    EXPECT_NE(question.find("|default restore|"), std::string::npos) << question;
+    EXPECT_NE(question.find("|restore"), std::string::npos) << question;
+    EXPECT_NE(question.find("|start empty"), std::string::npos) << question;
+    const std::vector<std::uint8_t> restored =
+        testing_support::readBytes(stateHome / "restored.ans");
+    EXPECT_EQ(restored.size(), 1200000u);  // the exact export
+    EXPECT_TRUE(restored == testing_support::readBytes(stateHome / "killed.ans"));
+    // Restored and unsaved at "quit": the work is kept among the earlier runs, the slot empty.
+    EXPECT_FALSE(std::filesystem::exists(file));
+    const std::vector<std::filesystem::path> earlier = earlierRuns(file.parent_path());
+    ASSERT_EQ(earlier.size(), 1u);
+    const std::unique_ptr<CellGrid> kept = loadWhole(earlier.front());
+    ASSERT_NE(kept, nullptr);
+    EXPECT_TRUE(holdsTheStroke(*kept));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpontaneKeyEvent>
@@ -15,6 +16,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -166,6 +168,43 @@ TEST_F(WindowProgram, LaysOutTheWindowsBuild) {
         shownPixels(controlOf(*windows, kPreviewDisplay), {0, 0, 96, 16});
     EXPECT_EQ(strip[32], 0x575757u);
     EXPECT_EQ(strip[64], 0xABABABu);
+}
+
+// The toolkit's question box: Enter takes the button the question names for it; Escape and the
+// close box cancel whichever that is.
+TEST_F(WindowProgram, TheQuestionBoxsKeys) {
+    windows->setRequesters(nullptr);
+    Requesters& own = windows->requesters();
+    enum class Act { Enter, Escape, CloseBox };
+    const struct {
+        EnterKey enter;
+        Act act;
+        bool accepted;
+    } cases[] = {
+        {EnterKey::Cancels, Act::Enter, false},    {EnterKey::Accepts, Act::Enter, true},
+        {EnterKey::Cancels, Act::Escape, false},   {EnterKey::Accepts, Act::Escape, false},
+        {EnterKey::Cancels, Act::CloseBox, false}, {EnterKey::Accepts, Act::CloseBox, false},
+    };
+    for (const auto& c : cases) {
+        bool answered = false;
+        std::function<void()> answer = [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) {
+                QTimer::singleShot(1, answer);
+                return;
+            }
+            answered = true;
+            if (c.act == Act::Enter) QTest::keyClick(box, Qt::Key_Return);
+            if (c.act == Act::Escape) QTest::keyClick(box, Qt::Key_Escape);
+            if (c.act == Act::CloseBox) box->close();
+        };
+        QTimer::singleShot(0, answer);
+        EXPECT_EQ(own.question("restore?", "line one\rline two", "restore", "start empty", c.enter),
+                  c.accepted)
+            << static_cast<int>(c.enter) << " " << static_cast<int>(c.act);
+        EXPECT_TRUE(answered);
+    }
+    windows->setRequesters(&requesters);
 }
 
 class MacWindowProgram : public WindowProgram {
