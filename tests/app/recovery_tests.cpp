@@ -126,6 +126,41 @@ TEST_F(Recovery, ASaveOrAnOpenCoversTheChanges) {
     EXPECT_EQ(keeper().writes(), 2);
 }
 
+// The slot holds a file only while the run has work no save covers: a save that covers it
+// removes the file, and an open over unsaved work keeps that work among the earlier runs.
+TEST_F(Recovery, ASaveRemovesTheFileAndAnOpenKeepsTheWorkItReplaces) {
+    stroke(0);
+    keeper().waitUntilWritten();
+    ASSERT_TRUE(std::filesystem::exists(keeper().file()));
+    requesters.saveAnswers = {folder / "work.ast"};
+    keep(menuEvent(kMenuSave));
+    keeper().waitUntilWritten();
+    EXPECT_FALSE(std::filesystem::exists(keeper().file()));
+    EXPECT_TRUE(earlierRuns(folder.path()).empty());
+
+    stroke(1);
+    const std::unique_ptr<CellGrid> replaced = recovered();
+    requesters.openAnswers = {folder / "work.ast"};
+    keep(menuEvent(kMenuOpen));
+    keeper().waitUntilWritten();
+    EXPECT_FALSE(std::filesystem::exists(keeper().file()));
+    const std::vector<std::filesystem::path> earlier = earlierRuns(folder.path());
+    ASSERT_EQ(earlier.size(), 1u);
+    Result<ProjectRead> kept = readProject(Input::file(earlier[0]));
+    ASSERT_TRUE(kept.ok() && kept.value().complete()) << kept.message();
+    EXPECT_TRUE(sameCells(*kept.value().grid, *replaced));
+    EXPECT_EQ(kept.value().grid->at({5, 1}).level, 1);
+
+    // Painting on: the slot has a file again; "quit" with nothing unsaved leaves it empty.
+    stroke(2);
+    EXPECT_TRUE(sameCells(*recovered(), *state.grid));
+    requesters.saveAnswers = {folder / "work.ast"};
+    keep(menuEvent(kMenuSave));
+    finishRecovery(state, windows);
+    EXPECT_FALSE(std::filesystem::exists(keeper().file()));
+    EXPECT_EQ(earlierRuns(folder.path()).size(), 1u);
+}
+
 // Strokes that end while the worker is still writing leave their changes to it: the file still
 // ends up with the last of them.
 TEST_F(Recovery, StrokesDuringAWriteAreWrittenAfterIt) {

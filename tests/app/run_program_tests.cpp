@@ -129,7 +129,7 @@ struct RunEnd {
     bool unsaved = false;
 };
 
-class RunsAfterRuns : public ::testing::Test {
+class RunProgramAfterRuns : public ::testing::Test {
   protected:
     std::filesystem::path slot() const { return folder.path() / "telvar" / "recovery.ast"; }
 
@@ -204,7 +204,7 @@ class RunsAfterRuns : public ::testing::Test {
     StateFolderIn stateFolder{folder.path()};
 };
 
-TEST_F(RunsAfterRuns, NoRunLosesAnotherRunsUnsavedWork) {
+TEST_F(RunProgramAfterRuns, NoRunLosesAnotherRunsUnsavedWork) {
     const RunSteps crashed{.clicks = 3, .crash = true};
     const RunSteps quitEmpty{};
     const struct {
@@ -287,7 +287,7 @@ TEST_F(RunsAfterRuns, NoRunLosesAnotherRunsUnsavedWork) {
 
 // Two programs at once: each keeps its own file, and the second neither asks about nor moves
 // the first's live file.
-TEST_F(RunsAfterRuns, ASecondProgramLeavesTheFirstsLiveFileAlone) {
+TEST_F(RunProgramAfterRuns, ASecondProgramLeavesTheFirstsLiveFileAlone) {
     Result<std::unique_ptr<RecoveryKeeper>> first = startRecovery(folder.path() / "telvar");
     ASSERT_TRUE(first.ok()) << first.message();
     std::unique_ptr<CellGrid> painting = makeCellGrid();

@@ -290,36 +290,32 @@ TEST_F(Win32WindowSystemTest, QuestionBoxNamesItsButtonsAndEscapeCancels) {
         });
         EXPECT_TRUE(requesters.question("replace?", "text", "open", "cancel"));
     }
-    // Enter takes the button the question names for it; Escape and the close box cancel even
-    // when Enter accepts.
-    for (const EnterKey enter : {EnterKey::Cancels, EnterKey::Accepts}) {
-        LRESULT defaultId = 0;
-        DialogHelper helper(L"restore?", [&](HWND box) {
-            defaultId = SendMessageW(box, DM_GETDEFID, 0, 0);
-            PostMessageW(box, WM_CLOSE, 0, 0);
-        });
-        EXPECT_FALSE(requesters.question("restore?", "text", "restore", "start empty", enter));
-        EXPECT_EQ(HIWORD(defaultId), DC_HASDEFID);
-        EXPECT_EQ(LOWORD(defaultId), enter == EnterKey::Accepts ? IDOK : IDCANCEL);
-    }
-    {
-        DialogHelper helper(L"restore?", [](HWND box) {
-            PostMessageW(GetDlgItem(box, IDOK), WM_KEYDOWN, VK_ESCAPE, 0);
-        });
-        EXPECT_FALSE(
-            requesters.question("restore?", "text", "restore", "start empty", EnterKey::Accepts));
-    }
-    {
-        // Where a key would go: the button that has the focus as the box opens.
-        DialogHelper helper(L"restore?", [](HWND box) {
+    // Enter, where a key goes (the button with the focus as the box opens), takes the button the
+    // question names for it; Escape and the close box cancel even when Enter accepts.
+    enum class Act { Enter, Escape, CloseBox };
+    const struct {
+        EnterKey enter;
+        Act act;
+        bool accepted;
+    } cases[] = {
+        {EnterKey::Cancels, Act::Enter, false},    {EnterKey::Accepts, Act::Enter, true},
+        {EnterKey::Accepts, Act::Escape, false},   {EnterKey::Cancels, Act::CloseBox, false},
+        {EnterKey::Accepts, Act::CloseBox, false},
+    };
+    for (const auto& c : cases) {
+        DialogHelper helper(L"restore?", [&c](HWND box) {
             GUITHREADINFO info{};
             info.cbSize = sizeof info;
             GetGUIThreadInfo(GetWindowThreadProcessId(box, nullptr), &info);
-            PostMessageW(info.hwndFocus != nullptr ? info.hwndFocus : box, WM_KEYDOWN, VK_RETURN,
-                         0);
+            HWND focus = info.hwndFocus != nullptr ? info.hwndFocus : box;
+            if (c.act == Act::Enter) PostMessageW(focus, WM_KEYDOWN, VK_RETURN, 0);
+            if (c.act == Act::Escape) PostMessageW(focus, WM_KEYDOWN, VK_ESCAPE, 0);
+            if (c.act == Act::CloseBox) PostMessageW(box, WM_CLOSE, 0, 0);
         });
-        EXPECT_TRUE(
-            requesters.question("restore?", "text", "restore", "start empty", EnterKey::Accepts));
+        EXPECT_EQ(requesters.question("restore?", "text", "restore", "start empty", c.enter),
+                  c.accepted)
+            << static_cast<int>(c.enter) << " " << static_cast<int>(c.act);
+        EXPECT_TRUE(helper.found());
     }
 }
 

@@ -172,7 +172,7 @@ TEST_F(WindowProgram, LaysOutTheWindowsBuild) {
 
 // The toolkit's question box: Enter takes the button the question names for it; Escape and the
 // close box cancel whichever that is.
-TEST_F(WindowProgram, TheQuestionBoxsKeys) {
+TEST_F(WindowProgram, TheQuestionBoxKeys) {
     windows->setRequesters(nullptr);
     Requesters& own = windows->requesters();
     enum class Act { Enter, Escape, CloseBox };
