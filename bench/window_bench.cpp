@@ -3,7 +3,8 @@
 // itself needs for the same stroke: a bare widget that repaints one cell from an image for every
 // mouse move. Both paint every event and hand it to the window system before the next one (the
 // counters show the paints per cell), and both end a stroke waiting until the window system has
-// drawn it. The core alone is measured too, to show how small its part is.
+// drawn it. The core alone is measured too, to show how small its part is. The actions that
+// repaint the whole view (a page down, an "open", a zoom step) are measured to the screen as well.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -14,16 +15,21 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
 #include <QWidget>
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
 
 #include "app/app_state.h"
 #include "app/event_loop.h"
+#include "app/file_commands.h"
 #include "app/recovery.h"
 #include "app/startup.h"
+#include "formats/project_file.h"
 #include "platform/qt/qt_internal.h"
 #include "render/canvas_redraw.h"
 #include "render/glyphs.h"
@@ -48,14 +54,20 @@ void startApplication() {
     (void)application;
 }
 
-// Counts the paint events of the widgets it watches.
+// Counts the paint events of the widgets it watches and the pixels they paint.
 class PaintCounter final : public QObject {
   public:
     std::int64_t paints = 0;
+    std::int64_t pixels = 0;
 
   protected:
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++paints;
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            for (const QRect& r : static_cast<QPaintEvent*>(event)->region()) {
+                pixels += std::int64_t{r.width()} * r.height();
+            }
+        }
         return false;
     }
 };
@@ -274,6 +286,105 @@ BENCHMARK(BM_BareWidgetStroke)->Unit(benchmark::kMicrosecond);
 
 void BM_BareWidgetStrokeWaitingEachEvent(benchmark::State& state) { strokeBareWidget(state, true); }
 BENCHMARK(BM_BareWidgetStrokeWaitingEachEvent)->Unit(benchmark::kMicrosecond);
+
+// The actions that repaint the whole view: each is handled as the program handles it, then Qt
+// paints it and the window system draws it before the next one. The counter views_per_step is the
+// canvas's painted pixels a step over the pixels of the view (1 when each step paints it whole).
+QScrollArea* canvasArea(WindowProgram& program) {
+    return qobject_cast<QScrollArea*>(partsOf(*program.windows).control(kScrollArea));
+}
+
+void countViews(benchmark::State& state, const PaintCounter& paints, const QScrollArea& area) {
+    const QSize view = area.viewport()->size();
+    state.counters["views_per_step"] = static_cast<double>(paints.pixels) /
+                                       static_cast<double>(state.iterations()) /
+                                       (static_cast<double>(view.width()) * view.height());
+}
+
+// The scroll area's shortcut for a key, as the window's key handling triggers it.
+QShortcut* scrollShortcut(QScrollArea& area, Qt::Key key) {
+    for (QShortcut* shortcut : area.findChildren<QShortcut*>()) {
+        if (shortcut->key() == QKeySequence(key)) return shortcut;
+    }
+    return nullptr;
+}
+
+// Page Down, a page a step from the top to the last page, then Home back to the top.
+void BM_PageDownThroughWidget(benchmark::State& state) {
+    WindowProgram& program = windowProgram();
+    QScrollArea* area = canvasArea(program);
+    QShortcut* pageDown = scrollShortcut(*area, Qt::Key_PageDown);
+    QShortcut* home = scrollShortcut(*area, Qt::Key_Home);
+    if (pageDown == nullptr || home == nullptr) {
+        state.SkipWithError("the window has no Page Down or Home");
+        return;
+    }
+    QScrollBar* bar = area->verticalScrollBar();
+    QWidget* canvas = partsOf(*program.windows).control(kCanvas);
+    PaintCounter paints;
+    canvas->installEventFilter(&paints);
+    for (auto _ : state) {
+        QShortcut* key = bar->value() < bar->maximum() ? pageDown : home;
+        emit key->activated();
+        QCoreApplication::processEvents();
+        waitUntilDrawn();
+    }
+    canvas->removeEventFilter(&paints);
+    emit home->activated();
+    QCoreApplication::processEvents();
+    countViews(state, paints, *area);
+}
+BENCHMARK(BM_PageDownThroughWidget)->Unit(benchmark::kMillisecond);
+
+// "open" of a painted project once the file is chosen: the read, the full redraw of the canvas
+// and the repaint of the view.
+void BM_OpenThroughWidget(benchmark::State& state) {
+    WindowProgram& program = windowProgram();
+    const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                       ("telvar-bench-open-" + std::to_string(::getpid()) + ".ast");
+    auto painted = makeCellGrid();
+    std::mt19937 random(20141);
+    std::uniform_int_distribution<int> level(0, kHighestLevel);
+    for (Cell& cell : painted->cells) cell.level = level(random);
+    if (!writeProject(Output::file(path), *painted).complete()) {
+        state.SkipWithError("cannot write the project to open");
+        return;
+    }
+    QWidget* canvas = partsOf(*program.windows).control(kCanvas);
+    PaintCounter paints;
+    canvas->installEventFilter(&paints);
+    for (auto _ : state) {
+        openProjectFile(program.state, *program.windows, path);
+        QCoreApplication::processEvents();
+        waitUntilDrawn();
+    }
+    canvas->removeEventFilter(&paints);
+    std::filesystem::remove(path);
+    countViews(state, paints, *canvasArea(program));
+}
+BENCHMARK(BM_OpenThroughWidget)->Unit(benchmark::kMillisecond);
+
+// Ctrl+= from 1x to 4x a step at a time, then Ctrl+0 back to 1x: a step an iteration.
+void BM_ZoomThroughWidget(benchmark::State& state) {
+    WindowProgram& program = windowProgram();
+    zoomTo(program, 1);
+    QWidget* canvas = partsOf(*program.windows).control(kCanvas);
+    PaintCounter paints;
+    canvas->installEventFilter(&paints);
+    std::int32_t step = 0;
+    for (auto _ : state) {
+        handleEvent(program.state, *program.windows,
+                    Event{.kind = EventKind::Shortcut,
+                          .number = step < 3 ? kShortcutZoomIn : kShortcutZoomReset});
+        QCoreApplication::processEvents();
+        waitUntilDrawn();
+        step = (step + 1) % 4;
+    }
+    canvas->removeEventFilter(&paints);
+    zoomTo(program, 1);
+    countViews(state, paints, *canvasArea(program));
+}
+BENCHMARK(BM_ZoomThroughWidget)->Unit(benchmark::kMillisecond);
 
 void BM_PaintAndDrawTile(benchmark::State& state) {
     auto grid = makeCellGrid();
