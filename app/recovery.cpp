@@ -162,6 +162,7 @@ void RecoveryKeeper::work() {
             // the earlier runs. Neither reads the grid, so it may happen during an event.
             const bool saved = fileEdits_ == *covered_;
             fileHoldsWork_ = false;
+            writing_ = true;  // waitUntilWritten waits for this step as for a write
             lock.unlock();
             Status kept = Status::success();
             if (saved) {
@@ -171,6 +172,7 @@ void RecoveryKeeper::work() {
                 kept = keepAmongEarlierRuns(file()).status();
             }
             lock.lock();
+            writing_ = false;
             if (!kept.ok) {
                 // The file stays in the slot and is told of; the run's next copy replaces it.
                 fileHoldsWork_ = true;

@@ -204,7 +204,7 @@ class RecoveryKeeper {
     std::unique_ptr<CellGrid> newest_;   // the copy the worker writes next
     std::uint64_t newestEdits_ = 0;      // its edit count
     std::unique_ptr<CellGrid> spare_;    // a written copy, reused for the next one
-    bool writing_ = false;
+    bool writing_ = false;  // at the disk: writing a copy, or removing or renaming the file
     // The file in the slot holds work (written by this run, or restored from it), and the
     // edit count of that work.
     bool fileHoldsWork_ = false;

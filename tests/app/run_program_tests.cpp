@@ -285,6 +285,22 @@ TEST_F(RunProgramAfterRuns, NoRunLosesAnotherRunsUnsavedWork) {
     }
 }
 
+// What is in the slot but not a whole project (a file cut short by hand, say) is not offered:
+// it joins the earlier runs as it is, and the program starts as always.
+TEST_F(RunProgramAfterRuns, ALeftFileThatIsNoWholeProjectIsKeptUnasked) {
+    std::filesystem::create_directories(slot().parent_path());
+    testing_support::writeBytes(slot(), {1, 2, 3});
+    const RunEnd run = runOnce({.clicks = 1}, 0, nullptr);
+    EXPECT_TRUE(kept(*run.painting));
+    std::vector<std::vector<std::uint8_t>> contents;
+    for (const std::filesystem::path& file : earlierRuns(slot().parent_path())) {
+        contents.push_back(testing_support::readBytes(file));
+    }
+    ASSERT_EQ(contents.size(), 2u);
+    EXPECT_EQ(contents[0].size() == 3 ? contents[0] : contents[1],
+              (std::vector<std::uint8_t>{1, 2, 3}));
+}
+
 // Two programs at once: each keeps its own file, and the second neither asks about nor moves
 // the first's live file.
 TEST_F(RunProgramAfterRuns, ASecondProgramLeavesTheFirstsLiveFileAlone) {
