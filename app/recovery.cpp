@@ -304,7 +304,10 @@ std::filesystem::path earlierRunName(const LocalTime& time, std::int32_t copy) {
     std::snprintf(text, sizeof text, "recovery-%04d-%02d-%02d-%02d%02d%02d", time.year, time.month,
                   time.day, time.hour, time.minute, time.second);
     std::string name = text;
-    if (copy > 1) name += "-" + std::to_string(copy);
+    if (copy > 1) {
+        name += '-';
+        name += std::to_string(copy);
+    }
     return name + ".ast";
 }
 

@@ -146,9 +146,14 @@ TEST(RecoveryWindow, QuitWritesThePaintingAndAKillKeepsIt) {
             return;
         }
         std::string seen = box->text().toStdString();
-        seen +=
-            box->defaultButton() ? "|default " + box->defaultButton()->text().toStdString() : "";
-        for (QAbstractButton* button : box->buttons()) seen += "|" + button->text().toStdString();
+        if (box->defaultButton()) {
+            seen += "|default ";
+            seen += box->defaultButton()->text().toStdString();
+        }
+        for (QAbstractButton* button : box->buttons()) {
+            seen += '|';
+            seen += button->text().toStdString();
+        }
         testing_support::writeBytes(asked, {seen.begin(), seen.end()});
         QTest::keyClick(box, Qt::Key_Return);
     };
