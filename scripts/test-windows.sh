@@ -33,7 +33,10 @@ if [ "${1:-}" = --on-screen ]; then
   # on a busy machine that takes longer than CTest gives a program to list its tests.
   wineserver --persistent
   wineboot >/dev/null 2>&1
-  ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+  # A test program that wine fails to start under load ends at once without running a test (seen
+  # once in a fresh setup, 0.03 s and no output); a failed test is run once more, and both runs
+  # show in the log.
+  ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --repeat until-pass:2
   exit
 fi
 
