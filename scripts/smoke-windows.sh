@@ -38,6 +38,9 @@ export LC_ALL=C.UTF-8
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="  # no offer to install .NET or a browser engine
 mkdir -p "$WINEPREFIX"
+# The program starts as on a first run: work an earlier run left in the recovery folder (an
+# earlier version's file, or a run that was killed) would be offered back before anything else.
+rm -rf "$WINEPREFIX"/drive_c/users/*/AppData/Local/telvar
 work=$(mktemp -d)
 program=""
 cleanup() {
