@@ -113,19 +113,14 @@ void openProjectFile(AppState& state, WindowSystem& windows, const std::filesyst
 
 std::string writeFailureMessage(const std::string& command, const std::string& name,
                                 const WriteResult& written) {
-    if (written.holdsNewContent()) return unflushedMessage(name, written);
-    return "Cannot " + command + " " + name + ": " + written.reason;
+    // The name and the folder in the reason are shown with their control characters written out.
+    const std::string shownName = printable(name);
+    const std::string reason = printable(written.reason);
+    if (written.holdsNewContent()) return unflushedMessage(shownName, reason);
+    return "Cannot " + command + " " + shownName + ": " + reason;
 }
 
 namespace {
-
-// A failed write's message as the window shows it, names written out.
-std::string shownWriteFailure(const std::string& command, const std::string& name,
-                              const WriteResult& written) {
-    WriteResult shown = written;
-    shown.reason = printable(written.reason);
-    return writeFailureMessage(command, printable(name), shown);
-}
 
 void openCommand(AppState& state, WindowSystem& windows) {
     const std::string name = windows.requesters().openFile(openProjectRequest());
@@ -166,7 +161,7 @@ bool writeCommand(AppState& state, WindowSystem& windows, const FileRequest& req
     if (!mayReplace(windows, command, printable(name), path, writesProject)) return false;
     const WriteResult written = write(path, *state.grid);
     if (!written.complete()) {
-        windows.requesters().message(command, shownWriteFailure(command, name, written));
+        windows.requesters().message(command, writeFailureMessage(command, name, written));
     }
     return written.holdsNewContent();
 }

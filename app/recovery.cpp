@@ -232,12 +232,9 @@ std::int64_t RecoveryKeeper::writes() {
 
 std::string recoveryFailureMessage(const std::filesystem::path& file, const WriteResult& written) {
     const std::string name = printable(utf8Of(file));
-    if (written.holdsNewContent()) {
-        WriteResult shown = written;
-        shown.reason = printable(written.reason);
-        return unflushedMessage(name, shown);
-    }
-    return "Cannot keep unsaved work in " + name + ": " + printable(written.reason);
+    const std::string reason = printable(written.reason);
+    if (written.holdsNewContent()) return unflushedMessage(name, reason);
+    return "Cannot keep unsaved work in " + name + ": " + reason;
 }
 
 std::string noRecoveryFileMessage(const std::string& reason) {

@@ -216,7 +216,7 @@ Status statusOfWrite(const std::string& file, const WriteResult& written) {
         case WriteResult::Outcome::kWritten:
             return Status::success();
         case WriteResult::Outcome::kWrittenFolderNotFlushed:
-            return Status::failure(unflushedMessage(name, written));
+            return Status::failure(unflushedMessage(name, written.reason));
         case WriteResult::Outcome::kNotWritten:
             break;
     }

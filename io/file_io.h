@@ -46,9 +46,9 @@ struct [[nodiscard]] WriteResult {
 };
 
 // What to tell the user of a write that took its name but could not flush its folder, for the
-// file as the user named it.
-inline std::string unflushedMessage(std::string_view name, const WriteResult& result) {
-    return std::string(name) + " was written, but " + result.reason +
+// file as the user named it; reason is the write's ("FOLDER could not be flushed: REASON").
+inline std::string unflushedMessage(std::string_view name, std::string_view reason) {
+    return std::string(name) + " was written, but " + std::string(reason) +
            "; the new content may not survive a power cut";
 }
 

@@ -766,7 +766,7 @@ TEST(WriteFileSafely, AFailedFolderFlushIsSaidAndTheNewFileStays) {
                 EXPECT_EQ(status.outcome, WriteResult::Outcome::kWrittenFolderNotFlushed);
                 EXPECT_EQ(status.reason,
                           folder.path().string() + " could not be flushed: Input/output error");
-                EXPECT_EQ(unflushedMessage("art.ans", status),
+                EXPECT_EQ(unflushedMessage("art.ans", status.reason),
                           "art.ans was written, but " + folder.path().string() +
                               " could not be flushed: Input/output error; the new content may "
                               "not survive a power cut");
