@@ -86,6 +86,9 @@ struct AppState {
     // The button of a line taken back while still held: the canvas ignores it until it is let go,
     // so that the drag goes on as no stroke.
     std::uint32_t cancelledLineButton = 0;
+    // "paint over kept characters": strokes and lines paint kept cells too, which become
+    // ordinary cells. Off at start, so that shading goes around the linework.
+    bool paintOverKept = false;
     History history;
     bool quit = false;
     // Changes to the grid so far, and how many of them the last successful save or open covers.

@@ -37,6 +37,7 @@ void moveLine(AppState& state, CellPosition cell) {
     redrawCells(*state.grid, state.canvas, left);
     const std::vector<ShadeLevel> levels = lineLevels(cells.size(), line.rising);
     for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (!paintsCell(state, cells[i])) continue;  // the line goes around the linework
         drawTile(state.canvas, state.images, state.tileCache, cells[i], levels[i]);
     }
     line.shown = cells;
@@ -49,10 +50,12 @@ void finishLine(AppState& state) {
     const std::vector<ShadeLevel> levels = lineLevels(line.shown.size(), line.rising);
     endStroke(state.history);
     for (std::size_t i = 0; i < line.shown.size(); ++i) {
-        Cell& cell = state.grid->at(line.shown[i]);
-        const Cell before = cell;
-        cell = makeCell(levels[i], state.tileCache.ramp);
-        noteCellChange(state, line.shown[i], before);
+        const CellPosition position = line.shown[i];
+        if (!paintsCell(state, position)) continue;
+        const CellContent before = contentAt(*state.grid, position);
+        state.grid->at(position) = makeCell(levels[i], state.tileCache.ramp);
+        if (isShown(position)) state.grid->kept[CellGrid::keptIndex(position)] = 0;
+        noteCellChange(state, position, before);
     }
     endStroke(state.history);
     redrawCells(*state.grid, state.canvas, line.shown);

@@ -12,8 +12,8 @@ namespace {
 // Steps one cell, notes the change in the stroke's history step and draws the cell's new tile.
 void stepCell(AppState& state, CellPosition cell, StepDirection direction) {
     // Cells come from cellUnderPoint and the lines between them: a stray one paints nothing.
-    if (!insideGrid(cell)) return;
-    const Cell before = state.grid->at(cell);
+    if (!insideGrid(cell) || !paintsCell(state, cell)) return;
+    const CellContent before = contentAt(*state.grid, cell);
     const ShadeLevel level = paintCell(*state.grid, cell, direction, state.tileCache.ramp);
     noteCellChange(state, cell, before);
     drawTile(state.canvas, state.images, state.tileCache, cell, level);
@@ -66,8 +66,12 @@ std::vector<CellPosition> cellsOfMove(std::optional<CellPosition> previous, Cell
     return cells;
 }
 
-void noteCellChange(AppState& state, CellPosition cell, const Cell& before) {
-    const Cell& after = state.grid->at(cell);
+bool paintsCell(const AppState& state, CellPosition cell) {
+    return state.paintOverKept || state.grid->keptAt(cell) == 0;
+}
+
+void noteCellChange(AppState& state, CellPosition cell, const CellContent& before) {
+    const CellContent after = contentAt(*state.grid, cell);
     recordChange(state.history, cell, before, after);
     if (!(before == after)) ++state.edits;
 }

@@ -28,10 +28,14 @@ std::optional<StepDirection> strokeDirection(MouseButton button, std::int32_t mo
 // cell: the new cell alone.
 std::vector<CellPosition> cellsOfMove(std::optional<CellPosition> previous, CellPosition next);
 
+// Whether strokes and lines paint the cell: every cell but a kept one, unless "paint over kept
+// characters" is on.
+bool paintsCell(const AppState& state, CellPosition cell);
+
 // A cell of the grid has been changed from `before`: the change goes into the history's open
 // step and, where the cell really differs, counts as an edit that a save or the recovery file
 // must cover.
-void noteCellChange(AppState& state, CellPosition cell, const Cell& before);
+void noteCellChange(AppState& state, CellPosition cell, const CellContent& before);
 
 // Reads the four pickers into a ramp, rebuilds the preview strip and the tiles, shows the strip.
 void changeRamp(AppState& state, WindowSystem& windows);

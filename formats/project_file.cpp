@@ -53,7 +53,7 @@ WriteResult writeProject(const Output& output, const CellGrid& grid) {
     if constexpr (std::endian::native == std::endian::little) {
         // A cell is five packed 32-bit values in file order, so on a little-endian host the
         // grid's bytes are the file's bytes: write them as they are.
-        static_assert(sizeof(Cell) == kProjectRecordSize && sizeof(CellGrid) == kProjectFileSize);
+        static_assert(sizeof(Cell) == kProjectRecordSize && sizeof(grid.cells) == kProjectFileSize);
         return writeOutput(
             output,
             std::span(reinterpret_cast<const std::uint8_t*>(grid.cells.data()), kProjectFileSize));

@@ -6,6 +6,11 @@ namespace telvar {
 
 std::unique_ptr<CellGrid> makeCellGrid() { return std::make_unique<CellGrid>(); }
 
+std::int32_t keptCellCount(const CellGrid& grid) {
+    return static_cast<std::int32_t>(
+        std::count_if(grid.kept.begin(), grid.kept.end(), [](std::uint8_t c) { return c != 0; }));
+}
+
 std::optional<CellPosition> cellUnderPoint(std::int32_t x, std::int32_t y) {
     // Checked before dividing: truncation would put -7..-1 into column or row 0.
     if (x < 0 || y < 0) return std::nullopt;
@@ -22,6 +27,7 @@ ShadeLevel stepDown(ShadeLevel level) { return level <= 0 ? 0 : level - 1; }
 
 ShadeLevel paintCell(CellGrid& grid, CellPosition position, StepDirection direction,
                      const Ramp& ramp) {
+    if (isShown(position)) grid.kept[CellGrid::keptIndex(position)] = 0;
     Cell& cell = grid.at(position);
     cell =
         makeCell(direction == StepDirection::Up ? stepUp(cell.level) : stepDown(cell.level), ramp);

@@ -21,7 +21,11 @@ std::vector<CellPosition> apply(const HistoryStep& step, CellGrid& grid, bool fo
     std::vector<CellPosition> written;
     written.reserve(step.changes.size());
     for (const CellChange& change : step.changes) {
-        grid.at(change.position) = forward ? change.after : change.before;
+        const CellContent& content = forward ? change.after : change.before;
+        grid.at(change.position) = content.cell;
+        if (isShown(change.position)) {
+            grid.kept[CellGrid::keptIndex(change.position)] = content.kept;
+        }
         written.push_back(change.position);
     }
     return written;
@@ -33,7 +37,12 @@ std::size_t stepBytes(const HistoryStep& step) {
     return sizeof(HistoryStep) + step.changes.capacity() * sizeof(CellChange);
 }
 
-void recordChange(History& history, CellPosition position, const Cell& before, const Cell& after) {
+CellContent contentAt(const CellGrid& grid, CellPosition position) {
+    return {grid.at(position), grid.keptAt(position)};
+}
+
+void recordChange(History& history, CellPosition position, const CellContent& before,
+                  const CellContent& after) {
     if (history.openIndex.empty()) history.openIndex.assign(kCellCount, -1);
     std::int32_t& index = history.openIndex[CellGrid::index(position)];
     if (index < 0) {

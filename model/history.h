@@ -11,10 +11,19 @@
 
 namespace telvar {
 
+// A cell's whole content: the grid cell and the character it keeps (0 for none).
+struct CellContent {
+    Cell cell;
+    std::uint8_t kept = 0;
+    friend bool operator==(const CellContent&, const CellContent&) = default;
+};
+
+CellContent contentAt(const CellGrid& grid, CellPosition position);
+
 struct CellChange {
     CellPosition position;
-    Cell before;  // before the step first changed the cell
-    Cell after;   // after the step last changed it
+    CellContent before;  // before the step first changed the cell
+    CellContent after;   // after the step last changed it
 };
 
 struct HistoryStep {
@@ -39,14 +48,15 @@ struct History {
 };
 
 // Notes one change of a cell by the stroke in progress, starting a stroke when none is open.
-void recordChange(History& history, CellPosition position, const Cell& before, const Cell& after);
+void recordChange(History& history, CellPosition position, const CellContent& before,
+                  const CellContent& after);
 
 // Ends the stroke in progress. A stroke that left every cell as it was is no step; otherwise it
 // becomes the newest step, the steps that could have been redone are dropped, and the oldest
 // steps go until the history is within its limits. True when a step was added.
 bool endStroke(History& history);
 
-// Puts the cells of the last step back as they were before it (undo) or of the next undone step
+// Puts the cells of the last step back, kept characters included, as they were before it (undo) or of the next undone step
 // as they were after it (redo), ending the stroke in progress first. Returns the cells written,
 // none when there was nothing to undo or redo.
 std::vector<CellPosition> undo(History& history, CellGrid& grid);

@@ -118,4 +118,33 @@ TEST(MakeCell, StampsTheRampIntoC1ToC4AndRampOfReadsItBackBitForBit) {
 }
 
 }  // namespace
+// Only characters the grid cannot express are kept; the grid's own and the ones ANSI art reads
+// as line ends, sequences and its end are not.
+TEST(NeedsKeeping, KeepsEveryCharacterButTheGridsOwnAndTheControls) {
+    for (int character = 0; character < 256; ++character) {
+        const bool own = character == 0x00 || character == 0x20 || character == 0xFF ||
+                         (character >= 0xB0 && character <= 0xB2) || character == 0xDB;
+        const bool control =
+            character == '\r' || character == '\n' || character == 0x1A || character == 0x1B;
+        EXPECT_EQ(needsKeeping(static_cast<std::uint8_t>(character)), !own && !control)
+            << character;
+    }
+}
+
+// Painting a kept cell makes it ordinary, stepped from the level beneath; column 80 and row
+// 1000 keep nothing, and the count sees only the shown cells that keep a character.
+TEST(PaintCell, MakesAKeptCellOrdinary) {
+    auto grid = makeCellGrid();
+    grid->at({79, 999}) = {2, 1, 4, 4, 4};
+    grid->kept[CellGrid::keptIndex({79, 999})] = 0xDC;
+    grid->kept[CellGrid::keptIndex({0, 0})] = 0xC4;
+    EXPECT_EQ(keptCellCount(*grid), 2);
+    EXPECT_EQ(grid->keptAt({80, 999}), 0);
+    EXPECT_EQ(grid->keptAt({79, 1000}), 0);
+    EXPECT_EQ(paintCell(*grid, {79, 999}, StepDirection::Down, {9, 9, 9, 9}), 1);
+    EXPECT_EQ(grid->keptAt({79, 999}), 0);
+    EXPECT_EQ(grid->keptAt({0, 0}), 0xC4);
+    EXPECT_EQ(keptCellCount(*grid), 1);
+}
+
 }  // namespace telvar

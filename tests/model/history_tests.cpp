@@ -20,9 +20,9 @@ constexpr Ramp kRedRamp{0x0000AB, 0x0000AB, 0x0000AB, 0x0000FF};
 // Paints a cell as a stroke does and notes the change.
 void paint(History& history, CellGrid& grid, CellPosition position, StepDirection direction,
            const Ramp& ramp = kGreyRamp) {
-    const Cell before = grid.at(position);
+    const CellContent before = contentAt(grid, position);
     paintCell(grid, position, direction, ramp);
-    recordChange(history, position, before, grid.at(position));
+    recordChange(history, position, before, contentAt(grid, position));
 }
 
 // One stroke stepping up the cells of row 0 at the given columns, in order.
@@ -105,6 +105,26 @@ TEST(History, UndoAndRedoRestoreWholeCellsAndNameThem) {
     EXPECT_EQ(grid->at({5, 9}), painted);
     EXPECT_EQ(grid->at({80, 1000}), (Cell{1, 0x0000AB, 0x0000AB, 0x0000AB, 0x0000FF}));
     EXPECT_TRUE(redo(history, *grid).empty());
+}
+
+// Painting over a kept character makes it an ordinary cell; undo brings the character back
+// with the cell beneath it exactly, and redo takes it away again.
+TEST(History, UndoAndRedoBringKeptCharactersBack) {
+    History history;
+    auto grid = makeCellGrid();
+    grid->at({3, 2}) = {2, 1, 4, 4, 4};
+    grid->kept[CellGrid::keptIndex({3, 2})] = 0xDF;
+    paint(history, *grid, {3, 2}, StepDirection::Up);
+    ASSERT_TRUE(endStroke(history));
+    EXPECT_EQ(grid->keptAt({3, 2}), 0);
+    EXPECT_EQ(grid->at({3, 2}).level, 3);
+
+    undo(history, *grid);
+    EXPECT_EQ(grid->keptAt({3, 2}), 0xDF);
+    EXPECT_EQ(grid->at({3, 2}), (Cell{2, 1, 4, 4, 4}));
+    redo(history, *grid);
+    EXPECT_EQ(grid->keptAt({3, 2}), 0);
+    EXPECT_EQ(grid->at({3, 2}), makeCell(3, kGreyRamp));
 }
 
 // A stroke that changes nothing (a step up at 11 with the same ramp, or up and down again) is no
