@@ -56,9 +56,9 @@ void recordChange(History& history, CellPosition position, const CellContent& be
 // steps go until the history is within its limits. True when a step was added.
 bool endStroke(History& history);
 
-// Puts the cells of the last step back, kept characters included, as they were before it (undo) or of the next undone step
-// as they were after it (redo), ending the stroke in progress first. Returns the cells written,
-// none when there was nothing to undo or redo.
+// Puts the cells of the last step back, kept characters included, as they were before it (undo) or
+// of the next undone step as they were after it (redo), ending the stroke in progress first.
+// Returns the cells written, none when there was nothing to undo or redo.
 std::vector<CellPosition> undo(History& history, CellGrid& grid);
 std::vector<CellPosition> redo(History& history, CellGrid& grid);
 

@@ -44,8 +44,10 @@ inline std::vector<Colour> cellPixels(const Surface& surface, CellPosition cell)
 inline std::unique_ptr<CellGrid> copyOf(const CellGrid& grid) {
     return std::make_unique<CellGrid>(grid);
 }
-// A grid is 1.6 MB: compare without printing it.
-inline bool sameCells(const CellGrid& a, const CellGrid& b) { return a.cells == b.cells; }
+// A grid is 1.6 MB: compare without printing it. Kept characters are part of it.
+inline bool sameCells(const CellGrid& a, const CellGrid& b) {
+    return a.cells == b.cells && a.kept == b.kept;
+}
 
 class AppFixture : public ::testing::Test {
   protected:

@@ -23,7 +23,8 @@ TEST(AnsiPalette, IsThePaletteInSgrOrderWithEveryColourOnce) {
                                0xFF5757, 0xFF57FF, 0xFFFF57, 0xFFFFFF};
     EXPECT_EQ(ansi, expected);
     for (Colour colour : palette) {
-        EXPECT_EQ(std::count(ansi.colours.begin(), ansi.colours.end(), colour), 1) << std::hex << colour;
+        EXPECT_EQ(std::count(ansi.colours.begin(), ansi.colours.end(), colour), 1)
+            << std::hex << colour;
     }
 }
 
