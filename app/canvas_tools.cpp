@@ -8,6 +8,8 @@
 namespace telvar {
 
 void pickRampFromCell(AppState& state, WindowSystem& windows, CellPosition cell) {
+    // A cell never painted holds no ramp: taking its four blacks would paint black on black.
+    if (state.grid->at(cell) == Cell{} && state.grid->keptAt(cell) == 0) return;
     const Ramp ramp = rampOf(state.grid->at(cell));
     for (std::size_t i = 0; i < ramp.size(); ++i) {
         const auto found = std::find(state.palette.begin(), state.palette.end(), ramp[i]);

@@ -11,7 +11,8 @@ namespace telvar {
 
 // Sets each colour picker to the cell's colour c1-c4 and changes the ramp as the user's own
 // choice would. A colour that is not one of the 16 leaves its picker as it is; the cell does not
-// change and the pick is no undo step.
+// change and the pick is no undo step. A cell never painted (level 0, four blacks, no kept
+// character) holds no ramp and leaves every picker as it is.
 void pickRampFromCell(AppState& state, WindowSystem& windows, CellPosition cell);
 
 // Starts a line at the cell: it rises where the button's stroke would step up. Any line shown

@@ -32,6 +32,16 @@ TEST_F(CanvasTools, PickingARampFromACellSetsThePickers) {
     EXPECT_TRUE(undo(state.history, *state.grid).empty());
 }
 
+// A cell never painted (level 0, four blacks) holds no ramp: the pickers stay as they are.
+TEST_F(CanvasTools, PickingANeverPaintedCellKeepsThePickers) {
+    const Ramp ramp = state.tileCache.ramp;
+    pickRampFromCell(state, windows, {6, 6});
+    for (std::size_t i = 0; i < kColourPickers.size(); ++i) {
+        EXPECT_EQ(windows.control(kColourPickers[i]).selected, kInitialPickerSelections[i]);
+    }
+    EXPECT_EQ(state.tileCache.ramp, ramp);
+}
+
 // While the button is held the line shows on the canvas only; cells it leaves look exactly as
 // before, the release paints it as one undo step, and Escape takes it back.
 TEST_F(CanvasTools, ALineShowsWhileHeldAndPaintsAsOneStep) {
