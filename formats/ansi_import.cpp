@@ -19,12 +19,14 @@ namespace {
 constexpr std::uint8_t kEscape = 0x1B;
 constexpr std::size_t kSniffSize = 4096;
 
-// How a character reads: the level it becomes, and whether it is one the grid cannot show.
+// How a character reads: the level of the grid cell it becomes, and whether it is one the grid
+// cannot show, which the cell keeps.
 enum CharacterKind : std::uint8_t { kShown, kHalfBlock, kOther };
 struct CharacterReading {
     ShadeLevel level = 0;
     CharacterKind kind = kOther;
-    bool control = false;  // not a character of the art: line ends and escapes
+    bool control = false;   // not a character of the art: line ends and escapes
+    std::uint8_t kept = 0;  // the character itself where the cell keeps it, else 0
 };
 
 // Level 4 is pair 1 (c2 under c3) with no shade; the import sets c3 = c2, so it shows solid c2.
@@ -45,8 +47,31 @@ constexpr std::array<CharacterReading, 256> kCharacterReadings = [] {
          {std::uint8_t{'\r'}, std::uint8_t{'\n'}, kEscape, kEndOfFile}) {
         table[control] = {0, kOther, true};
     }
+    for (int character = 0; character < 256; ++character) {
+        const auto byte = static_cast<std::uint8_t>(character);
+        if (needsKeeping(byte)) table[byte].kept = byte;
+    }
     return table;
 }();
+
+// The characters the grid shows and the controls are exactly those the grid does not keep: every
+// other character of the art is kept whole.
+constexpr bool readingsMatchKeeping() {
+    for (int character = 0; character < 256; ++character) {
+        const CharacterReading& reading = kCharacterReadings[static_cast<std::size_t>(character)];
+        const bool keeps = reading.kind != kShown && !reading.control;
+        if (keeps != needsKeeping(static_cast<std::uint8_t>(character)) ||
+            (reading.kept != 0) != keeps) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(readingsMatchKeeping());
+
+constexpr bool isHalfBlock(std::uint8_t character) {
+    return character >= 0xDC && character <= 0xDF;
+}
 
 // The SGR state. Colours are ANSI indices 0-15 (bit 3 set by 90-97 and 100-107); bold and
 // blink brighten them when a cell is written.
@@ -223,8 +248,6 @@ class ArtReader {
           width_(width),
           iceColours_(iceColours),
           ansiPalette_(buildAnsiPalette(buildPalette())),
-          kinds_(std::make_unique_for_overwrite<std::uint8_t[]>(
-              static_cast<std::size_t>(kShownColumns) * kShownRows)),
           recordColours_(recordColourTable(iceColours)) {
         // Every shown row starts erased to black, which is a new grid's cell; the stored column
         // and row beyond them are set here once.
@@ -288,12 +311,18 @@ class ArtReader {
             std::memset(static_cast<void*>(&grid_.cells[first * kGridColumns]), 0,
                         (row - first) * kGridColumns * sizeof(Cell));
         }
+        // The rows that keep no character still hold what the grid kept before the import.
         AnsiImport result;
         for (std::size_t row = 0; row < kShownRows; ++row) {
-            if (!rowKeepsKinds_[row]) continue;
-            for (std::size_t at = row * kShownColumns; at < (row + 1) * kShownColumns; ++at) {
-                result.otherCells += kinds_[at] != kShown;
-                result.halfBlockCells += kinds_[at] == kHalfBlock;
+            std::uint8_t* const kept = &grid_.kept[row * kShownColumns];
+            if (!rowKeeps_[row]) {
+                std::memset(kept, 0, kShownColumns);
+                continue;
+            }
+            for (int column = 0; column < kShownColumns; ++column) {
+                const std::uint8_t character = kept[column];
+                result.keptHalfBlocks += isHalfBlock(character);
+                result.keptOther += character != 0 && !isHalfBlock(character);
             }
         }
         result.lastColumn = lastColumn_;
@@ -356,16 +385,16 @@ class ArtReader {
     std::int64_t readRowRecords(const std::uint8_t* at, std::size_t row, std::int64_t column,
                                 std::int64_t count) {
         Cell* const cells = &grid_.cells[row * kGridColumns + static_cast<std::size_t>(column)];
-        bool keepsKinds = rowKeepsKinds_[row];
+        bool keepsCharacters = rowKeeps_[row];
         for (std::int64_t i = 0; i < count; ++i, at += kAnsiRecordSize) {
             const int setting = kRecordSettings[(at[4] & 0x1F) * 32 + (at[6] & 0x1F)];
             if (!matchesRecordPattern(at) || setting < 0) return i;
             const CharacterReading reading = kCharacterReadings[at[14]];
-            // Shown characters in a row that keeps no kinds are nearly all of an export.
-            if (reading.kind != kShown || keepsKinds) {
+            // Shown characters in a row that keeps no characters are nearly all of an export.
+            if (reading.kind != kShown || keepsCharacters) {
                 if (reading.control) return i;
-                noteKind(row, static_cast<std::size_t>(column + i), reading.kind);
-                keepsKinds = true;
+                noteKept(row, static_cast<std::size_t>(column + i), reading.kept);
+                keepsCharacters = true;
             }
             const RecordColours& colours =
                 recordColours_[static_cast<std::size_t>(setting)]
@@ -498,7 +527,7 @@ class ArtReader {
         const CharacterReading reading = kCharacterReadings[character];
         grid_.cells[row * kGridColumns + column] = {reading.level, background, foreground,
                                                     foreground, foreground};
-        noteKind(row, column, reading.kind);
+        noteKept(row, column, reading.kept);
         lastColumn_ = std::max(lastColumn_, column_);
         lastRow_ = std::max(lastRow_, row_);
         advance();
@@ -560,7 +589,7 @@ class ArtReader {
         lastRange_ = nullptr;
         rowErased_[row] = true;
         rowFill_[row] = fill;
-        rowKeepsKinds_[row] = false;  // all blanks now
+        rowKeeps_[row] = false;  // all blanks now
         rowTime_[row] = time;
     }
 
@@ -600,19 +629,20 @@ class ArtReader {
         for (std::int64_t column = std::max<std::int64_t>(first, 0);
              column < std::min<std::int64_t>(last, kShownColumns); ++column) {
             grid_.cells[static_cast<std::size_t>(row * kGridColumns + column)] = erased;
-            noteKind(static_cast<std::size_t>(row), static_cast<std::size_t>(column), kShown);
+            noteKept(static_cast<std::size_t>(row), static_cast<std::size_t>(column), 0);
         }
     }
 
-    // A row's kinds are kept from its first character of another kind on; until then every
-    // cell of it is shown, and a shown character costs no store.
-    void noteKind(std::size_t row, std::size_t column, std::uint8_t kind) {
-        if (!rowKeepsKinds_[row]) {
-            if (kind == kShown) return;
-            rowKeepsKinds_[row] = true;
-            std::fill_n(&kinds_[row * kShownColumns], kShownColumns, kShown);
+    // The character a cell keeps (0 for none). A row's kept characters are stored from its
+    // first kept character on; until then the row keeps none, and a character the grid shows
+    // costs no store.
+    void noteKept(std::size_t row, std::size_t column, std::uint8_t character) {
+        if (!rowKeeps_[row]) {
+            if (character == 0) return;
+            rowKeeps_[row] = true;
+            std::fill_n(&grid_.kept[row * kShownColumns], kShownColumns, std::uint8_t{0});
         }
-        kinds_[row * kShownColumns + column] = kind;
+        grid_.kept[row * kShownColumns + column] = character;
     }
 
     void fillIfErased(std::size_t row) {
@@ -627,7 +657,8 @@ class ArtReader {
         const auto from = static_cast<std::size_t>(first);
         const auto count = static_cast<std::size_t>(last - first);
         std::fill_n(&grid_.cells[row * kGridColumns + from], count, erasedCell(colour));
-        if (rowKeepsKinds_[row]) std::fill_n(&kinds_[row * kShownColumns + from], count, kShown);
+        if (rowKeeps_[row])
+            std::fill_n(&grid_.kept[row * kShownColumns + from], count, std::uint8_t{0});
     }
 
     void eraseInDisplay(std::int32_t mode) {
@@ -672,10 +703,9 @@ class ArtReader {
     std::int64_t savedRow_ = 0;
     std::int64_t lastColumn_ = -1;
     std::int64_t lastRow_ = -1;
-    // A CharacterKind per shown cell, in the rows that keep them: those where some cell got a
-    // character of another kind, the only ones counted at the end.
-    std::unique_ptr<std::uint8_t[]> kinds_;
-    std::array<bool, kShownRows> rowKeepsKinds_{};
+    // The rows whose kept characters in the grid are this import's: those where some cell got a
+    // character the grid keeps, the only ones counted at the end. The others are cleared then.
+    std::array<bool, kShownRows> rowKeeps_{};
     const RecordColourTable& recordColours_;
     std::array<bool, kShownRows> rowErased_{};
     std::array<std::int32_t, kShownRows> rowFill_{};
@@ -695,8 +725,25 @@ class ArtReader {
     bool lastRangeToTheEnd_ = false;
 };
 
-std::string cellsText(std::int32_t count) {
-    return std::to_string(count) + (count == 1 ? " cell" : " cells");
+// "1,204": thousands set apart by commas.
+std::string countText(std::int32_t count) {
+    std::string digits = std::to_string(count);
+    for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3) {
+        digits.insert(static_cast<std::size_t>(at), 1, ',');
+    }
+    return digits;
+}
+
+// "1,204 cells kept as they are (half blocks 1,010, other characters 194)": each kind named
+// only when some cell keeps one.
+std::string keptText(std::int32_t halfBlocks, std::int32_t other) {
+    const std::int32_t cells = halfBlocks + other;
+    std::string text =
+        countText(cells) + (cells == 1 ? " cell kept as it is (" : " cells kept as they are (");
+    if (halfBlocks > 0) text += "half blocks " + countText(halfBlocks);
+    if (halfBlocks > 0 && other > 0) text += ", ";
+    if (other > 0) text += "other characters " + countText(other);
+    return text + ")\n";
 }
 
 // "columns 81 to 160 were left out (the grid has 80)", "row 1001 was left out (...)".
@@ -710,15 +757,8 @@ std::string leftOutText(const char* singular, const char* plural, std::int64_t l
 std::string warningsOf(const AnsiImport& read, std::string_view name) {
     std::string warnings;
     const std::string prefix = std::string(name) + ": ";
-    if (read.otherCells > 0) {
-        warnings += prefix + cellsText(read.otherCells) + " held other characters: ";
-        if (read.halfBlockCells == read.otherCells) {
-            warnings += "half blocks became medium shades\n";
-        } else if (read.halfBlockCells > 0) {
-            warnings += "half blocks became medium shades, the rest blanks\n";
-        } else {
-            warnings += "they became blanks\n";
-        }
+    if (read.keptHalfBlocks > 0 || read.keptOther > 0) {
+        warnings += prefix + keptText(read.keptHalfBlocks, read.keptOther);
     }
     if (read.lastColumn >= kShownColumns) {
         warnings += prefix + leftOutText("column", "columns", read.lastColumn + 1, kShownColumns);

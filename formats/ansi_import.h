@@ -20,23 +20,25 @@ inline constexpr std::size_t kLargestAnsiArt = std::size_t{64} << 20;
 inline constexpr const char* kLargestAnsiArtText = "64 MiB";
 
 struct AnsiImport {
-    // Cells left holding a character other than blank, shade or full block, and how many of
-    // them held half blocks (read as medium shades; the rest read as blanks).
-    std::int32_t otherCells = 0;
-    std::int32_t halfBlockCells = 0;
+    // The shown cells that keep the art's character (CellGrid::kept): half blocks (0xDC-0xDF,
+    // over a medium shade) and the other characters the grid cannot express (over a blank).
+    std::int32_t keptHalfBlocks = 0;
+    std::int32_t keptOther = 0;
     // The furthest column and row (from 0) that a character was written to, the grid's or
     // beyond it; -1 when the art wrote none.
     std::int64_t lastColumn = -1;
     std::int64_t lastRow = -1;
-    // One line per thing the grid could not hold, each "NAME: ..." and a line feed; empty when
-    // the art fitted.
+    // One line for the kept cells and one per thing the grid could not hold, each "NAME: ..."
+    // and a line feed; empty when the art fitted with nothing kept.
     std::string warnings;
 };
 
-// Reads the art into the grid, which starts over as a new one (level 0, black): the cells the
-// art writes take its characters and colours as the export would write them, and whatever lies
-// beyond column 80 or row 1000 is left out. Never fails: any bytes read as something. The name
-// only goes into the warnings.
+// Reads the art into the grid, which starts over as a new one (level 0, black, no kept
+// characters): the cells the art writes take its characters and colours as the export would
+// write them, a character the grid cannot express (needsKeeping) is kept in its cell over the
+// level the grid alone reads it as (a medium shade for a half block, a blank for the rest), and
+// whatever lies beyond column 80 or row 1000 is left out. Never fails: any bytes read as
+// something. The name only goes into the warnings.
 AnsiImport importAnsi(std::span<const std::uint8_t> bytes, std::string_view name, CellGrid& grid);
 
 // A file that is ANSI art rather than a project: not a project's size, and either "ESC [" in its

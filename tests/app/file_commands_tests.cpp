@@ -361,7 +361,7 @@ TEST_F(FileCommands, ImportTellsWhatTheGridCouldNotHold) {
     ASSERT_EQ(requesters.messages.size(), 1u);
     EXPECT_EQ(requesters.messages[0].first, "import");
     EXPECT_EQ(requesters.messages[0].second, lines);
-    EXPECT_THAT(lines, HasSubstr(other + ": 2 cells held other characters"));
+    EXPECT_THAT(lines, HasSubstr(other + ": 2 cells kept as they are (other characters 2)"));
     EXPECT_THAT(lines, HasSubstr("\r" + other + ": row 1001 was left out"));
 
     send(menuEvent(kMenuOpen));

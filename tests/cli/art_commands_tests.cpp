@@ -116,15 +116,13 @@ TEST_F(ArtCommands, ImportWarnsOfWhatTheGridCannotHold) {
     writeBytes(path("wide.ans"), wide);
     ASSERT_EQ(run({"import", path("wide.ans"), path("wide.ast")}), kExitOk);
     const std::string name = path("wide.ans");
-    EXPECT_EQ(err_.str(),
-              "telvar-cli: warning: " + name +
-                  ": 4 cells held other characters: half blocks became medium shades, the rest "
-                  "blanks\n"
-                  "telvar-cli: warning: " +
-                  name +
-                  ": columns 81 to 90 were left out (the grid has 80)\n"
-                  "telvar-cli: warning: " +
-                  name + ": rows 1001 to 1003 were left out (the grid has 1000)\n");
+    EXPECT_EQ(err_.str(), "telvar-cli: warning: " + name +
+                              ": 4 cells kept as they are (half blocks 2, other characters 2)\n"
+                              "telvar-cli: warning: " +
+                              name +
+                              ": columns 81 to 90 were left out (the grid has 80)\n"
+                              "telvar-cli: warning: " +
+                              name + ": rows 1001 to 1003 were left out (the grid has 1000)\n");
     auto grid = makeCellGrid();
     Result<ProjectRead> read = readProject(Input::file(path("wide.ast")));
     ASSERT_TRUE(read.ok() && read.value().complete());

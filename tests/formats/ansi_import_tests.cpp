@@ -164,6 +164,7 @@ TEST(AnsiImport, ReadsTheExportAsTheCellsItWasWrittenFrom) {
 struct Expected {
     CellPosition at;
     Cell cell;
+    std::uint8_t kept = 0;  // the character the cell keeps, 0 for none
 };
 
 struct ArtCase {
@@ -280,36 +281,100 @@ std::vector<ArtCase> artCases() {
           {{0, 4}, importedCell(0, 2, 2)},
           {{0, 9}, importedCell(0, 2, 2)},
           {{79, 999}, importedCell(0, 2, 2)}}},
-        {"other characters: half blocks are medium shades, the rest blanks, in their colours",
+        {"other characters are kept over medium shades (half blocks) and blanks, in their colours",
          bytesOf(kEsc + "[31;44m\xDC\xDD\xDE\xDF" + "Az\x01\x09" + dark + " \xFF" +
                  std::string(1, '\0') + "\xDF"),
-         {{{0, 0}, importedCell(2, 4, 1)},
-          {{3, 0}, importedCell(2, 4, 1)},
-          {{4, 0}, importedCell(0, 4, 1)},
-          {{7, 0}, importedCell(0, 4, 1)},
+         {{{0, 0}, importedCell(2, 4, 1), 0xDC},
+          {{1, 0}, importedCell(2, 4, 1), 0xDD},
+          {{2, 0}, importedCell(2, 4, 1), 0xDE},
+          {{3, 0}, importedCell(2, 4, 1), 0xDF},
+          {{4, 0}, importedCell(0, 4, 1), 'A'},
+          {{5, 0}, importedCell(0, 4, 1), 'z'},
+          {{6, 0}, importedCell(0, 4, 1), 0x01},
+          {{7, 0}, importedCell(0, 4, 1), 0x09},
           {{8, 0}, importedCell(3, 4, 1)},
           {{9, 0}, importedCell(0, 4, 1)},
+          {{10, 0}, importedCell(0, 4, 1)},
           {{11, 0}, importedCell(0, 4, 1)},
-          {{12, 0}, importedCell(2, 4, 1)}},
-         "art.ans: 9 cells held other characters: half blocks became medium shades, the rest "
-         "blanks\n"},
+          {{12, 0}, importedCell(2, 4, 1), 0xDF}},
+         "art.ans: 9 cells kept as they are (half blocks 5, other characters 4)\n"},
         {"a character written over another counts as what it is at the end",
          bytesOf("A\xDC" + kEsc + "[D" + light + kEsc + "[1;1H\xDC"),
-         {{{0, 0}, importedCell(2, 0, 7)}, {{1, 0}, importedCell(1, 0, 7)}},
-         "art.ans: 1 cell held other characters: half blocks became medium shades\n"},
-        {"other characters are counted in every row they reach, in the export's records too",
+         {{{0, 0}, importedCell(2, 0, 7), 0xDC}, {{1, 0}, importedCell(1, 0, 7)}},
+         "art.ans: 1 cell kept as it is (half blocks 1)\n"},
+        {"a character the grid shows, written over a kept one in the export's records, clears it",
+         bytesOf("\xDCx" + kEsc + "[1;1H" + whiteOnBlackRecords(dark + " ") + "\xC4"),
+         {{{0, 0}, importedCell(3, 0, 7)},
+          {{1, 0}, importedCell(0, 0, 7)},
+          {{2, 0}, importedCell(0, 0, 7), 0xC4}},
+         "art.ans: 1 cell kept as it is (other characters 1)\n"},
+        {"other characters are kept in every row they reach, in the export's records too",
          bytesOf(whiteOnBlackRecords(std::string("A") + std::string(79, '\xB0') + "\xDC") +
                  "\n\n\n\nz"),
-         {{{0, 0}, importedCell(0, 0, 7)},
-          {{0, 1}, importedCell(2, 0, 7)},
-          {{0, 5}, importedCell(0, 0, 7)}},
-         "art.ans: 3 cells held other characters: half blocks became medium shades, the rest "
-         "blanks\n"},
-        {"other characters erased before the end are not counted",
+         {{{0, 0}, importedCell(0, 0, 7), 'A'},
+          {{0, 1}, importedCell(2, 0, 7), 0xDC},
+          {{0, 5}, importedCell(0, 0, 7), 'z'}},
+         "art.ans: 3 cells kept as they are (half blocks 1, other characters 2)\n"},
+        {"other characters erased before the end are not kept",
          bytesOf("A\xDC\n\xDCz\n\xDF" + kEsc + "[1;1H" + kEsc + "[K" + kEsc + "[2;1H" + kEsc +
                  "[2K"),
-         {{{1, 0}, Cell{}}, {{0, 1}, Cell{}}, {{0, 2}, importedCell(2, 0, 7)}},
-         "art.ans: 1 cell held other characters: half blocks became medium shades\n"},
+         {{{1, 0}, Cell{}},
+          {{0, 1}, Cell{}},
+          {{1, 1}, Cell{}},
+          {{0, 2}, importedCell(2, 0, 7), 0xDF}},
+         "art.ans: 1 cell kept as it is (half blocks 1)\n"},
+        {"erases of parts of lines clear the kept characters of the cells they erase only",
+         bytesOf(kEsc + "[44m" + "\xC9\xCD\xCD\xBB\r\n\xBA\xDC\xDF\xBA\r\n\xC8\xCD\xCD\xBC" + kEsc +
+                 "[1;3H" + kEsc + "[K" + kEsc + "[2;2H" + kEsc + "[1K" + kEsc + "[3;2H" + kEsc +
+                 "[J"),
+         {{{0, 0}, importedCell(0, 4, 7), 0xC9},
+          {{1, 0}, importedCell(0, 4, 7), 0xCD},
+          {{2, 0}, importedCell(0, 4, 4)},
+          {{3, 0}, importedCell(0, 4, 4)},
+          {{0, 1}, importedCell(0, 4, 4)},
+          {{1, 1}, importedCell(0, 4, 4)},
+          {{2, 1}, importedCell(2, 4, 7), 0xDF},
+          {{3, 1}, importedCell(0, 4, 7), 0xBA},
+          {{0, 2}, importedCell(0, 4, 7), 0xC8},
+          {{1, 2}, importedCell(0, 4, 4)},
+          {{3, 2}, importedCell(0, 4, 4)}},
+         "art.ans: 5 cells kept as they are (half blocks 1, other characters 4)\n"},
+        {"erases of many rows clear the kept characters of every row they cover",
+         bytesOf(std::string("a\xDC\r\nb\xDC\r\nc\xDC\r\nd\xDC\r\ne\xDC\r\n") + kEsc + "[2;1H" +
+                 kEsc + "[J" + kEsc + "[4;1H" + dark + kEsc + "[5;2H" + kEsc + "[1J" + "\xDE" +
+                 kEsc + "[7;1H" + "\xDD"),
+         {{{0, 0}, Cell{}},
+          {{1, 0}, Cell{}},
+          {{1, 1}, Cell{}},
+          {{1, 2}, Cell{}},
+          {{0, 3}, Cell{}},
+          {{1, 3}, Cell{}},
+          {{0, 4}, Cell{}},
+          {{1, 4}, importedCell(2, 0, 7), 0xDE},
+          {{0, 6}, importedCell(2, 0, 7), 0xDD}},
+         "art.ans: 2 cells kept as they are (half blocks 2)\n"},
+        {"a row erased whole keeps what is written into it afterwards",
+         bytesOf(std::string("a\xDC\r\nb\xDC\r\n") + kEsc + "[1;1H" + kEsc + "[2K" + kEsc +
+                 "[2C\xFE" + kEsc + "[1K" + kEsc + "[2;1H" + kEsc + "[2K" + kEsc + "[3C\xFE"),
+         {{{0, 0}, Cell{}},
+          {{1, 0}, Cell{}},
+          {{2, 0}, Cell{}},
+          {{0, 1}, Cell{}},
+          {{1, 1}, Cell{}},
+          {{3, 1}, importedCell(0, 0, 7), 0xFE}},
+         "art.ans: 1 cell kept as it is (other characters 1)\n"},
+        {"counts are written with their thousands set apart",
+         bytesOf(std::string(1010, '\xDC') + std::string(194, 'x')),
+         {{{49, 12}, importedCell(2, 0, 7), 0xDC},
+          {{50, 12}, importedCell(0, 0, 7), 'x'},
+          {{3, 15}, importedCell(0, 0, 7), 'x'},
+          {{4, 15}, Cell{}}},
+         "art.ans: 1,204 cells kept as they are (half blocks 1,010, other characters 194)\n"},
+        {"every shown cell may be kept, and characters past the grid are left out",
+         bytesOf(std::string(80 * 1000, '\x03') + "\xDC\xDC"),
+         {{{79, 999}, importedCell(0, 0, 7), 0x03}},
+         "art.ans: 80,000 cells kept as they are (other characters 80,000)\n"
+         "art.ans: row 1001 was left out (the grid has 1000)\n"},
         {"rows past 1000 are left out",
          bytesOf(std::string(999, '\n') + dark + "\n\nA\nB"),
          {{{0, 999}, importedCell(3, 0, 7)}},
@@ -329,11 +394,29 @@ std::vector<ArtCase> artCases() {
     };
 }
 
-// A grid whose every cell holds something, so that a cell the import fails to start over shows.
+// A grid whose every cell holds something, and keeps a character, so that a cell the import
+// fails to start over shows.
 std::unique_ptr<CellGrid> usedGrid() {
     auto grid = makeCellGrid();
     for (Cell& cell : grid->cells) cell = {9, 0x1111, 0x2222, 0x3333, 0x4444};
+    grid->kept.fill(0xC5);
     return grid;
+}
+
+// The kept cells the grid holds by kind, each a character that needs keeping.
+struct KeptCount {
+    std::int32_t halfBlocks = 0;
+    std::int32_t other = 0;
+    std::int32_t needless = 0;  // characters the grid expresses itself, never kept
+};
+KeptCount keptInGrid(const CellGrid& grid) {
+    KeptCount count;
+    for (const std::uint8_t character : grid.kept) {
+        if (character == 0) continue;
+        count.needless += !needsKeeping(character);
+        (character >= 0xDC && character <= 0xDF ? count.halfBlocks : count.other) += 1;
+    }
+    return count;
 }
 
 TEST(AnsiImport, ReadsTheConventionsOfTheScenesEditors) {
@@ -343,8 +426,45 @@ TEST(AnsiImport, ReadsTheConventionsOfTheScenesEditors) {
         for (const Expected& expected : art.cells) {
             EXPECT_EQ(grid->at(expected.at), expected.cell)
                 << art.what << ": cell " << expected.at.column << "," << expected.at.row;
+            EXPECT_EQ(grid->keptAt(expected.at), expected.kept)
+                << art.what << ": cell " << expected.at.column << "," << expected.at.row;
         }
         EXPECT_EQ(read.warnings, art.warnings) << art.what;
+        const KeptCount kept = keptInGrid(*grid);
+        EXPECT_EQ(kept.halfBlocks, read.keptHalfBlocks) << art.what;
+        EXPECT_EQ(kept.other, read.keptOther) << art.what;
+        EXPECT_EQ(kept.needless, 0) << art.what;
+    }
+}
+
+// Each of the 256 characters, written by the general reader and in an export's record, in bold
+// yellow on blue: the grid cell is the import's reading of it, and the cell keeps exactly the
+// characters the grid cannot express. The controls (line ends, ESC, SUB) are no characters of
+// a cell.
+TEST(AnsiImport, KeepsEveryCharacterTheGridCannotExpress) {
+    auto grid = makeCellGrid();
+    for (int character = 0; character < 256; ++character) {
+        const auto byte = static_cast<std::uint8_t>(character);
+        if (byte == '\r' || byte == '\n' || byte == 0x1B || byte == 0x1A) continue;
+        const std::string text(1, static_cast<char>(byte));
+        ShadeLevel level = 0;
+        if (byte >= 0xB0 && byte <= 0xB2) level = byte - 0xAF;
+        if (byte >= 0xDC && byte <= 0xDF) level = 2;
+        if (byte == 0xDB) level = 4;
+        const Cell expected = importedCell(level, 4, 11);
+        const std::uint8_t kept = needsKeeping(byte) ? byte : 0;
+        for (const std::string& art :
+             {kEsc + "[1;33;44m" + text + text,
+              kEsc + "[0; ;1;44;33m" + text + kEsc + "[0; ;1;44;33m" + text}) {
+            const AnsiImport read = importAnsi(bytesOf(art), "art.ans", *grid);
+            for (const CellPosition at : {CellPosition{0, 0}, CellPosition{1, 0}}) {
+                EXPECT_EQ(grid->at(at), expected)
+                    << "character " << character << " in " << art.size();
+                EXPECT_EQ(grid->keptAt(at), kept) << "character " << character;
+            }
+            EXPECT_EQ(read.keptHalfBlocks + read.keptOther, kept != 0 ? 2 : 0) << character;
+            EXPECT_EQ(keptCellCount(*grid), kept != 0 ? 2 : 0) << character;
+        }
     }
 }
 
@@ -352,8 +472,9 @@ TEST(AnsiImport, SauceGivesTheWidthAndWhetherBlinkIsBright) {
     const std::string light = "\xB0", full = "\xDB";
     // 100 columns: each line is full and wraps at 100, so column 81-100 are left out. The text
     // ends at 0x1A; what stands between it and the record's comments is not read.
-    const std::string wideLine =
-        kEsc + "[5;44;33m" + std::string(79, ' ') + full + std::string(19, ' ') + light;
+    // A half block past column 80 is left out with its column, not kept.
+    const std::string wideLine = kEsc + "[5;44;33m" + std::string(79, ' ') + full +
+                                 std::string(9, ' ') + "\xDC" + std::string(9, ' ') + light;
     Bytes wide = sauceAfter(bytesOf(wideLine + wideLine), 100, true, {"drawn by hand", "x"});
     wide.insert(wide.end() - 128 - 5 - 128, {0x1B, '[', '2', 'J'});
     auto grid = usedGrid();
@@ -362,6 +483,7 @@ TEST(AnsiImport, SauceGivesTheWidthAndWhetherBlinkIsBright) {
     EXPECT_EQ(grid->at({0, 1}), importedCell(0, 12, 3));
     EXPECT_EQ(grid->at({79, 1}), importedCell(4, 12, 3));
     EXPECT_EQ(grid->at({0, 2}), Cell{});
+    EXPECT_EQ(keptCellCount(*grid), 0);
     EXPECT_EQ(read.warnings, "wide.ans: columns 81 to 100 were left out (the grid has 80)\n");
 
     // iCE colours off: blink is a blinking dark background; bright colours stay bright.
@@ -401,9 +523,10 @@ void expectSameAsLonghand(const Bytes& art, const Bytes& longhandArt, const std:
     const AnsiImport expected = importAnsi(longhandArt, "art.ans", *general);
     EXPECT_EQ(std::memcmp(shortcut->cells.data(), general->cells.data(), sizeof shortcut->cells), 0)
         << what;
+    EXPECT_TRUE(shortcut->kept == general->kept) << what;
     EXPECT_EQ(read.warnings, expected.warnings) << what;
-    EXPECT_EQ(read.otherCells, expected.otherCells) << what;
-    EXPECT_EQ(read.halfBlockCells, expected.halfBlockCells) << what;
+    EXPECT_EQ(read.keptHalfBlocks, expected.keptHalfBlocks) << what;
+    EXPECT_EQ(read.keptOther, expected.keptOther) << what;
     EXPECT_EQ(read.lastColumn, expected.lastColumn) << what;
     EXPECT_EQ(read.lastRow, expected.lastRow) << what;
 }

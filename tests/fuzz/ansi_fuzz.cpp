@@ -88,11 +88,12 @@ TELVAR_UNGUIDED void checkExport(const std::vector<std::uint8_t>& bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::unique_ptr<CellGrid> grid = makeCellGrid();
     const AnsiImport read = importAnsi(std::span(data, size), "fuzz.ans", *grid);
-    if (read.halfBlockCells > read.otherCells || read.otherCells > kShownColumns * kShownRows) {
-        finding("impossible counts of other characters");
+    if (read.keptHalfBlocks < 0 || read.keptOther < 0 ||
+        read.keptHalfBlocks + read.keptOther > kShownCellCount) {
+        finding("impossible counts of kept characters");
     }
-    if ((read.otherCells > 0 || read.lastColumn >= kShownColumns || read.lastRow >= kShownRows) ==
-        read.warnings.empty()) {
+    if ((read.keptHalfBlocks + read.keptOther > 0 || read.lastColumn >= kShownColumns ||
+         read.lastRow >= kShownRows) == read.warnings.empty()) {
         finding("warnings that do not match the counts");
     }
     checkGrid(*grid);
