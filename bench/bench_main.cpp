@@ -16,6 +16,7 @@ namespace {
 // Each case and the baseline of the same size it is judged against.
 const std::vector<std::pair<std::string, std::string>> kComparisons = {
     {"BM_FullRedraw", "BM_CanvasFill"},
+    {"BM_FullRedrawKept", "BM_FullRedraw"},
     {"BM_Export", "BM_WriteBytes/1200000"},
     {"BM_SaveProject", "BM_WriteBytes/1621620"},
     {"BM_ReadProject", "BM_ReadBytes/1621620"},

@@ -4,7 +4,9 @@
 #include <zlib.h>
 
 #include <filesystem>
+#include <memory>
 #include <random>
+#include <vector>
 
 #include "formats/ansi_export.h"
 #include "formats/ansi_import.h"
@@ -32,6 +34,21 @@ const CellGrid& sampleGrid() {
             cell.c3 = static_cast<std::int32_t>(palette[colour(random)]);
             cell.c4 = static_cast<std::int32_t>(palette[colour(random)]);
         }
+        return g;
+    }();
+    return *grid;
+}
+
+// The same cells, every one of them keeping a character (any that a cell can keep).
+const CellGrid& keptSampleGrid() {
+    static const std::unique_ptr<CellGrid> grid = [] {
+        auto g = std::make_unique<CellGrid>(sampleGrid());
+        std::vector<std::uint8_t> keepable;
+        for (int byte = 0; byte < 256; ++byte) {
+            if (needsKeeping(static_cast<std::uint8_t>(byte))) keepable.push_back(byte & 0xFF);
+        }
+        std::mt19937 random(20142);
+        for (std::uint8_t& kept : g->kept) kept = keepable[random() % keepable.size()];
         return g;
     }();
     return *grid;
@@ -69,6 +86,20 @@ void BM_FullRedraw(benchmark::State& state) {
                             static_cast<std::int64_t>(canvas.pixelCount() * sizeof(Colour)));
 }
 BENCHMARK(BM_FullRedraw)->Unit(benchmark::kMillisecond);
+
+// Every cell keeps a character: each of its 16 lines painted, none repeated.
+void BM_FullRedrawKept(benchmark::State& state) {
+    const CellGrid& grid = keptSampleGrid();
+    Surface canvas = makeSurface(kCanvasWidth, kCanvasHeight);
+    for (auto _ : state) {
+        redrawCanvas(grid, canvas);
+        benchmark::DoNotOptimize(canvas.pixels.get());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() *
+                            static_cast<std::int64_t>(canvas.pixelCount() * sizeof(Colour)));
+}
+BENCHMARK(BM_FullRedrawKept)->Unit(benchmark::kMillisecond);
 
 // Baseline for writers: the same safe-write steps (temporary file, flush, rename) with the
 // bytes already in memory.

@@ -34,9 +34,10 @@ std::vector<CellLook> cellLooks(const CellGrid& grid, int rows) {
 
 // The PNG's palette: the colours the cells show, in order of first appearance, and each cell's
 // background and foreground indices; false past 256 colours. The blank glyph shows only its
-// background; the others show both colours.
-bool indexColours(const std::vector<CellLook>& looks, std::vector<Colour>& palette,
-                  std::vector<std::array<std::uint8_t, 2>>& indices) {
+// background; the other shades and every kept character show both colours. `kept` is the
+// grid's, which is in the same reading order as `looks`.
+bool indexColours(const std::vector<CellLook>& looks, const std::uint8_t* kept,
+                  std::vector<Colour>& palette, std::vector<std::array<std::uint8_t, 2>>& indices) {
     std::unordered_map<Colour, std::uint8_t> indexOf;
     auto index = [&](Colour colour, std::uint8_t& out) {
         const auto found = indexOf.find(colour);
@@ -61,11 +62,12 @@ bool indexColours(const std::vector<CellLook>& looks, std::vector<Colour>& palet
             if (!index(look.background, last[0])) return false;
             lastBackground = look.background;
         }
-        if (look.shade != 0 && look.foreground != lastForeground) {
+        const bool showsForeground = look.shade != 0 || kept[i] != 0;
+        if (showsForeground && look.foreground != lastForeground) {
             if (!index(look.foreground, last[1])) return false;
             lastForeground = look.foreground;
         }
-        indices[i] = {last[0], look.shade != 0 ? last[1] : last[0]};
+        indices[i] = {last[0], showsForeground ? last[1] : last[0]};
     }
     return true;
 }
@@ -102,13 +104,13 @@ struct PngLayout {
     std::size_t lineBytes = 0;  // packed pixels of one line
 };
 
-// One pixel line of a cell row: glyph row y of every cell.
-void packLine(const PngLayout& layout, const CellLook* looks,
+// One pixel line of a cell row: glyph row y of every cell, a kept character's or the shade's.
+void packLine(const PngLayout& layout, const CellLook* looks, const std::uint8_t* kept,
               const std::array<std::uint8_t, 2>* indices, int y, std::uint8_t* out) {
     if (layout.rgb) {
         for (int column = 0; column < kShownColumns; ++column, out += 3 * kCellWidth) {
             const CellLook& look = looks[column];
-            const std::uint8_t bits = kGlyphMasks[static_cast<std::size_t>(look.shade)][y];
+            const std::uint8_t bits = shownGlyph(look, kept[column])[y];
             for (int x = 0; x < kCellWidth; ++x) {
                 const Colour c = (bits & (0x80 >> x)) ? look.foreground : look.background;
                 out[3 * x] = static_cast<std::uint8_t>(c);
@@ -119,7 +121,7 @@ void packLine(const PngLayout& layout, const CellLook* looks,
         return;
     }
     for (int column = 0; column < kShownColumns; ++column) {
-        const std::uint8_t bits = kGlyphMasks[static_cast<std::size_t>(looks[column].shade)][y];
+        const std::uint8_t bits = shownGlyph(looks[column], kept[column])[y];
         const auto [background, foreground] = indices[column];
         if (layout.bitDepth == 4) {
             const std::uint32_t b = background * 0x11111111u;
@@ -152,6 +154,7 @@ void ignoreWarning(png_structp, png_const_charp) {}
 // Everything the encoding touches lives here, so that the function holding setjmp has no object
 // with a destructor of its own between setjmp and a longjmp.
 struct PngJob {
+    const CellGrid* grid = nullptr;
     PngLayout layout;
     std::vector<CellLook> looks;
     std::vector<Colour> palette;
@@ -185,11 +188,20 @@ bool writePng(PngJob& job, png_structp png, png_infop info) {
     }
     png_write_info(png, info);
     // One cell row at a time: its distinct lines packed once, each written for every glyph row
-    // that shows it.
+    // that shows it; a row with kept characters line by line.
     for (int row = 0; row < layout.rows; ++row) {
         const std::size_t first = static_cast<std::size_t>(row) * kShownColumns;
+        const std::uint8_t* kept = keptRow(*job.grid, row);
+        if (keepsAny(kept)) {
+            for (int y = 0; y < kCellHeight; ++y) {
+                packLine(layout, job.looks.data() + first, kept, job.indices.data() + first, y,
+                         job.distinctLines.data());
+                png_write_row(png, job.distinctLines.data());
+            }
+            continue;
+        }
         for (int d = 0; d < kLinePlan.distinctCount; ++d) {
-            packLine(layout, job.looks.data() + first, job.indices.data() + first,
+            packLine(layout, job.looks.data() + first, kept, job.indices.data() + first,
                      kLinePlan.glyphRow[d],
                      job.distinctLines.data() + static_cast<std::size_t>(d) * layout.lineBytes);
         }
@@ -207,10 +219,11 @@ bool writePng(PngJob& job, png_structp png, png_infop info) {
 
 Result<std::vector<std::uint8_t>> encodeGridPng(const CellGrid& grid, int rows) {
     PngJob job;
+    job.grid = &grid;
     PngLayout& layout = job.layout;
     layout.rows = std::clamp(rows, 1, kShownRows);
     job.looks = cellLooks(grid, layout.rows);
-    layout.rgb = !indexColours(job.looks, job.palette, job.indices);
+    layout.rgb = !indexColours(job.looks, grid.kept.data(), job.palette, job.indices);
     layout.bitDepth = !layout.rgb && job.palette.size() <= 16 ? 4 : 8;
     layout.lineBytes = layout.rgb ? kCanvasWidth * 3u : kCanvasWidth * layout.bitDepth / 8u;
     job.distinctLines.resize(static_cast<std::size_t>(kLinePlan.distinctCount) * layout.lineBytes);

@@ -16,8 +16,8 @@ inline constexpr int kPngDeflateLevel = 2;
 inline constexpr int kPngDeflateMemLevel = 9;
 
 // The first `rows` cell rows of the canvas (all 1000 by default) as a PNG whose pixels are
-// exactly those a full redraw paints, damaged levels included. Palette PNG of 4 bits a pixel
-// for up to 16 colours, 8 up to 256, 8-bit RGB beyond.
+// exactly those a full redraw paints, damaged levels and kept characters included. Palette PNG
+// of 4 bits a pixel for up to 16 colours, 8 up to 256, 8-bit RGB beyond.
 Result<std::vector<std::uint8_t>> encodeGridPng(const CellGrid& grid, int rows = kShownRows);
 
 }  // namespace telvar

@@ -10,8 +10,9 @@
 namespace telvar {
 
 // Repaints the whole canvas from the grid's shown cells. Each cell shows its look (cellLook):
-// its shade glyph in the foreground colour over the background, a damaged level in the colours
-// of the cell before it (black on black before the first cell). The canvas must be
+// its shade glyph, or the font glyph of the character it keeps (kCp437Glyphs), in the
+// foreground colour over the background; a damaged level in the colours of the cell before it
+// (black on black before the first cell). The canvas must be
 // 640 x 16000; the result is reported as one changed rectangle.
 void redrawCanvas(const CellGrid& grid, Surface& canvas);
 

@@ -1,10 +1,13 @@
-// One grid row as the canvas shows it: the looks of its cells in pixel colours, and the plan of
-// the few distinct pixel lines the shade glyphs make of its 16.
+// One grid row as the canvas shows it: the looks of its cells in pixel colours, the glyphs they
+// show (a kept character's or the shade's), and the plan of the few distinct pixel lines the
+// shade glyphs make of its 16.
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 #include "model/cell_grid.h"
+#include "render/cp437_font.h"
 #include "render/glyphs.h"
 
 namespace telvar {
@@ -30,9 +33,27 @@ void forEachLook(const CellGrid& grid, int row, CellLook& carry, Use&& use) {
     }
 }
 
-// Glyph rows in which every glyph has the same bits give the same pixel line all along a grid
-// row: each distinct line is painted once and repeated (2 distinct lines of 16 for these
-// glyphs).
+// The kept characters of grid row `row`: kShownColumns bytes, 0 where a cell keeps none.
+inline const std::uint8_t* keptRow(const CellGrid& grid, int row) {
+    return &grid.kept[CellGrid::keptIndex({0, row})];
+}
+
+// Whether a cell of the row keeps a character. Such a row shows glyphs whose lines differ from
+// row to row, so kLinePlan does not hold for it.
+inline bool keepsAny(const std::uint8_t* keptRow) {
+    unsigned any = 0;
+    for (int column = 0; column < kShownColumns; ++column) any |= keptRow[column];
+    return any != 0;
+}
+
+// The glyph a cell shows: its kept character's, or else its shade's.
+inline const GlyphMask& shownGlyph(const CellLook& look, std::uint8_t kept) {
+    return kept != 0 ? kCp437Glyphs[kept] : kGlyphMasks[static_cast<std::size_t>(look.shade)];
+}
+
+// Glyph rows in which every shade glyph has the same bits give the same pixel line all along a
+// grid row without kept characters: each distinct line is painted once and repeated (2 distinct
+// lines of 16 for these glyphs).
 struct LinePlan {
     int distinctCount = 0;
     std::array<int, kCellHeight> glyphRow{};  // per distinct line, the glyph row it shows

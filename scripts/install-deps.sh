@@ -22,6 +22,7 @@ package_groups=(
   "pkg-config            linux"
   "qt6-base-dev          linux"
   "libgl-dev             linux"  # Qt's CMake files look for OpenGL
+  "unifont               linux windows"  # GNU Unifont: the build makes the code-page-437 font from it
   "libpng-dev            linux windows"  # telvar-cli; the Windows smoke test compares with its files
   "libgtest-dev"
   "libgmock-dev"

@@ -33,6 +33,21 @@ std::unique_ptr<CellGrid> randomGrid(unsigned seed, std::int32_t lowestLevel,
     return grid;
 }
 
+// Kept characters of every kind in about a third of the rows, a cell in four of those kept.
+std::unique_ptr<CellGrid> withKept(std::unique_ptr<CellGrid> grid, unsigned seed) {
+    std::mt19937 random(seed);
+    for (int row = 0; row < kShownRows; ++row) {
+        if (random() % 3 != 0) continue;
+        for (int column = 0; column < kShownColumns; ++column) {
+            const auto character = static_cast<std::uint8_t>(random());
+            if (random() % 4 == 0 && needsKeeping(character)) {
+                grid->kept[CellGrid::keptIndex({column, row})] = character;
+            }
+        }
+    }
+    return grid;
+}
+
 std::vector<std::int32_t> paletteColours(std::size_t count) {
     const Palette palette = buildPalette();
     return std::vector<std::int32_t>(palette.begin(), palette.begin() + count);
@@ -56,14 +71,25 @@ TEST(GridPng, SamePixelsAsTheRedrawForEveryKindOfProject) {
     auto damaged = randomGrid(3, INT_MIN / 2, INT_MAX / 2, paletteColours(16));
     damaged->at({0, 0}).level = -1;  // before any pair: black on black
     auto wideColours = randomGrid(4, 0, 15, {-1, INT_MIN, 0x7F123456, 0x00FFFFFF, 0x01000000});
+    // Blanks, whose foreground only their kept characters show.
+    auto keptOverBlanks = randomGrid(8, 0, 0, paletteColours(16));
+    keptOverBlanks->at({0, 0}) = makeCell(0, {0, 0xFFFFFF, 0, 0});
+    keptOverBlanks->kept[0] = 0xDF;
     Case cases[] = {
         {"never painted", std::move(oneColour), 4, 3},
+        {"never painted, kept characters", withKept(makeCellGrid(), 11), 4, 3},
         {"painted from the palette", randomGrid(1, 0, 11, paletteColours(16)), 4, 3},
+        {"painted, kept characters", withKept(randomGrid(1, 0, 11, paletteColours(16)), 12), 4, 3},
+        {"blanks, kept characters", withKept(std::move(keptOverBlanks), 13), 4, 3},
         {"eight colours", randomGrid(2, 0, 15, paletteColours(8)), 4, 3},
-        {"damaged levels", std::move(damaged), 4, 3},
+        {"damaged levels, kept characters", withKept(std::move(damaged), 14), 4, 3},
         {"colours outside 24 bits", std::move(wideColours), 4, 3},
         {"17 to 256 colours", randomGrid(5, 0, 11, manyColours(60)), 8, 3},
+        {"17 to 256 colours, kept characters", withKept(randomGrid(5, 0, 11, manyColours(60)), 15),
+         8, 3},
         {"more than 256 colours", randomGrid(6, 0, 11, manyColours(5000)), 8, 2},
+        {"more than 256 colours, kept characters",
+         withKept(randomGrid(6, 0, 11, manyColours(5000)), 16), 8, 2},
     };
     Surface canvas = makeSurface(kCanvasWidth, kCanvasHeight);
     for (const Case& c : cases) {
@@ -82,7 +108,8 @@ TEST(GridPng, SamePixelsAsTheRedrawForEveryKindOfProject) {
 }
 
 TEST(GridPng, TheFirstRowsAlone) {
-    const auto grid = randomGrid(7, -3, 17, paletteColours(16));
+    const auto grid = withKept(randomGrid(7, -3, 17, paletteColours(16)), 17);
+    grid->kept[CellGrid::keptIndex({5, 1})] = 0xC9;
     Surface canvas = makeSurface(kCanvasWidth, 3 * kCellHeight);
     redrawCanvas(*grid, canvas);
     const Result<std::vector<std::uint8_t>> png = encodeGridPng(*grid, 3);

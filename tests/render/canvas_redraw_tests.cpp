@@ -11,6 +11,7 @@
 #include "cell_pixels.h"
 #include "pixels/image_store.h"
 #include "render/canvas_redraw.h"
+#include "render/cp437_font.h"
 #include "render/glyphs.h"
 
 namespace telvar {
@@ -45,7 +46,8 @@ Surface redrawn(const CellGrid& grid) {
 }
 
 // The redraw done the long way, one operation at a time: black fill, then every glyph image
-// drawn in black and white, then every pixel read and rewritten in its cell's pair colours.
+// drawn in black and white (a kept character's font glyph written pixel by pixel over it), then
+// every pixel read and rewritten in its cell's pair colours.
 void referenceRedraw(const CellGrid& grid, Surface& canvas, const ImageStore& glyphs) {
     {
         Drawing drawing(canvas);
@@ -57,6 +59,15 @@ void referenceRedraw(const CellGrid& grid, Surface& canvas, const ImageStore& gl
             const std::int32_t level = grid.at({column, row}).level;
             drawing.drawImage(*findImage(glyphs, kFirstGlyphImage + (level & 3)),
                               column * kCellWidth, row * kCellHeight);
+            const std::uint8_t kept = grid.keptAt({column, row});
+            if (kept == 0) continue;
+            for (int y = 0; y < kCellHeight; ++y) {
+                for (int x = 0; x < kCellWidth; ++x) {
+                    const bool set = (kCp437Glyphs[kept][y] & (0x80 >> x)) != 0;
+                    drawing.writePixel(column * kCellWidth + x, row * kCellHeight + y,
+                                       set ? kWhite : 0u);
+                }
+            }
         }
     }
     Colour background = 0;
@@ -182,8 +193,57 @@ TEST(CanvasRedraw, HighBitsOfCellColoursAreDropped) {
     EXPECT_EQ(cellOf(canvas, 0, 0), picture(1, 0x123456, 0xABCDEF));
 }
 
-// Cells of every kind: usual levels, the solid levels 12-15, damaged levels, and colours with
-// stray high bits.
+TEST(CanvasRedraw, KeptCellsShowTheirCharacterInTheLookOfTheCellBeneath) {
+    auto grid = zeroGrid();
+    const Ramp ramp{kRed, kGreen, kBlue, kYellow};
+    auto keep = [&grid](CellPosition at, std::uint8_t character) {
+        grid->kept[CellGrid::keptIndex(at)] = character;
+    };
+    // Before any cell with colours of its own: black on black, ink and all.
+    grid->at({0, 0}) = makeCell(-1, ramp);
+    keep({0, 0}, 0xDB - 1);                // 0xDA, a box corner
+    grid->at({0, 3}) = makeCell(6, ramp);  // green under blue, a medium shade beneath
+    keep({0, 3}, 0xDF);
+    grid->at({1, 3}) = makeCell(0, ramp);  // red under green
+    keep({1, 3}, 0xC9);
+    grid->at({2, 3}) = makeCell(9, ramp);  // blue under yellow
+    keep({2, 3}, 'A');
+    grid->at({3, 3}) = makeCell(-2, {kWhite, kWhite, kWhite, kWhite});  // damaged: blue, yellow
+    keep({3, 3}, 0xDC);
+    grid->at({4, 3}) = makeCell(-3, {kWhite, kWhite, kWhite, kWhite});  // an ordinary cell after
+    grid->at({79, 999}) = makeCell(1, ramp);                            // red under green
+    keep({79, 999}, 0xDD);
+    const Surface canvas = redrawn(*grid);
+
+    // Half blocks, drawn here without the font: a half of each colour.
+    testing_support::CellPixels upperHalf = solid(kGreen);
+    std::fill_n(upperHalf.begin(), kCellWidth * kCellHeight / 2, kBlue);
+    testing_support::CellPixels lowerHalf = solid(kYellow);
+    std::fill_n(lowerHalf.begin(), kCellWidth * kCellHeight / 2, kBlue);
+    testing_support::CellPixels leftHalf = solid(kRed);
+    for (int y = 0; y < kCellHeight; ++y) std::fill_n(leftHalf.begin() + y * kCellWidth, 4, kGreen);
+    EXPECT_EQ(cellOf(canvas, 0, 3), upperHalf);
+    EXPECT_EQ(cellOf(canvas, 3, 3), lowerHalf);
+    EXPECT_EQ(cellOf(canvas, 79, 999), leftHalf);
+
+    EXPECT_EQ(cellOf(canvas, 0, 0), solid(0));
+    EXPECT_EQ(cellOf(canvas, 1, 3), picture(kCp437Glyphs[0xC9], kRed, kGreen));
+    EXPECT_EQ(cellOf(canvas, 2, 3), picture(kCp437Glyphs['A'], kBlue, kYellow));
+    EXPECT_EQ(cellOf(canvas, 4, 3), picture(1, kBlue, kYellow));  // level -3: a light shade
+    EXPECT_EQ(cellOf(canvas, 5, 3), solid(0));                    // a zero cell
+    EXPECT_EQ(cellOf(canvas, 0, 4), solid(0));
+    // The redraw of those cells alone paints them the same.
+    Surface again = dirtyCanvas();
+    const CellPosition cells[] = {{0, 0}, {0, 3}, {1, 3}, {2, 3}, {3, 3}, {4, 3}, {79, 999}};
+    redrawCells(*grid, again, cells);
+    for (const CellPosition cell : cells) {
+        EXPECT_EQ(cellOf(again, cell.column, cell.row), cellOf(canvas, cell.column, cell.row))
+            << cell.column << ", " << cell.row;
+    }
+}
+
+// Cells of every kind: usual levels, the solid levels 12-15, damaged levels, colours with stray
+// high bits, and in about half of the rows kept characters of every kind over any of those.
 std::unique_ptr<CellGrid> randomGrid(std::uint32_t seed) {
     std::mt19937 random(seed);
     const std::int32_t damagedLevels[] = {-1,  -2,   -4,   -5,       16,   17,      19,
@@ -204,6 +264,18 @@ std::unique_ptr<CellGrid> randomGrid(std::uint32_t seed) {
         }
     }
     grid->at({0, 0}).level = -3;  // the first cell starts from black on black
+    std::vector<std::uint8_t> keepable;
+    for (int byte = 0; byte < 256; ++byte) {
+        if (needsKeeping(static_cast<std::uint8_t>(byte))) keepable.push_back(byte & 0xFF);
+    }
+    for (int row = 0; row < kShownRows; ++row) {
+        if (pick(2) == 0) continue;
+        for (int column = 0; column < kShownColumns; ++column) {
+            if (pick(3) == 0) {
+                grid->kept[CellGrid::keptIndex({column, row})] = keepable[pick(keepable.size())];
+            }
+        }
+    }
     return grid;
 }
 
@@ -283,6 +355,21 @@ TEST(CanvasRedraw, SmallerCanvasIsClippedNotOverrun) {
     for (int y = 0; y < 20; ++y) {
         for (int x = 0; x < 45; ++x) {
             ASSERT_EQ(canvas.row(y)[x], full[(y % 16) * 8 + x % 8]) << x << ", " << y;
+        }
+    }
+    // Rows with kept characters too, the second cut off after 4 of its lines, the sixth column
+    // after 5 of its pixels.
+    for (int column = 0; column < kShownColumns; ++column) {
+        grid->kept[CellGrid::keptIndex({column, 0})] = 0xC9;
+        grid->kept[CellGrid::keptIndex({column, 1})] = 0x01;
+    }
+    redrawCanvas(*grid, canvas);
+    const auto box = picture(kCp437Glyphs[0xC9], kGreen, kBlue);
+    const auto face = picture(kCp437Glyphs[0x01], kGreen, kBlue);
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 45; ++x) {
+            ASSERT_EQ(canvas.row(y)[x], (y < 16 ? box : face)[(y % 16) * 8 + x % 8])
+                << x << ", " << y;
         }
     }
 }

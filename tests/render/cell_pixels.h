@@ -26,16 +26,21 @@ inline CellPixels cellOf(const Surface& canvas, std::int32_t column, std::int32_
     return blockAt(canvas, column * kCellWidth, row * kCellHeight);
 }
 
-// A glyph in the foreground colour over the background colour.
-inline CellPixels picture(int glyph, Colour background, Colour foreground) {
+// A glyph mask in the foreground colour over the background colour.
+inline CellPixels picture(const GlyphMask& mask, Colour background, Colour foreground) {
     CellPixels out{};
     for (int y = 0; y < kCellHeight; ++y) {
         for (int x = 0; x < kCellWidth; ++x) {
-            const bool set = (kGlyphMasks[glyph][y] & (0x80 >> x)) != 0;
+            const bool set = (mask[y] & (0x80 >> x)) != 0;
             out[y * kCellWidth + x] = set ? foreground : background;
         }
     }
     return out;
+}
+
+// A shade glyph (0-3) in the foreground colour over the background colour.
+inline CellPixels picture(int glyph, Colour background, Colour foreground) {
+    return picture(kGlyphMasks[glyph], background, foreground);
 }
 
 inline CellPixels solid(Colour colour) {
