@@ -1,4 +1,4 @@
-// The window side the program needs: one window with a menu and controls, file requesters,
+// The window side the program needs: one window with menus and controls, file requesters,
 // a message box, and the next event. Control, menu and image numbers are the program's own.
 #pragma once
 
@@ -77,10 +77,19 @@ inline constexpr std::int32_t kLargestZoom = 4;
 // last seen away from the visible part).
 enum class ZoomAnchor { TopLeft, Pointer };
 
+// A check item shows a mark beside its text; choosing it (with the mouse, its key or the
+// keyboard through the menu) flips the mark before its Menu event arrives. Items of one menu
+// with the same non-zero radioGroup form a group of which one is checked: choosing one checks
+// it and unchecks the others (choosing the checked one leaves it checked), and a radio item is
+// a check item whether `checkable` is set or not. When several of a group are given checked,
+// the last of them keeps the mark.
 struct MenuEntry {
     std::int32_t number = -1;  // -1 for a separator
     std::string text;
     KeyChord key;  // shown beside the item; pressing it chooses the item
+    bool checkable = false;
+    bool checked = false;         // the mark when the menu is set
+    std::int32_t radioGroup = 0;  // 0 for an item of no group
 };
 
 // A key that is not a menu item (undo, redo, Escape): pressing it is an event of kind Shortcut,
@@ -137,7 +146,15 @@ class WindowSystem {
     virtual void openWindow(const Rect& inner, const std::string& title) = 0;
     virtual std::int32_t windowInnerWidth() = 0;
     virtual std::int32_t windowInnerHeight() = 0;
-    virtual void setMenu(const Menu& menu) = 0;
+    // Replaces the menu bar with these menus, in this order. Alt with a menu title's first
+    // letter opens that menu.
+    virtual void setMenus(const std::vector<Menu>& menus) = 0;
+    // Sets the mark of a check item (no event is sent). Checking a radio item unchecks the
+    // others of its group; a radio item loses its mark only when another of its group is
+    // checked. Items that are no check items, and numbers of no item, are left alone.
+    virtual void setMenuItemChecked(std::int32_t number, bool checked) = 0;
+    // The mark of a check item; false for any other item.
+    virtual bool menuItemChecked(std::int32_t number) = 0;
     // Replaces the keys that are not menu items; they work wherever the focus is in the window.
     virtual void setShortcuts(const std::vector<Shortcut>& shortcuts) = 0;
 

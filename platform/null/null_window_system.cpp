@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "platform/common/menu_marks.h"
+
 namespace telvar {
 
 namespace {
@@ -371,10 +373,12 @@ void NullWindowSystem::autoScrollTick() {
 }
 
 void NullWindowSystem::typeChord(const KeyChord& chord) {
-    for (const Menu& menu : window_.menus) {
-        for (const MenuEntry& entry : menu.entries) {
+    for (Menu& menu : window_.menus) {
+        for (std::size_t e = 0; e < menu.entries.size(); ++e) {
+            const MenuEntry& entry = menu.entries[e];
             if (entry.number != -1 && entry.key.character == chord.character &&
                 entry.key.shift == chord.shift) {
+                chooseMarked(menu, e);
                 events_.push(Event{.kind = EventKind::Menu, .number = entry.number});
                 return;
             }
@@ -410,14 +414,27 @@ void NullWindowSystem::giveFocus(std::int32_t number) {
 }
 
 void NullWindowSystem::chooseMenuEntry(std::int32_t number) {
-    for (const Menu& menu : window_.menus) {
-        for (const MenuEntry& entry : menu.entries) {
-            if (entry.number == number && number != -1) {
-                events_.push(Event{.kind = EventKind::Menu, .number = number});
-                return;
-            }
-        }
-    }
+    const std::optional<MenuItemPlace> place = findMenuItem(window_.menus, number);
+    if (!place) return;
+    chooseMarked(window_.menus[place->menu], place->entry);
+    events_.push(Event{.kind = EventKind::Menu, .number = number});
+}
+
+void NullWindowSystem::setMenus(const std::vector<Menu>& menus) {
+    window_.menus = menus;
+    settleRadioGroups(window_.menus);
+}
+
+void NullWindowSystem::setMenuItemChecked(std::int32_t number, bool checked) {
+    if (const std::optional<MenuItemPlace> place = findMenuItem(window_.menus, number))
+        setMark(window_.menus[place->menu], place->entry, checked);
+}
+
+bool NullWindowSystem::menuItemChecked(std::int32_t number) {
+    const std::optional<MenuItemPlace> place = findMenuItem(window_.menus, number);
+    if (!place) return false;
+    const MenuEntry& entry = window_.menus[place->menu].entries[place->entry];
+    return isCheckItem(entry) && entry.checked;
 }
 
 void NullWindowSystem::chooseItem(std::int32_t list, std::int32_t index) {

@@ -76,7 +76,7 @@ struct NullWindow {
     Rect frame;  // what the window got: the inner size, menu bar included
     std::string title;
     int timesOpened = 0;
-    std::vector<Menu> menus;
+    std::vector<Menu> menus;  // with the marks as the menus show them now
     std::vector<Shortcut> shortcuts;
 };
 
@@ -103,7 +103,9 @@ class NullWindowSystem final : public WindowSystem {
     void openWindow(const Rect& inner, const std::string& title) override;
     std::int32_t windowInnerWidth() override { return window_.frame.width; }
     std::int32_t windowInnerHeight() override { return window_.frame.height; }
-    void setMenu(const Menu& menu) override { window_.menus.push_back(menu); }
+    void setMenus(const std::vector<Menu>& menus) override;
+    void setMenuItemChecked(std::int32_t number, bool checked) override;
+    bool menuItemChecked(std::int32_t number) override;
     void setShortcuts(const std::vector<Shortcut>& shortcuts) override {
         window_.shortcuts = shortcuts;
     }
@@ -168,13 +170,14 @@ class NullWindowSystem final : public WindowSystem {
     // The pointer stays where it is on the screen, so it moves over the canvas.
     void autoScrollTick();
     // Ctrl (and Shift) with a key, or Escape (kEscapeKey): a menu entry's key chooses the
-    // entry, else a shortcut's key sends the shortcut.
+    // entry (as chooseMenuEntry does), else a shortcut's key sends the shortcut.
     void typeChord(const KeyChord& chord);
     // A scroll key: the keys that work wherever the focus is scroll the last scroll area; the
     // others go to the control with the keyboard (the arrows step a list, or scroll a scroll
     // area).
     void typeKey(ScrollKey key);
     void giveFocus(std::int32_t number);
+    // A check item's mark flips, a radio item is checked, then the entry's Menu event comes.
     void chooseMenuEntry(std::int32_t number);
     void chooseItem(std::int32_t list, std::int32_t index);
     void useCloseBox() { events_.push(Event{.kind = EventKind::CloseRequest}); }

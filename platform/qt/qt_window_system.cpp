@@ -1,5 +1,6 @@
 #include "platform/qt/qt_window_system.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -34,6 +35,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <utility>
 
 #include "platform/common/file_names.h"
@@ -615,12 +617,30 @@ std::int32_t QtWindowSystem::windowInnerHeight() {
     return parts_->window ? parts_->window->height() : 0;
 }
 
-void QtWindowSystem::setMenu(const Menu& menu) {
-    if (!parts_->window) return;
-    QMenuBar* bar = parts_->window->menuBar();
-    QMenu* qMenu = bar->addMenu(QString::fromStdString(menu.title));
-    // Alt with the title's first letter opens the menu; the title itself stays as it is.
+namespace {
+
+// The menu item with this number; nullptr for none. Every item holds its number as its data.
+QAction* menuAction(QtWindowParts& parts, std::int32_t number) {
+    if (!parts.window || number == -1) return nullptr;
+    for (QAction* title : parts.window->menuBar()->actions()) {
+        if (title->menu() == nullptr) continue;
+        for (QAction* item : title->menu()->actions()) {
+            if (!item->isSeparator() && item->data().toInt() == number) return item;
+        }
+    }
+    return nullptr;
+}
+
+// The checked item of an exclusive group keeps its mark until another of the group is checked.
+bool isRadio(const QAction* item) {
+    return item->actionGroup() != nullptr &&
+           item->actionGroup()->exclusionPolicy() == QActionGroup::ExclusionPolicy::Exclusive;
+}
+
+void addMenu(QtWindowParts& parts, QMenuBar* bar, const Menu& menu) {
     const QString title = QString::fromStdString(menu.title);
+    QMenu* qMenu = bar->addMenu(title);
+    // Alt with the title's first letter opens the menu; the title itself stays as it is.
     if (!title.isEmpty() && title.front().toUpper() >= QLatin1Char('A') &&
         title.front().toUpper() <= QLatin1Char('Z')) {
         const auto letter = Qt::Key(Qt::Key_A + (title.front().toUpper().unicode() - 'A'));
@@ -629,6 +649,9 @@ void QtWindowSystem::setMenu(const Menu& menu) {
         QObject::connect(key, &QShortcut::activated, bar,
                          [bar, qMenu] { bar->setActiveAction(qMenu->menuAction()); });
     }
+    // A radio group is an exclusive QActionGroup of the menu: choosing one of its items checks
+    // it and unchecks the others, and choosing the checked one leaves it checked.
+    std::map<std::int32_t, QActionGroup*> groups;
     for (const MenuEntry& entry : menu.entries) {
         if (entry.number == -1) {
             qMenu->addSeparator();
@@ -638,11 +661,50 @@ void QtWindowSystem::setMenu(const Menu& menu) {
         QString text = QString::fromStdString(entry.text);
         text.replace(QLatin1Char('&'), QStringLiteral("&&"));
         QAction* action = qMenu->addAction(text);
+        action->setData(entry.number);
         action->setShortcut(keySequence(entry.key));
-        QObject::connect(action, &QAction::triggered, action, [this, number = entry.number] {
-            parts_->events.push(Event{.kind = EventKind::Menu, .number = number});
+        if (entry.checkable || entry.radioGroup != 0) {
+            action->setCheckable(true);
+            if (entry.radioGroup != 0) {
+                QActionGroup*& group = groups[entry.radioGroup];
+                if (group == nullptr) group = new QActionGroup(qMenu);
+                group->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
+                group->addAction(action);
+            }
+            // After joining the group: checking it then unchecks the group's checked item, so
+            // that the last of those given checked keeps the mark.
+            action->setChecked(entry.checked);
+        }
+        // Qt flips the mark before it reports the choice.
+        QObject::connect(action, &QAction::triggered, action, [&parts, number = entry.number] {
+            parts.events.push(Event{.kind = EventKind::Menu, .number = number});
         });
     }
+}
+
+}  // namespace
+
+void QtWindowSystem::setMenus(const std::vector<Menu>& menus) {
+    if (!parts_->window) return;
+    QMenuBar* bar = parts_->window->menuBar();
+    // The menus before, their items and the Alt keys that opened them.
+    for (QMenu* old : bar->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly)) delete old;
+    for (QShortcut* old : bar->findChildren<QShortcut*>(QString(), Qt::FindDirectChildrenOnly))
+        delete old;
+    bar->clear();
+    for (const Menu& menu : menus) addMenu(*parts_, bar, menu);
+}
+
+void QtWindowSystem::setMenuItemChecked(std::int32_t number, bool checked) {
+    QAction* item = menuAction(*parts_, number);
+    if (item == nullptr || !item->isCheckable()) return;
+    if (!checked && isRadio(item)) return;
+    item->setChecked(checked);
+}
+
+bool QtWindowSystem::menuItemChecked(std::int32_t number) {
+    const QAction* item = menuAction(*parts_, number);
+    return item != nullptr && item->isCheckable() && item->isChecked();
 }
 
 void QtWindowSystem::setShortcuts(const std::vector<Shortcut>& shortcuts) {

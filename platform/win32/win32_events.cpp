@@ -98,8 +98,8 @@ LRESULT CALLBACK scrollContentsProc(HWND window, UINT message, WPARAM wParam, LP
 void onCommand(State& state, WPARAM wParam, LPARAM lParam) {
     const WORD command = LOWORD(wParam);
     if (lParam == 0) {  // a menu item, or an accelerator key
-        if (const auto item = state.menuCommands.find(command); item != state.menuCommands.end()) {
-            state.events.push(Event{.kind = EventKind::Menu, .number = item->second});
+        if (const std::optional<std::int32_t> item = chooseMenuCommand(state, command)) {
+            state.events.push(Event{.kind = EventKind::Menu, .number = *item});
         } else if (command >= kFirstShortcutCommand &&
                    command < kFirstShortcutCommand + state.shortcuts.size()) {
             state.events.push(

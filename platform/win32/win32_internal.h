@@ -27,6 +27,7 @@
 
 #include "base/utf.h"
 #include "platform/common/event_queue.h"
+#include "platform/common/menu_marks.h"
 #include "platform/common/mouse.h"
 #include "platform/common/scrolling.h"
 #include "platform/common/zoom.h"
@@ -102,7 +103,10 @@ struct State {
     HMENU menuBar = nullptr;
     HFONT font = nullptr;
     HACCEL accelerators = nullptr;
-    std::map<WORD, std::int32_t> menuCommands;  // command identifier to menu item number
+    // The menus as set, with their marks as the menu bar shows them, and where the item of each
+    // command identifier lies in them.
+    std::vector<Menu> menus;
+    std::map<WORD, MenuItemPlace> menuCommands;
     std::vector<ACCEL> menuKeys;
     std::vector<Shortcut> shortcuts;
     HWND scrollContents = nullptr;  // set between createScrollArea and endScrollArea
@@ -225,6 +229,10 @@ void place(State& state, std::int32_t number, HWND control, const Rect& frame);
 
 // The text a menu item shows: its label, a tab, and its key ("open\tCtrl+O").
 std::wstring menuItemText(const MenuEntry& entry);
+// The user chose a menu item by its command identifier (with the mouse, its key or the keyboard
+// through the menu): a check item's mark flips and a radio item is checked, on the menu bar
+// too. The item's number; none for a command of no menu item.
+std::optional<std::int32_t> chooseMenuCommand(State& state, WORD command);
 
 // ---------------------------------------------------------------------------------------------
 // Events (win32_events.cpp): the main window and the scroll area's contents pass menu choices,

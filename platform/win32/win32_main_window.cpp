@@ -1,6 +1,6 @@
-// The top-level window and its menu: the window system's making and ending, the window classes,
-// the frame around the inner size, the menu bar, and the accelerator keys of the menu items and
-// the shortcuts.
+// The top-level window and its menus: the window system's making and ending, the window classes,
+// the frame around the inner size, the menu bar with its check items' marks, and the accelerator
+// keys of the menu items and the shortcuts.
 #include <utility>
 
 #include "platform/win32/win32_internal.h"
@@ -90,6 +90,43 @@ SIZE frameSize(DWORD style) {
 
 constexpr DWORD kMainStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 
+// The menu bar shows the marks of one menu's check items as the state keeps them.
+void showMarks(const State& state, std::size_t menu) {
+    for (const auto& [command, place] : state.menuCommands) {
+        if (place.menu != menu) continue;
+        const MenuEntry& entry = state.menus[place.menu].entries[place.entry];
+        if (!isCheckItem(entry)) continue;
+        CheckMenuItem(state.menuBar, command,
+                      MF_BYCOMMAND | (entry.checked ? MF_CHECKED : MF_UNCHECKED));
+    }
+}
+
+// A menu's items, appended to its drop-down menu, with their command identifiers and keys. A
+// radio item shows its mark as a dot.
+HMENU menuItems(State& state, std::size_t menu) {
+    HMENU items = CreatePopupMenu();
+    const std::vector<MenuEntry>& entries = state.menus[menu].entries;
+    for (std::size_t e = 0; e < entries.size(); ++e) {
+        const MenuEntry& entry = entries[e];
+        if (entry.number == -1) {
+            AppendMenuW(items, MF_SEPARATOR, 0, nullptr);
+            continue;
+        }
+        const auto command = static_cast<WORD>(kFirstMenuCommand + state.menuCommands.size());
+        state.menuCommands[command] = MenuItemPlace{menu, e};
+        std::wstring text = menuItemText(entry);
+        MENUITEMINFOW item{};
+        item.cbSize = sizeof item;
+        item.fMask = MIIM_FTYPE | MIIM_ID | MIIM_STRING;
+        item.fType = entry.radioGroup != 0 ? MFT_RADIOCHECK : MFT_STRING;
+        item.wID = command;
+        item.dwTypeData = text.data();
+        InsertMenuItemW(items, static_cast<UINT>(GetMenuItemCount(items)), TRUE, &item);
+        if (entry.key.character != 0) addAccelerators(state.menuKeys, entry.key, command);
+    }
+    return items;
+}
+
 }  // namespace
 
 std::wstring menuItemText(const MenuEntry& entry) {
@@ -104,6 +141,15 @@ std::wstring menuItemText(const MenuEntry& entry) {
         text += static_cast<wchar_t>(entry.key.character);
     }
     return text;
+}
+
+std::optional<std::int32_t> chooseMenuCommand(State& state, WORD command) {
+    const auto found = state.menuCommands.find(command);
+    if (found == state.menuCommands.end()) return std::nullopt;
+    const MenuItemPlace place = found->second;
+    chooseMarked(state.menus[place.menu], place.entry);
+    showMarks(state, place.menu);
+    return state.menus[place.menu].entries[place.entry].number;
 }
 
 }  // namespace win32
@@ -129,6 +175,7 @@ void Win32WindowSystem::openWindow(const Rect& inner, const std::string& title) 
     if (state.window != nullptr) DestroyWindow(state.window);
     state.controls.clear();
     state.listItems.clear();
+    state.menus.clear();
     state.menuCommands.clear();
     state.menuKeys.clear();
     win32::rebuildAccelerators(state);
@@ -162,27 +209,42 @@ std::int32_t Win32WindowSystem::windowInnerHeight() {
     return (r.bottom - r.top) - win32::frameSize(win32::kMainStyle).cy;
 }
 
-void Win32WindowSystem::setMenu(const Menu& menu) {
+void Win32WindowSystem::setMenus(const std::vector<Menu>& menus) {
     win32::State& state = *state_;
     if (state.window == nullptr) return;
-    HMENU items = CreatePopupMenu();
-    for (const MenuEntry& entry : menu.entries) {
-        if (entry.number == -1) {
-            AppendMenuW(items, MF_SEPARATOR, 0, nullptr);
-            continue;
-        }
-        const auto command =
-            static_cast<WORD>(win32::kFirstMenuCommand + state.menuCommands.size());
-        state.menuCommands[command] = entry.number;
-        AppendMenuW(items, MF_STRING, command, win32::menuItemText(entry).c_str());
-        if (entry.key.character != 0) win32::addAccelerators(state.menuKeys, entry.key, command);
+    // The menus before go with their items (DeleteMenu destroys a drop-down menu) and keys.
+    while (GetMenuItemCount(state.menuBar) > 0) DeleteMenu(state.menuBar, 0, MF_BYPOSITION);
+    state.menuCommands.clear();
+    state.menuKeys.clear();
+    state.menus = menus;
+    settleRadioGroups(state.menus);
+    for (std::size_t m = 0; m < state.menus.size(); ++m) {
+        HMENU items = win32::menuItems(state, m);
+        // Alt with the title's first letter opens the menu (Alt+F for "file"); the mark shows
+        // only as an underline while Alt is held.
+        const std::wstring title =
+            L"&" + win32::menuItemText(MenuEntry{0, state.menus[m].title, {}});
+        AppendMenuW(state.menuBar, MF_POPUP, reinterpret_cast<UINT_PTR>(items), title.c_str());
+        win32::showMarks(state, m);
     }
-    // Alt with the title's first letter opens the menu (Alt+F for "file"); the mark shows only
-    // as an underline while Alt is held.
-    const std::wstring title = L"&" + win32::menuItemText(MenuEntry{0, menu.title, {}});
-    AppendMenuW(state.menuBar, MF_POPUP, reinterpret_cast<UINT_PTR>(items), title.c_str());
     DrawMenuBar(state.window);
     win32::rebuildAccelerators(state);
+}
+
+void Win32WindowSystem::setMenuItemChecked(std::int32_t number, bool checked) {
+    win32::State& state = *state_;
+    const std::optional<MenuItemPlace> place = findMenuItem(state.menus, number);
+    if (!place) return;
+    setMark(state.menus[place->menu], place->entry, checked);
+    win32::showMarks(state, place->menu);
+}
+
+bool Win32WindowSystem::menuItemChecked(std::int32_t number) {
+    const win32::State& state = *state_;
+    const std::optional<MenuItemPlace> place = findMenuItem(state.menus, number);
+    if (!place) return false;
+    const MenuEntry& entry = state.menus[place->menu].entries[place->entry];
+    return isCheckItem(entry) && entry.checked;
 }
 
 void Win32WindowSystem::setShortcuts(const std::vector<Shortcut>& shortcuts) {

@@ -29,7 +29,9 @@ class Win32WindowSystem : public WindowSystem {
     void openWindow(const Rect& inner, const std::string& title) override;
     std::int32_t windowInnerWidth() override;
     std::int32_t windowInnerHeight() override;
-    void setMenu(const Menu& menu) override;
+    void setMenus(const std::vector<Menu>& menus) override;
+    void setMenuItemChecked(std::int32_t number, bool checked) override;
+    bool menuItemChecked(std::int32_t number) override;
     void setShortcuts(const std::vector<Shortcut>& shortcuts) override;
 
     void createScrollArea(std::int32_t number, const Rect& frame, std::int32_t innerWidth,

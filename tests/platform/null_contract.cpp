@@ -14,6 +14,26 @@ class NullDriver final : public BackendDriver {
 
     Rect frameOf(std::int32_t number) override { return system_.control(number).frame; }
     bool windowShown() override { return system_.window().timesOpened > 0; }
+    std::vector<std::string> menuTitles() override {
+        std::vector<std::string> titles;
+        for (const Menu& menu : system_.window().menus) titles.push_back(menu.title);
+        return titles;
+    }
+    std::vector<std::string> menuMarks(std::size_t menu) override {
+        std::vector<std::string> marks;
+        for (const MenuEntry& entry : system_.window().menus.at(menu).entries) {
+            if (entry.number == -1) {
+                marks.emplace_back();
+            } else if (entry.radioGroup != 0) {
+                marks.emplace_back(entry.checked ? "(o)" : "( )");
+            } else if (entry.checkable) {
+                marks.emplace_back(entry.checked ? "[x]" : "[ ]");
+            } else {
+                marks.emplace_back();
+            }
+        }
+        return marks;
+    }
     std::vector<std::string> menuEntries(std::size_t menu) override {
         std::vector<std::string> texts;
         for (const MenuEntry& entry : system_.window().menus.at(menu).entries)

@@ -1,6 +1,11 @@
 // The rules every window backend keeps, whatever its toolkit. The program relies on each.
 #include "window_system_contract.h"
 
+#include <array>
+#include <functional>
+#include <string>
+#include <utility>
+
 #include "support/events.h"
 #include "support/window_controls.h"
 
@@ -10,9 +15,13 @@ namespace {
 
 using namespace testing_controls;
 
-// The second menu holds one entry that marks the end of the input given so far.
+// The second menu holds one entry that marks the end of the input given so far; the third is
+// the menu of check items and radio groups, the fourth a menu of one item.
 constexpr std::int32_t kEndOfInput = 99;
 constexpr std::size_t kMarkerMenu = 1;
+constexpr std::size_t kBrush = 2;
+constexpr std::size_t kHelp = 3;
+const Menu kMarker{"test", {{kEndOfInput, "end of input", {}}}};
 
 constexpr std::int32_t kInnerHeight = 1080 - 128;
 constexpr std::int32_t kScrollAreaHeight = kInnerHeight - 64;
@@ -29,11 +38,14 @@ Event canvasEvent(ControlEventType type, std::int32_t x, std::int32_t y, std::ui
                  .shift = shift};
 }
 
+Event menuEvent(std::int32_t number) { return Event{.kind = EventKind::Menu, .number = number}; }
+
 Event changed(std::int32_t list) {
     return Event{.kind = EventKind::Control, .number = list, .type = ControlEventType::Changed};
 }
 
 using Events = std::vector<Event>;
+using Strings = std::vector<std::string>;
 using enum ControlEventType;
 constexpr std::uint32_t kLeft = kLeftButtonHeld;
 constexpr std::uint32_t kRight = kRightButtonHeld;
@@ -47,8 +59,7 @@ void WindowSystemContract::SetUp() {
     WindowSystem& w = system();
     ASSERT_EQ(w.desktopHeight(), 1080);
     w.openWindow({0, 0, 660, w.desktopHeight() - 128}, "contract");
-    w.setMenu(kFileMenu);
-    w.setMenu(Menu{"test", {{kEndOfInput, "end of input", {}}}});
+    w.setMenus({kFileMenu, kMarker, kBrushMenu, kHelpMenu});
     height_ = w.windowInnerHeight();
     w.createScrollArea(kScrollArea, {0, 0, 661, height_ - 64}, 640, kCanvasHeight);
     w.createCanvas(kCanvas, {0, 0, 640, kCanvasHeight}, canvas_);
@@ -162,6 +173,139 @@ TEST_P(WindowSystemContract, TheMenuShowsItsEntriesAndChoosingOneSendsItsNumber)
         numbers.push_back(event.number);
     }
     EXPECT_EQ(numbers, (std::vector<std::int32_t>{0, 1, 3, 2, 4}));
+}
+
+TEST_P(WindowSystemContract, TheMenuBarHoldsTheMenusInOrderAndEachSendsItsNumbers) {
+    EXPECT_EQ(driver().menuTitles(), (Strings{"file", "test", "brush", "help"}));
+    EXPECT_EQ(driver().menuEntries(kBrush), (Strings{"outline", "grid", "-", "1", "2", "3", "-",
+                                                     "even levels", "even lightness"}));
+    EXPECT_EQ(driver().menuEntries(kHelp), Strings{"keys"});
+    EXPECT_EQ(driver().menuMarks(0), Strings(8, ""));
+    EXPECT_EQ(driver().menuMarks(kHelp), Strings{""});
+    driver().chooseMenuEntry(kHelp, 0);
+    driver().chooseMenuEntry(0, 1);
+    driver().chooseMenuEntry(kBrush, 4);
+    EXPECT_EQ(takeEvents(), (Events{menuEvent(kKeysItem), menuEvent(1), menuEvent(kSizeTwo)}));
+}
+
+TEST_P(WindowSystemContract, CheckItemsShowTheMarksTheMenusWereSetWith) {
+    EXPECT_EQ(driver().menuMarks(kBrush),
+              (Strings{"[x]", "[ ]", "", "( )", "(o)", "( )", "", "(o)", "( )"}));
+    const std::vector<std::pair<std::int32_t, bool>> marks = {
+        {kOutlineItem, true},    {kGridItem, false},  {kSizeOne, false},
+        {kSizeTwo, true},        {kSizeThree, false}, {kEvenLevels, true},
+        {kEvenLightness, false}, {0, false},  // "open" is no check item
+        {12345, false}};                      // nor is a number of no item
+    for (const auto& [number, checked] : marks)
+        EXPECT_EQ(system().menuItemChecked(number), checked) << number;
+}
+
+// The program reads the mark when the event comes: it has flipped by then.
+TEST_P(WindowSystemContract, ChoosingACheckItemFlipsItsMarkBeforeItsEventArrives) {
+    driver().chooseMenuEntry(kBrush, 0);
+    EXPECT_EQ(system().waitEvent(), menuEvent(kOutlineItem));
+    EXPECT_FALSE(system().menuItemChecked(kOutlineItem));
+    driver().typeChord({'G'});  // the item's key
+    EXPECT_EQ(system().waitEvent(), menuEvent(kGridItem));
+    EXPECT_TRUE(system().menuItemChecked(kGridItem));
+    EXPECT_EQ(driver().menuMarks(kBrush),
+              (Strings{"[ ]", "[x]", "", "( )", "(o)", "( )", "", "(o)", "( )"}));
+
+    driver().giveFocus(kModeSelector);
+    driver().chooseMenuEntry(kBrush, 0);
+    driver().typeChord({'G'});
+    EXPECT_EQ(takeEvents(), (Events{menuEvent(kOutlineItem), menuEvent(kGridItem)}));
+    EXPECT_EQ(driver().menuMarks(kBrush),
+              (Strings{"[x]", "[ ]", "", "( )", "(o)", "( )", "", "(o)", "( )"}));
+}
+
+TEST_P(WindowSystemContract, TheProgramSetsMarksWithoutAnEvent) {
+    system().setMenuItemChecked(kOutlineItem, false);
+    system().setMenuItemChecked(kGridItem, true);
+    system().setMenuItemChecked(0, true);      // "open" is no check item: it stays as it is
+    system().setMenuItemChecked(12345, true);  // no item has the number
+    EXPECT_EQ(driver().menuMarks(kBrush),
+              (Strings{"[ ]", "[x]", "", "( )", "(o)", "( )", "", "(o)", "( )"}));
+    EXPECT_EQ(driver().menuMarks(0), Strings(8, ""));
+    EXPECT_FALSE(system().menuItemChecked(0));
+    EXPECT_TRUE(system().menuItemChecked(kGridItem));
+    system().setMenuItemChecked(kGridItem, true);
+    system().setMenuItemChecked(kOutlineItem, true);
+    EXPECT_EQ(driver().menuMarks(kBrush),
+              (Strings{"[x]", "[x]", "", "( )", "(o)", "( )", "", "(o)", "( )"}));
+    EXPECT_EQ(takeEvents(), Events{});
+}
+
+// Whatever chooses or sets an item of the first group, exactly one of it is checked, and the
+// other group and the check items stay as they were.
+TEST_P(WindowSystemContract, ARadioGroupKeepsExactlyOneItemChecked) {
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        Strings sizes;  // the marks of "1", "2" and "3" after it
+        Events events;
+    };
+    const std::vector<Step> steps = {
+        {"choose 1",
+         [&] { driver().chooseMenuEntry(kBrush, 3); },
+         {"(o)", "( )", "( )"},
+         {menuEvent(kSizeOne)}},
+        {"choose 1 again",
+         [&] { driver().chooseMenuEntry(kBrush, 3); },
+         {"(o)", "( )", "( )"},
+         {menuEvent(kSizeOne)}},
+        {"the key of 3",
+         [&] { driver().typeChord({'3'}); },
+         {"( )", "( )", "(o)"},
+         {menuEvent(kSizeThree)}},
+        {"set 2", [&] { system().setMenuItemChecked(kSizeTwo, true); }, {"( )", "(o)", "( )"}, {}},
+        {"unset 2",
+         [&] { system().setMenuItemChecked(kSizeTwo, false); },
+         {"( )", "(o)", "( )"},
+         {}},
+        {"unset 1",
+         [&] { system().setMenuItemChecked(kSizeOne, false); },
+         {"( )", "(o)", "( )"},
+         {}},
+        {"choose 3",
+         [&] { driver().chooseMenuEntry(kBrush, 5); },
+         {"( )", "( )", "(o)"},
+         {menuEvent(kSizeThree)}},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_EQ(takeEvents(), step.events) << step.what;
+        const Strings marks = driver().menuMarks(kBrush);
+        EXPECT_EQ(Strings(marks.begin() + 3, marks.begin() + 6), step.sizes) << step.what;
+        EXPECT_EQ((Strings{marks[0], marks[1], marks[7], marks[8]}),
+                  (Strings{"[x]", "[ ]", "(o)", "( )"}))
+            << step.what;
+        const std::array<std::int32_t, 3> sizes = {kSizeOne, kSizeTwo, kSizeThree};
+        for (std::size_t i = 0; i < sizes.size(); ++i)
+            EXPECT_EQ(system().menuItemChecked(sizes[i]), step.sizes[i] == "(o)") << step.what;
+    }
+}
+
+// Setting the menus again replaces the menu bar: the items and keys before are gone, a radio
+// group is one menu's, and of a group given with several checked the last keeps the mark.
+TEST_P(WindowSystemContract, SettingTheMenusAgainReplacesTheMenuBar) {
+    system().setMenus(
+        {kFileMenu, kMarker,
+         Menu{"view", {{60, "a", {}, false, true, 1}, {61, "b", {}, false, true, 1}}},
+         Menu{"zoom", {{70, "c", {}, false, true, 1}, {71, "d", {}, false, false, 1}}}});
+    EXPECT_EQ(driver().menuTitles(), (Strings{"file", "test", "view", "zoom"}));
+    EXPECT_EQ(driver().menuEntries(0),
+              (Strings{"open", "save", "-", "export", "-", "quit", "-", "about"}));
+    EXPECT_EQ(driver().menuMarks(2), (Strings{"( )", "(o)"}));
+    EXPECT_EQ(driver().menuMarks(3), (Strings{"(o)", "( )"}));
+    EXPECT_FALSE(system().menuItemChecked(kOutlineItem));
+
+    driver().chooseMenuEntry(3, 1);
+    driver().typeChord({'G'});  // the key of an item that went
+    driver().typeChord({'S'});
+    EXPECT_EQ(takeEvents(), (Events{menuEvent(71), menuEvent(1)}));
+    EXPECT_EQ(driver().menuMarks(2), (Strings{"( )", "(o)"}));
+    EXPECT_EQ(driver().menuMarks(3), (Strings{"( )", "(o)"}));
 }
 
 TEST_P(WindowSystemContract, AnEntrysKeyChoosesItWhereverTheFocusIs) {

@@ -37,8 +37,14 @@ class BackendDriver {
     // the contents of the scroll area it lies in.
     virtual Rect frameOf(std::int32_t number) = 0;
     virtual bool windowShown() = 0;
+    // The titles of the menu bar's menus as shown, in order.
+    virtual std::vector<std::string> menuTitles() = 0;
     // The entries of a menu as shown, without their keys; "-" for a separator.
     virtual std::vector<std::string> menuEntries(std::size_t menu) = 0;
+    // The marks of a menu's entries as shown: "[x]" and "[ ]" for a check item with and
+    // without its mark, "(o)" and "( )" for a radio item, "" for an item with no mark and for a
+    // separator.
+    virtual std::vector<std::string> menuMarks(std::size_t menu) = 0;
     virtual std::string labelText(std::int32_t number) = 0;
     // The colour on the screen at (x, y) of a canvas or an image display, in the control's own
     // coordinates; none where the screen shows nothing of it.

@@ -1,6 +1,7 @@
 // The Qt backend keeps every rule of the window contract, on the offscreen platform. Input goes
 // through Qt's own routing: mouse and keys as the window system would hand them to the window.
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -85,6 +86,29 @@ class QtDriver final : public BackendDriver {
         return {r.x(), r.y(), r.width(), r.height()};
     }
     bool windowShown() override { return mainWindowOf(system_)->isVisible(); }
+    std::vector<std::string> menuTitles() override {
+        std::vector<std::string> titles;
+        for (const QAction* title : mainWindowOf(system_)->menuBar()->actions())
+            titles.push_back(title->text().toStdString());
+        return titles;
+    }
+    // A radio item is a checkable item of an exclusive group.
+    std::vector<std::string> menuMarks(std::size_t menu) override {
+        std::vector<std::string> marks;
+        const QMenu* shown = mainWindowOf(system_)->menuBar()->actions().at(menu)->menu();
+        for (const QAction* action : shown->actions()) {
+            const QActionGroup* group = action->actionGroup();
+            if (action->isSeparator() || !action->isCheckable()) {
+                marks.emplace_back();
+            } else if (group != nullptr &&
+                       group->exclusionPolicy() == QActionGroup::ExclusionPolicy::Exclusive) {
+                marks.emplace_back(action->isChecked() ? "(o)" : "( )");
+            } else {
+                marks.emplace_back(action->isChecked() ? "[x]" : "[ ]");
+            }
+        }
+        return marks;
+    }
     std::vector<std::string> menuEntries(std::size_t menu) override {
         std::vector<std::string> texts;
         const QMenu* shown = mainWindowOf(system_)->menuBar()->actions().at(menu)->menu();

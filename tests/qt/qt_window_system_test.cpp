@@ -22,7 +22,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <array>
 #include <functional>
+#include <utility>
 
 #include "qt_application.h"
 #include "qt_window_parts.h"
@@ -85,7 +87,7 @@ class QtWindowSystemTest : public ::testing::Test {
     // The main window as the Windows build lays it out.
     void SetUp() override {
         system_.openWindow(Rect{0, 0, 660, system_.desktopHeight() - 128}, "test window");
-        system_.setMenu(kFileMenu);
+        system_.setMenus({kFileMenu, kBrushMenu, kHelpMenu});
         height_ = system_.windowInnerHeight();
         system_.createScrollArea(kScrollArea, Rect{0, 0, 661, height_ - 64}, 640, 16000);
         system_.createCanvas(kCanvas, Rect{0, 0, 640, 16000}, canvas_);
@@ -301,15 +303,50 @@ TEST_F(QtWindowSystemTest, StatusLabelLooksLikeALabelAndRepaintsOnlyOnChange) {
     status->removeEventFilter(&recorder);
 }
 
-// Alt+F opens the "file" menu; its title still reads "file".
-TEST_F(QtWindowSystemTest, AltAndTheFirstLetterOpenTheMenu) {
+// Alt with a menu's first letter opens that menu (Alt+F "file", Alt+B "brush", Alt+H "help");
+// the titles still read as they are.
+TEST_F(QtWindowSystemTest, AltAndTheFirstLetterOpenEachMenu) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(mainWindowOf(system_)));
     QMenuBar* bar = mainWindowOf(system_)->menuBar();
-    QTest::keyClick(mainWindowOf(system_), Qt::Key_F, Qt::AltModifier);
-    EXPECT_TRUE(waitUntil(
-        [&] { return QApplication::activePopupWidget() == bar->actions().front()->menu(); }));
-    EXPECT_EQ(bar->actions().front()->text(), "file");
-    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    ASSERT_EQ(bar->actions().size(), 3);
+    const std::array<std::pair<Qt::Key, QString>, 3> menus = {
+        {{Qt::Key_F, "file"}, {Qt::Key_B, "brush"}, {Qt::Key_H, "help"}}};
+    for (std::size_t i = 0; i < menus.size(); ++i) {
+        const auto& [key, title] = menus[i];
+        QMenu* menu = bar->actions().at(static_cast<qsizetype>(i))->menu();
+        QTest::keyClick(mainWindowOf(system_), key, Qt::AltModifier);
+        EXPECT_TRUE(waitUntil([&] { return QApplication::activePopupWidget() == menu; }))
+            << title.toStdString();
+        EXPECT_EQ(bar->actions().at(static_cast<qsizetype>(i))->text(), title);
+        if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+        EXPECT_TRUE(waitUntil([] { return QApplication::activePopupWidget() == nullptr; }));
+    }
+}
+
+// Through the keyboard: Alt+B opens "brush", the arrows walk its items (over the separators)
+// and Return chooses one; the mark has changed when its event arrives.
+TEST_F(QtWindowSystemTest, TheKeyboardThroughTheMenuChoosesCheckAndRadioItems) {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mainWindowOf(system_)));
+    QMenu* brush = mainWindowOf(system_)->menuBar()->actions().at(1)->menu();
+    struct Case {
+        int downs;  // presses of the down arrow from the menu as it opens
+        std::int32_t number;
+        bool checkedAfter;
+    };
+    for (const Case& c :
+         {Case{1, kOutlineItem, false}, Case{3, kSizeOne, true}, Case{1, kOutlineItem, true}}) {
+        QTest::keyClick(mainWindowOf(system_), Qt::Key_B, Qt::AltModifier);
+        ASSERT_TRUE(waitUntil([&] { return QApplication::activePopupWidget() == brush; }));
+        for (int i = 0; i < c.downs; ++i) QTest::keyClick(brush, Qt::Key_Down);
+        QTest::keyClick(brush, Qt::Key_Return);
+        // The pointer may come back onto the canvas as the menu closes.
+        Event event = system_.waitEvent();
+        while (event.kind == EventKind::Control) event = system_.waitEvent();
+        EXPECT_EQ(event, (Event{.kind = EventKind::Menu, .number = c.number}));
+        EXPECT_EQ(system_.menuItemChecked(c.number), c.checkedAfter) << c.number;
+        EXPECT_TRUE(waitUntil([] { return QApplication::activePopupWidget() == nullptr; }));
+    }
+    EXPECT_FALSE(system_.menuItemChecked(kSizeTwo));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The control numbers and the menu the backend tests build their window with, the same as the
+// The control numbers and the menus the backend tests build their window with, the same as the
 // program's, so that every suite speaks of the one layout.
 #pragma once
 
@@ -24,5 +24,28 @@ inline const Menu kFileMenu{"file",
                              {2, "quit", {'Q'}},
                              {-1, "", {}},
                              {4, "about", {}}}};
+
+// A menu of check items and two radio groups: "outline" starts checked, "grid" not; "2" and
+// "even levels" are the checked items of their groups.
+inline constexpr std::int32_t kOutlineItem = 20;
+inline constexpr std::int32_t kGridItem = 21;
+inline constexpr std::int32_t kSizeOne = 30;
+inline constexpr std::int32_t kSizeTwo = 31;
+inline constexpr std::int32_t kSizeThree = 32;
+inline constexpr std::int32_t kEvenLevels = 40;
+inline constexpr std::int32_t kEvenLightness = 41;
+inline const Menu kBrushMenu{"brush",
+                             {{kOutlineItem, "outline", {}, true, true},
+                              {kGridItem, "grid", {'G'}, true, false},
+                              {-1, "", {}},
+                              {kSizeOne, "1", {}, false, false, 1},
+                              {kSizeTwo, "2", {}, false, true, 1},
+                              {kSizeThree, "3", {'3'}, false, false, 1},
+                              {-1, "", {}},
+                              {kEvenLevels, "even levels", {}, false, true, 2},
+                              {kEvenLightness, "even lightness", {}, false, false, 2}}};
+
+inline constexpr std::int32_t kKeysItem = 50;
+inline const Menu kHelpMenu{"help", {{kKeysItem, "keys", {}}}};
 
 }  // namespace telvar::testing_controls

@@ -113,6 +113,47 @@ class Win32Driver final : public BackendDriver {
         return {r.left, r.top, r.right - r.left, r.bottom - r.top};
     }
     bool windowShown() override { return IsWindowVisible(mainWindowOf(system_)) != FALSE; }
+    std::vector<std::string> menuTitles() override {
+        HMENU bar = GetMenu(mainWindowOf(system_));
+        std::vector<std::string> titles;
+        for (int i = 0; i < GetMenuItemCount(bar); ++i) {
+            wchar_t text[128] = {};
+            GetMenuStringW(bar, i, text, 128, MF_BYPOSITION);
+            std::wstring shown = text;
+            if (shown.starts_with(L'&')) shown.erase(0, 1);  // marks the letter for Alt
+            titles.push_back(utf8FromWide(shown));
+        }
+        return titles;
+    }
+    // The mark and its shape (a dot for a radio item) as the menu shows them. A check item
+    // without its mark looks like any other item: the backend's record says which it is.
+    std::vector<std::string> menuMarks(std::size_t menu) override {
+        HMENU items = GetSubMenu(GetMenu(mainWindowOf(system_)), static_cast<int>(menu));
+        const win32::State& state = win32::State::of(system_);
+        std::vector<std::string> marks;
+        for (int i = 0; i < GetMenuItemCount(items); ++i) {
+            MENUITEMINFOW item{};
+            item.cbSize = sizeof item;
+            item.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID;
+            GetMenuItemInfoW(items, static_cast<UINT>(i), TRUE, &item);
+            const bool checked = (item.fState & MFS_CHECKED) != 0;
+            const auto recorded = state.menuCommands.find(static_cast<WORD>(item.wID));
+            const bool checkItem =
+                (item.fType & MFT_SEPARATOR) == 0 && recorded != state.menuCommands.end() &&
+                isCheckItem(
+                    state.menus.at(recorded->second.menu).entries.at(recorded->second.entry));
+            if ((item.fType & MFT_SEPARATOR) != 0) {
+                marks.emplace_back();
+            } else if ((item.fType & MFT_RADIOCHECK) != 0) {
+                marks.emplace_back(checked ? "(o)" : "( )");
+            } else if (checked) {
+                marks.emplace_back("[x]");
+            } else {
+                marks.emplace_back(checkItem ? "[ ]" : "");
+            }
+        }
+        return marks;
+    }
     std::vector<std::string> menuEntries(std::size_t menu) override {
         HMENU items = GetSubMenu(GetMenu(mainWindowOf(system_)), static_cast<int>(menu));
         std::vector<std::string> texts;

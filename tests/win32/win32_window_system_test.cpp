@@ -94,15 +94,16 @@ class Win32WindowSystemTest : public ::testing::Test {
         SetCursorPos(1900, 1070);
         testing_win32::setUpForTests(system_, 1080, true);
         system_.openWindow(Rect{0, 0, 660, system_.desktopHeight() - 128}, "test window");
-        system_.setMenu(Menu{"file",
-                             {{0, "open", {'O', false}},
-                              {1, "save", {'S', false}},
-                              {-1, "", {}},
-                              {3, "export", {'E', false}},
-                              {-1, "", {}},
-                              {2, "quit", {'Q', false}},
-                              {-1, "", {}},
-                              {4, "about", {}}}});
+        system_.setMenus({Menu{"file",
+                               {{0, "open", {'O', false}},
+                                {1, "save", {'S', false}},
+                                {-1, "", {}},
+                                {3, "export", {'E', false}},
+                                {-1, "", {}},
+                                {2, "quit", {'Q', false}},
+                                {-1, "", {}},
+                                {4, "about", {}}}},
+                          kBrushMenu, kHelpMenu});
         height_ = system_.windowInnerHeight();
         system_.createScrollArea(kScrollArea, Rect{0, 0, 661, height_ - 64}, 640, 16000);
         system_.createCanvas(kCanvas, Rect{0, 0, 640, 16000}, canvas_);
@@ -176,13 +177,18 @@ TEST_F(Win32WindowSystemTest, FrameMenuBarAndScrollAreaAsWin32ShowsThem) {
     EXPECT_EQ(static_cast<int>(info.nPage), view.bottom);
 }
 
-// Each item shows its key after a tab; the title's first letter is marked for Alt.
+// Each item shows its key after a tab; each title's first letter is marked for Alt.
 TEST_F(Win32WindowSystemTest, MenuTextsShowTheKeysAfterATab) {
     HMENU bar = GetMenu(mainWindowOf(system_));
-    ASSERT_EQ(GetMenuItemCount(bar), 1);
+    ASSERT_EQ(GetMenuItemCount(bar), 3);
     wchar_t text[64] = {};
-    GetMenuStringW(bar, 0, text, 64, MF_BYPOSITION);
-    EXPECT_EQ(std::wstring(text), L"&file");  // shows "file"; Alt+F opens it
+    std::vector<std::wstring> titles;
+    for (int i = 0; i < GetMenuItemCount(bar); ++i) {
+        GetMenuStringW(bar, i, text, 64, MF_BYPOSITION);
+        titles.push_back(text);
+    }
+    // Shows "file", "brush" and "help"; Alt+F, Alt+B and Alt+H open them.
+    EXPECT_EQ(titles, (std::vector<std::wstring>{L"&file", L"&brush", L"&help"}));
     HMENU file = GetSubMenu(bar, 0);
     std::vector<std::wstring> items;
     for (int i = 0; i < GetMenuItemCount(file); ++i) {
