@@ -39,7 +39,7 @@ constexpr const char* kUsage =
     "  --author A    its author: at most 20\n"
     "  --group G     its group: at most 20\n"
     "  --terminal    write UTF-8 text for terminals and less -R instead: a line per row, colour\n"
-    "                codes any terminal shows, shades as U+2591 to U+2593\n"
+    "                codes any terminal shows, characters as Unicode (shades U+2591 to U+2593)\n"
     "  --trim        leave out the rows after the last one that shows anything\n"
     "  --            ends the options: the names after it may start with -\n"
     "\n"

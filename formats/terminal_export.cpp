@@ -6,6 +6,7 @@
 #include <string>
 
 #include "model/palette.h"
+#include "render/cp437_font.h"
 
 namespace telvar {
 namespace {
@@ -44,24 +45,59 @@ std::array<std::array<Sequence, kColourCount>, kColourCount> colourSequences() {
     return sequences;
 }
 
-// Blank is a space; the shades are U+2591-U+2593 in UTF-8.
-const std::array<Piece<4>, 4> kShadeTexts{pieceOf<4>(" "), pieceOf<4>("\u2591"),
-                                          pieceOf<4>("\u2592"), pieceOf<4>("\u2593")};
+using Character = Piece<4>;
+
+// A character in UTF-8.
+Character utf8Of(char32_t c) {
+    Character piece;
+    auto put = [&piece](std::uint32_t byte) {
+        piece.bytes[piece.size++] = static_cast<std::uint8_t>(byte);
+    };
+    const auto code = static_cast<std::uint32_t>(c);
+    if (code < 0x80) {
+        put(code);
+    } else if (code < 0x800) {
+        put(0xC0 | code >> 6);
+        put(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        put(0xE0 | code >> 12);
+        put(0x80 | (code >> 6 & 0x3F));
+        put(0x80 | (code & 0x3F));
+    } else {
+        put(0xF0 | code >> 18);
+        put(0x80 | (code >> 12 & 0x3F));
+        put(0x80 | (code >> 6 & 0x3F));
+        put(0x80 | (code & 0x3F));
+    }
+    return piece;
+}
+
+// Each code-page-437 byte's Unicode character in UTF-8: blank (0x00) is a space, the shades are
+// U+2591-U+2593, a kept character is its own.
+std::array<Character, 256> characterTexts() {
+    std::array<Character, 256> texts{};
+    for (std::size_t byte = 0; byte < texts.size(); ++byte)
+        texts[byte] = utf8Of(kCp437Unicode[byte]);
+    return texts;
+}
+
 const Piece<8> kRowEnd = pieceOf<8>("\x1B[0m\n");
 
-constexpr std::size_t kLongestCell = 10 + 3;  // ESC[107;97m and a shade
+constexpr std::size_t kLongestCell = 10 + 3;  // ESC[107;97m and a character of at most 3 bytes
 
 }  // namespace
 
 int usedRows(const CellGrid& grid) {
     // By the look, as the exports write it: a row left out would have shown blank black cells.
+    // A kept character is shown whatever its colours.
     int rows = 1;
     CellLook look;
     for (int row = 0; row < kShownRows; ++row) {
         const Cell* cells = &grid.cells[static_cast<std::size_t>(row) * kGridColumns];
+        const std::uint8_t* kept = &grid.kept[CellGrid::keptIndex({0, row})];
         for (int column = 0; column < kShownColumns; ++column) {
             look = cellLook(cells[column], look);
-            if (look != CellLook{}) rows = row + 1;
+            if (look != CellLook{} || kept[column] != 0) rows = row + 1;
         }
     }
     return rows;
@@ -77,6 +113,9 @@ void encodeTerminalTextInto(const CellGrid& grid, int rows, std::vector<std::uin
     rows = std::clamp(rows, 0, kShownRows);
     const AnsiPalette ansiPalette = buildAnsiPalette(buildPalette());
     static const auto sequences = colourSequences();
+    static const auto characters = characterTexts();
+    const std::array<std::uint8_t, 4> shadeBytes{shadeCharacter(0), shadeCharacter(1),
+                                                 shadeCharacter(2), shadeCharacter(3)};
     text.resize(static_cast<std::size_t>(rows) * (kShownColumns * kLongestCell + kRowEnd.size) +
                 sizeof(Sequence::bytes));
     std::uint8_t* out = text.data();
@@ -87,6 +126,7 @@ void encodeTerminalTextInto(const CellGrid& grid, int rows, std::vector<std::uin
     CellLook look;
     for (int row = 0; row < rows; ++row) {
         const Cell* cells = &grid.cells[static_cast<std::size_t>(row) * kGridColumns];
+        const std::uint8_t* kept = &grid.kept[CellGrid::keptIndex({0, row})];
         int background = -1;
         int foreground = -1;
         for (int column = 0; column < kShownColumns; ++column) {
@@ -99,7 +139,9 @@ void encodeTerminalTextInto(const CellGrid& grid, int rows, std::vector<std::uin
                 foreground = cellForeground;
                 put(sequences[background][foreground]);
             }
-            put(kShadeTexts[static_cast<std::size_t>(look.shade)]);
+            const std::uint8_t character =
+                kept[column] != 0 ? kept[column] : shadeBytes[static_cast<std::size_t>(look.shade)];
+            put(characters[character]);
         }
         put(kRowEnd);
     }

@@ -10,12 +10,14 @@
 namespace telvar {
 
 // The rows up to and including the last one that holds a cell other than the never-painted one
-// (blank, black on black, as the exports write it): at least 1, at most 1000. Trimmed exports
-// write these; the rows after them would have been blank black rows.
+// (blank, black on black, as the exports write it) or a kept character (in any colours): at
+// least 1, at most 1000. Trimmed exports write these; the rows after them would have been blank
+// black rows.
 int usedRows(const CellGrid& grid);
 
-// The first `rows` rows of 80 cells, each cell a space or a shade (U+2591, U+2592, U+2593) in
-// the colours the exact export gives it. Before a cell stands ESC [ background ; foreground m
+// The first `rows` rows of 80 cells, each cell a space, a shade (U+2591, U+2592, U+2593) or the
+// Unicode character of the code-page-437 character it keeps (kCp437Unicode), in the colours the
+// exact export gives it. Before a cell stands ESC [ background ; foreground m
 // (40-47 and 30-37 dark, 100-107 and 90-97 bright) when its colours differ from the cell
 // before it in the row; each row ends with ESC [ 0 m and a line feed.
 std::vector<std::uint8_t> encodeTerminalText(const CellGrid& grid, int rows = kShownRows);

@@ -1,5 +1,6 @@
 // The export for terminals, read back through a real terminal emulator (libvterm): every cell's
-// character and colours must be those the exact export gives the cell.
+// character and colours must be those the exact export gives the cell, a kept character's
+// Unicode character where the cell keeps one.
 #include <gtest/gtest.h>
 #include <vterm.h>
 
@@ -10,6 +11,7 @@
 
 #include "formats/ansi_export.h"
 #include "formats/terminal_export.h"
+#include "render/cp437_font.h"
 
 namespace telvar {
 namespace {
@@ -29,16 +31,30 @@ std::ostream& operator<<(std::ostream& out, const Shown& shown) {
                << " on " << shown.background << " in " << shown.foreground;
 }
 
-// The cell as the exact export writes it: ESC [ 0 ; P2 ; P3 ; 4 b ; 3 f m and the character.
-Shown exportedCell(const Bytes& exported, int column, int row) {
+// The cell as the exact export writes it: ESC [ 0 ; P2 ; P3 ; 4 b ; 3 f m and the character,
+// which the terminal shows as its Unicode character; a kept character in place of the shade.
+Shown exportedCell(const CellGrid& grid, const Bytes& exported, int column, int row) {
     const std::uint8_t* record =
         &exported[static_cast<std::size_t>(row * kShownColumns + column) * kAnsiRecordSize];
     const bool brightBackground = record[4] != ' ';  // "0" "5" or "5" "1"
     const bool brightForeground = record[6] == '1';
-    static constexpr char32_t kCharacters[] = {U' ', U'\u2591', U'\u2592', U'\u2593'};
-    const int shade = record[14] == 0 ? 0 : record[14] - 0xB0 + 1;
-    return {kCharacters[shade], (record[9] - '0') + (brightBackground ? 8 : 0),
+    const std::uint8_t kept = grid.keptAt({column, row});
+    return {kCp437Unicode[kept != 0 ? kept : record[14]],
+            (record[9] - '0') + (brightBackground ? 8 : 0),
             (record[12] - '0') + (brightForeground ? 8 : 0)};
+}
+
+// Kept characters of every kind in about a quarter of the rows, a cell in three of those kept.
+void keepSome(CellGrid& grid, std::mt19937& random) {
+    for (int row = 0; row < kShownRows; ++row) {
+        if (random() % 4 != 0) continue;
+        for (int column = 0; column < kShownColumns; ++column) {
+            const auto character = static_cast<std::uint8_t>(random());
+            if (random() % 3 == 0 && needsKeeping(character)) {
+                grid.kept[CellGrid::keptIndex({column, row})] = character;
+            }
+        }
+    }
 }
 
 // A terminal of 80 columns and one row more than the text has lines, so that nothing scrolls.
@@ -96,7 +112,7 @@ void expectTerminalShowsTheExport(const CellGrid& grid, int rows, const std::str
     for (int row = 0; row < rows; ++row) {
         Shown before{0, -1, -1};
         for (int column = 0; column < kShownColumns; ++column) {
-            const Shown expected = exportedCell(exported, column, row);
+            const Shown expected = exportedCell(grid, exported, column, row);
             bool plain = false;
             const Shown shown = terminal.cell(column, row, plain);
             if ((shown != expected || !plain) && ++mismatches <= 5) {
@@ -135,6 +151,8 @@ TEST(TerminalExport, ATerminalShowsEveryCellAsTheExportWritesIt) {
         cell = makeCell(static_cast<ShadeLevel>(random() % kLevelCount), ramp);
     }
     expectTerminalShowsTheExport(*painted, kShownRows, "painted grid");
+    keepSome(*painted, random);
+    expectTerminalShowsTheExport(*painted, kShownRows, "painted grid, kept characters");
 
     // Damaged: any level, colours outside the palette (bright white, as the export writes them).
     const ShadeLevel levels[] = {0, 3, 4, 11, 12, 15, 16, 99, -1, -6, INT_MIN, INT_MAX};
@@ -146,7 +164,8 @@ TEST(TerminalExport, ATerminalShowsEveryCellAsTheExportWritesIt) {
         }
     }
     damaged->at({0, 0}).level = -1;  // before any pair: black on black
-    expectTerminalShowsTheExport(*damaged, kShownRows, "damaged grid");
+    keepSome(*damaged, random);
+    expectTerminalShowsTheExport(*damaged, kShownRows, "damaged grid, kept characters");
 
     // Every pair of colours, each in every shade.
     auto pairs = makeCellGrid();
@@ -155,6 +174,18 @@ TEST(TerminalExport, ATerminalShowsEveryCellAsTheExportWritesIt) {
             makeCell(i % 4, {palette[(i / 4) % 16], palette[i / 64], 0, 0});
     }
     expectTerminalShowsTheExport(*pairs, 13, "every pair, 13 rows");
+
+    // Every character a cell can keep, in row 0 (and on into row 1), in dark grey on blue.
+    auto everyCharacter = makeCellGrid();
+    int at = 0;
+    for (int byte = 0; byte < 256; ++byte) {
+        if (!needsKeeping(static_cast<std::uint8_t>(byte))) continue;
+        const CellPosition position{at % kShownColumns, at / kShownColumns};
+        everyCharacter->at(position) = makeCell(0, {palette[1], palette[8], 0, 0});
+        everyCharacter->kept[CellGrid::keptIndex(position)] = static_cast<std::uint8_t>(byte);
+        ++at;
+    }
+    expectTerminalShowsTheExport(*everyCharacter, 4, "every kept character, 4 rows");
 }
 
 TEST(TerminalExport, SequencesAreFullAndRowsEndInAResetAndALineFeed) {
@@ -171,12 +202,31 @@ TEST(TerminalExport, SequencesAreFullAndRowsEndInAResetAndALineFeed) {
     EXPECT_EQ(std::string(text.begin(), text.end()), expected);
 }
 
+TEST(TerminalExport, KeptCharactersAreWrittenAsTheirUnicodeCharactersInTheirLook) {
+    auto grid = makeCellGrid();
+    const Ramp ramp{0x0000AB, 0x57FFFF, 0, 0};  // yellow on red
+    const std::pair<CellPosition, std::uint8_t> kept[] = {
+        {{0, 0}, 0xDF}, {{1, 0}, 0xC9}, {{2, 0}, 'A'}, {{3, 0}, 0xDC}, {{4, 0}, 0x01}};
+    for (const auto& [at, character] : kept) {
+        grid->at(at) = makeCell(1, ramp);
+        grid->kept[CellGrid::keptIndex(at)] = character;
+    }
+    grid->at({3, 0}).level = -5;                     // damaged: the colours of the cell before
+    grid->kept[CellGrid::keptIndex({0, 1})] = 0x7F;  // on black
+    const Bytes text = encodeTerminalText(*grid, 2);
+    const std::string expected = "\x1B[41;93m\u2580\u2554A\u2584\u263A\x1B[40;30m" +
+                                 std::string(75, ' ') + "\x1B[0m\n\x1B[40;30m\u2302" +
+                                 std::string(79, ' ') + "\x1B[0m\n";
+    EXPECT_EQ(std::string(text.begin(), text.end()), expected);
+}
+
 TEST(TerminalExport, UsedRowsEndAtTheLastRowThatShowsSomething) {
     struct Case {
         const char* what;
         CellPosition at;
         Cell cell;
         int rows;
+        std::uint8_t kept = 0;
     };
     const Case cases[] = {
         {"a new grid", {0, 0}, Cell{}, 1},
@@ -188,10 +238,14 @@ TEST(TerminalExport, UsedRowsEndAtTheLastRowThatShowsSomething) {
         {"the last row", {0, 999}, Cell{0, 0, 0xFFFFFF, 0, 0}, 1000},
         {"the stored column 80", {80, 500}, Cell{11, -1, -1, -1, -1}, 1},
         {"the stored row 1000", {7, 1000}, Cell{11, -1, -1, -1, -1}, 1},
+        {"a kept character on black in row 43", {3, 42}, Cell{}, 43, 0xDF},
+        {"a kept character on a damaged level", {79, 998}, Cell{16, 1, 2, 3, 4}, 999, 'A'},
+        {"a kept character in the last row", {0, 999}, Cell{}, 1000, 0xC9},
     };
     for (const Case& c : cases) {
         auto grid = makeCellGrid();
         grid->at(c.at) = c.cell;
+        if (c.kept != 0) grid->kept[CellGrid::keptIndex(c.at)] = c.kept;
         EXPECT_EQ(usedRows(*grid), c.rows) << c.what;
     }
     // A damaged level repeats the colours before it, which may show.
