@@ -34,6 +34,8 @@ inline constexpr std::int32_t kMenuSave = 1;
 inline constexpr std::int32_t kMenuQuit = 2;
 inline constexpr std::int32_t kMenuExport = 3;
 inline constexpr std::int32_t kMenuAbout = 4;
+// Of the "brush" menu.
+inline constexpr std::int32_t kMenuPaintOverKept = 5;
 
 // Numbers of the keys that are not menu items.
 inline constexpr std::int32_t kShortcutUndo = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "app/brush_menu.h"
 #include "app/canvas_events.h"
 #include "app/canvas_tools.h"
 #include "app/canvas_zoom.h"
@@ -83,7 +84,9 @@ bool handleEvent(AppState& state, WindowSystem& windows, const Event& event) {
             return true;
         case EventKind::Menu:
             takeBackLine(state);  // a command that reads or replaces the grid sees it as it is
-            handleMenuEvent(state, windows, event.number);
+            if (!handleBrushMenuEvent(state, windows, event.number)) {
+                handleMenuEvent(state, windows, event.number);
+            }
             break;
         case EventKind::Control:
             handleControlEvent(state, windows, event);

@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/brush_menu.h"
 #include "app/canvas_zoom.h"
 #include "app/painting.h"
 #include "render/glyphs.h"
@@ -44,7 +45,7 @@ void startUp(AppState& state, WindowSystem& windows) {
     windows.openWindow(
         {0, 0, constants.innerWidth, windows.desktopHeight() - constants.desktopMargin},
         windowTitle(constants));
-    windows.setMenus({fileMenu()});
+    windows.setMenus({fileMenu(), brushMenu()});
     std::vector<Shortcut> shortcuts = canvasShortcuts();
     const std::vector<Shortcut> zoomKeys = zoomShortcuts();
     shortcuts.insert(shortcuts.end(), zoomKeys.begin(), zoomKeys.end());

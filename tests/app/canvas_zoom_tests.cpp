@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "app/brush_menu.h"
 #include "app/canvas_tools.h"
 #include "app/canvas_zoom.h"
 #include "app_fixture.h"
@@ -67,8 +68,9 @@ TEST_F(CanvasZoom, KeysAndTheWheelStepTheZoomFromOneToFour) {
         EXPECT_EQ(windows.control(kScrollArea).zoom, zoom) << keys;
     }
     // The menu stays as it is: the keys are shortcuts of their own.
-    EXPECT_EQ(windows.window().menus.size(), 1u);
+    ASSERT_EQ(windows.window().menus.size(), 2u);
     EXPECT_EQ(windows.window().menus[0].entries.size(), fileMenu().entries.size());
+    EXPECT_EQ(windows.window().menus[1].entries.size(), brushMenu().entries.size());
 }
 
 // A step beyond 1x or 4x changes nothing, not even the scrolling.

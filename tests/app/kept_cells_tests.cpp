@@ -87,7 +87,9 @@ TEST_F(KeptCells, StrokesAndLinesGoAroundThem) {
 // level beneath it, and a line paints it like any cell; undo brings the characters back exactly,
 // pixels included.
 TEST_F(KeptCells, PaintingOverThemMakesThemOrdinaryUntilUndone) {
-    state.paintOverKept = true;
+    windows.chooseMenuEntry(kMenuPaintOverKept);
+    handlePending();
+    ASSERT_TRUE(state.paintOverKept);
     dragAlongRow();
     EXPECT_EQ(state.grid->keptAt({2, 0}), 0);
     EXPECT_EQ(cell(2, 0), makeCell(3, state.tileCache.ramp));  // from the half block's level 2
@@ -111,6 +113,13 @@ TEST_F(KeptCells, PaintingOverThemMakesThemOrdinaryUntilUndone) {
     EXPECT_EQ(keptCellCount(*state.grid), 0);
     send(shortcutEvent(kShortcutUndo));
     EXPECT_TRUE(sameCells(*state.grid, *imported));
+
+    // Chosen again, the item is off: strokes go around the characters once more.
+    windows.chooseMenuEntry(kMenuPaintOverKept);
+    handlePending();
+    EXPECT_FALSE(state.paintOverKept);
+    dragAlongRow();
+    EXPECT_EQ(state.grid->keptAt({2, 0}), 0xDC);
 }
 
 // The middle-button pick takes a kept cell's colours like any cell's: the background and the

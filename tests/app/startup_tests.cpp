@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(Builds, StartUpLayout, ::testing::ValuesIn(kLayouts),
 using StartUp = AppFixture;
 
 TEST_F(StartUp, BuildsTheFileMenuInOrder) {
-    ASSERT_EQ(windows.window().menus.size(), 1u);
+    ASSERT_EQ(windows.window().menus.size(), 2u);
     const Menu& menu = windows.window().menus[0];
     ASSERT_EQ(menu.title, "file");
     std::vector<std::pair<std::int32_t, std::string>> entries;
@@ -134,6 +134,19 @@ TEST_F(StartUp, BuildsTheFileMenuInOrder) {
                                                                           {2, "quit"},
                                                                           {-1, ""},
                                                                           {4, "about"}}));
+}
+
+// "brush" follows "file", with "paint over kept characters" as a check item, off at start.
+TEST_F(StartUp, BuildsTheBrushMenuAfterTheFileMenu) {
+    ASSERT_EQ(windows.window().menus.size(), 2u);
+    const Menu& menu = windows.window().menus[1];
+    EXPECT_EQ(menu.title, "brush");
+    ASSERT_EQ(menu.entries.size(), 1u);
+    EXPECT_EQ(menu.entries[0].number, kMenuPaintOverKept);
+    EXPECT_EQ(menu.entries[0].text, "paint over kept characters");
+    EXPECT_TRUE(menu.entries[0].checkable);
+    EXPECT_FALSE(windows.menuItemChecked(kMenuPaintOverKept));
+    EXPECT_FALSE(state.paintOverKept);
 }
 
 // The canvas starts black without a redraw, and the preview and tiles show the default ramp.
