@@ -381,27 +381,43 @@ class ArtReader {
         return at;
     }
 
-    // Up to count records into the row from column on; returns how many were records.
+    // Up to count records into the row from column on; returns how many were records. Rows that
+    // keep no character are nearly all of an export: they take the first loop, which has nothing
+    // to keep, until a character the grid cannot express starts keeping.
     std::int64_t readRowRecords(const std::uint8_t* at, std::size_t row, std::int64_t column,
                                 std::int64_t count) {
         Cell* const cells = &grid_.cells[row * kGridColumns + static_cast<std::size_t>(column)];
-        bool keepsCharacters = rowKeeps_[row];
-        for (std::int64_t i = 0; i < count; ++i, at += kAnsiRecordSize) {
+        const RecordColourTable& recordColours = recordColours_;
+        // The record's cell; its setting is a valid one.
+        auto writeRecord = [&](Cell& cell, const std::uint8_t* record, int setting,
+                               const CharacterReading& reading) {
+            const RecordColours& colours =
+                recordColours[static_cast<std::size_t>(setting)]
+                             [static_cast<std::size_t>((record[9] & 7) * 8 + (record[12] & 7))];
+            cell.level = reading.level;
+            std::memcpy(&cell.c1, colours.data(), sizeof colours);
+        };
+        std::int64_t i = 0;
+        if (!rowKeeps_[row]) {
+            for (; i < count; ++i, at += kAnsiRecordSize) {
+                const int setting = kRecordSettings[(at[4] & 0x1F) * 32 + (at[6] & 0x1F)];
+                if (!matchesRecordPattern(at) || setting < 0) return i;
+                const CharacterReading reading = kCharacterReadings[at[14]];
+                if (reading.kind != kShown) break;
+                writeRecord(cells[i], at, setting, reading);
+            }
+            if (i == count) return count;
+        }
+        std::uint8_t* const kept =
+            &grid_.kept[row * kShownColumns + static_cast<std::size_t>(column)];
+        for (; i < count; ++i, at += kAnsiRecordSize) {
             const int setting = kRecordSettings[(at[4] & 0x1F) * 32 + (at[6] & 0x1F)];
             if (!matchesRecordPattern(at) || setting < 0) return i;
             const CharacterReading reading = kCharacterReadings[at[14]];
-            // Shown characters in a row that keeps no characters are nearly all of an export.
-            if (reading.kind != kShown || keepsCharacters) {
-                if (reading.control) return i;
-                noteKept(row, static_cast<std::size_t>(column + i), reading.kept);
-                keepsCharacters = true;
-            }
-            const RecordColours& colours =
-                recordColours_[static_cast<std::size_t>(setting)]
-                              [static_cast<std::size_t>((at[9] & 7) * 8 + (at[12] & 7))];
-            Cell& cell = cells[i];
-            cell.level = reading.level;
-            std::memcpy(&cell.c1, colours.data(), sizeof colours);
+            if (reading.control) return i;
+            if (!rowKeeps_[row]) startKeeping(row);
+            kept[i] = reading.kept;
+            writeRecord(cells[i], at, setting, reading);
         }
         return count;
     }
@@ -639,10 +655,15 @@ class ArtReader {
     void noteKept(std::size_t row, std::size_t column, std::uint8_t character) {
         if (!rowKeeps_[row]) {
             if (character == 0) return;
-            rowKeeps_[row] = true;
-            std::fill_n(&grid_.kept[row * kShownColumns], kShownColumns, std::uint8_t{0});
+            startKeeping(row);
         }
         grid_.kept[row * kShownColumns + column] = character;
+    }
+
+    // The row keeps characters from now on: none yet.
+    void startKeeping(std::size_t row) {
+        rowKeeps_[row] = true;
+        std::fill_n(&grid_.kept[row * kShownColumns], kShownColumns, std::uint8_t{0});
     }
 
     void fillIfErased(std::size_t row) {

@@ -1,7 +1,8 @@
 // Arbitrary bytes as ANSI art, imported as the converter and the window import them. The grid
 // may hold only what the import makes (levels 0-4, palette colours, a new grid's cells beyond the
-// shown area), and its export must be 80 x 1000 well-formed records. Any such fault, crash or
-// sanitizer report is a finding.
+// shown area; kept characters that need keeping, over a medium shade for a half block and a blank
+// for the rest, counted as the import says), and its export must be 80 x 1000 well-formed records
+// that read back to the same export. Any such fault, crash or sanitizer report is a finding.
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -34,6 +35,36 @@ TELVAR_UNGUIDED bool inPalette(std::int32_t colour) {
         if (colour == static_cast<std::int32_t>(entry)) return true;
     }
     return false;
+}
+
+TELVAR_UNGUIDED bool isHalfBlock(std::uint8_t character) {
+    return character >= 0xDC && character <= 0xDF;
+}
+
+// Every kept character is one the grid cannot express, over the level the grid alone reads it
+// as, and the import counted them by kind.
+TELVAR_UNGUIDED void checkKept(const CellGrid& grid, const AnsiImport& read) {
+    // Most rows keep nothing: one compare each.
+    static const std::array<std::uint8_t, kShownColumns> keepsNothing{};
+    std::int32_t halfBlocks = 0, other = 0;
+    for (int row = 0; row < kShownRows; ++row) {
+        if (std::memcmp(&grid.kept[static_cast<std::size_t>(row) * kShownColumns],
+                        keepsNothing.data(), kShownColumns) == 0) {
+            continue;
+        }
+        for (int column = 0; column < kShownColumns; ++column) {
+            const std::uint8_t kept = grid.keptAt({column, row});
+            if (kept == 0) continue;
+            if (!needsKeeping(kept)) finding("a kept character that needs no keeping");
+            if (grid.at({column, row}).level != (isHalfBlock(kept) ? 2 : 0)) {
+                finding("a kept character over another level than its reading");
+            }
+            ++(isHalfBlock(kept) ? halfBlocks : other);
+        }
+    }
+    if (halfBlocks != read.keptHalfBlocks || other != read.keptOther) {
+        finding("kept characters counted otherwise than the grid holds them");
+    }
 }
 
 TELVAR_UNGUIDED void checkGrid(const CellGrid& grid) {
@@ -97,14 +128,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         finding("warnings that do not match the counts");
     }
     checkGrid(*grid);
-    // The export of what was read must be 1,200,000 well-formed bytes. It writes the whole
-    // grid, so it runs for the first input and every 256th after it: a finding is the first
-    // input when the fuzzer is given it alone, and so shows again.
+    checkKept(*grid, read);
+    // The export of what was read must be 1,200,000 well-formed bytes, and read back to a grid
+    // whose export is the same. It writes the whole grid, so it runs for the first input and
+    // every 256th after it: a finding is the first input when the fuzzer is given it alone, and
+    // so shows again.
     static std::vector<std::uint8_t> exported(kAnsiFileSize);
+    static std::vector<std::uint8_t> again(kAnsiFileSize);
+    static const std::unique_ptr<CellGrid> readBack = makeCellGrid();
     static std::uint64_t inputs = 0;
     if (inputs++ % 256 == 0) {
         encodeAnsiInto(*grid, std::span<std::uint8_t, kAnsiFileSize>(exported));
         checkExport(exported);
+        importAnsi(exported, "export.ans", *readBack);
+        encodeAnsiInto(*readBack, std::span<std::uint8_t, kAnsiFileSize>(again));
+        if (again != exported) finding("the export reads back to another export");
     }
     return 0;
 }
