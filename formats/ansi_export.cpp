@@ -66,7 +66,8 @@ void encodeAnsiInto(const CellGrid& grid, std::span<std::uint8_t, kAnsiFileSize>
 
     for (int row = 0; row < kShownRows; ++row) {
         const Cell* cell = &grid.cells[static_cast<std::size_t>(row) * kGridColumns];
-        for (int column = 0; column < kShownColumns; ++column, ++cell) {
+        const std::uint8_t* kept = &grid.kept[static_cast<std::size_t>(row) * kShownColumns];
+        for (int column = 0; column < kShownColumns; ++column, ++cell, ++kept) {
             look = cellLook(*cell, look);
             if (look.background != background || look.foreground != foreground) {
                 background = look.background;
@@ -75,7 +76,9 @@ void encodeAnsiInto(const CellGrid& grid, std::span<std::uint8_t, kAnsiFileSize>
                                   [ansiIndex(ansiPalette, foreground) + 1];
             }
             std::memcpy(out, prefix->data(), kPrefixSize);
-            out[kPrefixSize] = characters[static_cast<std::size_t>(look.shade)];
+            // A kept cell writes its own character in the colours of the cell beneath.
+            out[kPrefixSize] =
+                *kept != 0 ? *kept : characters[static_cast<std::size_t>(look.shade)];
             out += kAnsiRecordSize;
         }
     }

@@ -17,6 +17,7 @@ inline constexpr std::size_t kAnsiFileSize = kShownColumns * kShownRows * kAnsiR
 
 // The exported bytes of the shown cells (columns 0-79, rows 0-999), each cell coloured by
 // cellLook: a damaged level repeats the colours of the cell before it (black on black first).
+// A kept cell's record is its grid cell's with the kept character in place of the shade's.
 std::vector<std::uint8_t> encodeAnsi(const CellGrid& grid);
 
 // The same into memory the caller keeps, for callers that export again and again.

@@ -824,7 +824,9 @@ Result<AnsiArtRead> readAnsiArt(const Input& input, std::string_view name) {
     if (!read.ok()) return read.status();
     const InputStart& start = read.value();
     AnsiArtRead art;
-    if (start.bytes.size() == kProjectFileSize && !start.goesOn) return art;
+    if ((start.bytes.size() == kProjectFileSize && !start.goesOn) || hasKeptTrailer(start.bytes)) {
+        return art;
+    }
     art.cutShort = start.goesOn;
     art.grid = makeCellGrid();
     art.import = importAnsi(start.bytes, name, *art.grid);

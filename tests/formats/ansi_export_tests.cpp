@@ -121,6 +121,46 @@ TEST(AnsiExport, DamagedLevelRepeatsThePreviousShownCellsColours) {
     EXPECT_EQ(recordAt(file, 0, 2), with(bluePair, 0xB2));
 }
 
+// A kept cell is its grid cell's record with its own character in place of the shade's; the
+// cells around it are as they would be without it.
+TEST(AnsiExport, KeptCellWritesItsOwnCharacter) {
+    struct Case {
+        const char* what;
+        Cell cell;
+        std::uint8_t kept;
+        Bytes record;
+    };
+    const Case cases[] = {
+        // Level 2 (a medium shade, as the import puts beneath a half block): yellow on blue.
+        {"a lower half block at level 2",
+         makeCell(2, {kBlue, kYellow, kYellow, kYellow}),
+         0xDC,
+         {0x1B, 0x5B, 0x30, 0x3B, 0x20, 0x3B, 0x31, 0x3B, 0x34, 0x34, 0x3B, 0x33, 0x33, 0x6D,
+          0xDC}},
+        // Level 0 (a blank, as the import puts beneath any other character): white on red.
+        {"a letter at level 0",
+         makeCell(0, {kRed, kWhite, kWhite, kWhite}),
+         'A',
+         {0x1B, 0x5B, 0x30, 0x3B, 0x20, 0x3B, 0x31, 0x3B, 0x34, 0x31, 0x3B, 0x33, 0x37, 0x6D,
+          0x41}},
+    };
+    const CellPosition places[] = {{0, 0}, {79, 999}, {37, 412}};
+    for (const Case& c : cases) {
+        for (CellPosition at : places) {
+            auto grid = makeCellGrid();
+            grid->at(at) = c.cell;
+            Bytes expected = encodeAnsi(*grid);
+            grid->kept[CellGrid::keptIndex(at)] = c.kept;
+            const Bytes file = encodeAnsi(*grid);
+            ASSERT_EQ(file.size(), 1'200'000u);
+            EXPECT_EQ(recordAt(file, at.column, at.row), c.record)
+                << c.what << " at " << at.column << "," << at.row;
+            expected[(at.row * kShownColumns + at.column) * 15 + 14] = c.kept;
+            EXPECT_TRUE(file == expected) << c.what;
+        }
+    }
+}
+
 // The export rules applied one cell at a time, with no lookup tables or caching.
 Bytes referenceEncoding(const CellGrid& grid) {
     const AnsiPalette ansi = buildAnsiPalette(buildPalette());
@@ -150,7 +190,8 @@ Bytes referenceEncoding(const CellGrid& grid) {
                                '3',
                                static_cast<std::uint8_t>('0' + (foreground & 7)),
                                'm',
-                               shadeCharacter(look.shade)};
+                               grid.keptAt({column, row}) != 0 ? grid.keptAt({column, row})
+                                                               : shadeCharacter(look.shade)};
             file.insert(file.end(), record.begin(), record.end());
         }
     }
@@ -181,6 +222,12 @@ TEST(AnsiExport, MatchesTheRulesCellByCellOnMixedGrids) {
             cell = makeCell(random() % 5 == 0 ? levels[random() % std::size(levels)]
                                               : static_cast<ShadeLevel>(random() % 12),
                             ramp);
+        }
+        // Kept characters over some of them, in runs and alone, damaged levels beneath included.
+        for (std::uint8_t& kept : grid->kept) {
+            if (random() % (seed * 3) != 0) continue;
+            do kept = static_cast<std::uint8_t>(random());
+            while (!needsKeeping(kept));
         }
         EXPECT_TRUE(encodeAnsi(*grid) == referenceEncoding(*grid)) << "seed " << seed;
     }
