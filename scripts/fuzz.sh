@@ -11,12 +11,13 @@ cd "$(dirname "$0")/.."
 seconds="${FUZZ_SECONDS:-120}"
 build=build-fuzz
 
-# The largest input each target is given (a whole project file and one byte more, so that the
-# path for files past a project's size is fuzzed too), and whether it has a seeds program.
+# The largest input each target is given (the largest project file, a grid with every cell's
+# kept character, and one byte more, so that the path for files past it is fuzzed too), and
+# whether it has a seeds program.
 # ANSI art is read a character at a time, so inputs of a few KiB reach every state of the reader
 # while the target keeps its thousands of inputs a second.
 targets=(project ansi)
-declare -A max_len=([project]=1621621 [ansi]=8192)
+declare -A max_len=([project]=2021637 [ansi]=8192)
 declare -A makes_seeds=([project]=yes)
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTELVAR_FUZZ=ON \

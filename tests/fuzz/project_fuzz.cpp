@@ -1,6 +1,8 @@
-// Arbitrary bytes as a project file: loaded as the converter loads it, exported to memory,
-// rendered to a PNG straight from the grid and decoded again; every pixel must be the one the
-// reference redraw paints. Any difference, crash or sanitizer report is a finding.
+// Arbitrary bytes as a project file, kept characters' trailer and all: loaded as the converter
+// loads it, saved again where it was read whole (the same bytes), exported to memory (80,000
+// well-formed records), rendered to a PNG straight from the grid and decoded again; every pixel
+// must be the one the reference redraw paints. Any difference, crash or sanitizer report is a
+// finding.
 #include <png.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -75,30 +77,65 @@ __attribute__((no_sanitize("coverage"))) bool samePixels(const std::vector<std::
     return true;
 }
 
+// Whether the 15 bytes are one record of the export: ESC [ 0 ; P ; P ; 4 d ; 3 d m and a
+// character that is no line end, escape or end of file.
+__attribute__((no_sanitize("coverage"))) bool wellFormedRecord(const std::uint8_t* record) {
+    auto digit = [](std::uint8_t c) { return c >= '0' && c <= '7'; };
+    const std::uint8_t p2 = record[4];
+    const std::uint8_t p3 = record[6];
+    const std::uint8_t character = record[14];
+    return record[0] == 0x1B && record[1] == '[' && record[2] == '0' && record[3] == ';' &&
+           (p2 == ' ' || p2 == '0' || p2 == '5') && record[5] == ';' &&
+           (p3 == '0' || p3 == '1' || p3 == '5') && record[7] == ';' && record[8] == '4' &&
+           digit(record[9]) && record[10] == ';' && record[11] == '3' && digit(record[12]) &&
+           record[13] == 'm' && character != 0x0D && character != 0x0A && character != 0x1B &&
+           character != 0x1A;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Result<ProjectRead> read =
         readProject(Input::file(memoryFile(data, size), FileKinds::AnyReadable));
     if (!read.ok()) finding("a file in memory does not load");
-    const InputStart& start = read.value().size;
-    if (start.bytes.size() != std::min(size, kProjectFileSize) ||
-        start.goesOn != (size > kProjectFileSize)) {
+    ProjectRead& project = read.value();
+    const InputStart& start = project.size;
+    const std::span<const std::uint8_t> input(data, size);
+    // A trailer's file is read up to the largest project, any other up to a project's size.
+    const bool trailer = hasKeptTrailer(input.first(std::min(size, kLargestProjectFileSize)));
+    const std::size_t readLimit = trailer ? kLargestProjectFileSize : kProjectFileSize;
+    if (start.bytes.size() != std::min(size, readLimit) || start.goesOn != (size > readLimit) ||
+        !std::equal(start.bytes.begin(), start.bytes.end(), data)) {
         finding("wrong size read");
     }
-    std::unique_ptr<CellGrid> grid = std::move(read.value().grid);
+    if (trailer != (project.trailer != KeptTrailer::kNone) || (trailer && !project.complete()) ||
+        (trailer && !project.grid)) {
+        finding("a trailer read wrongly");
+    }
+    std::unique_ptr<CellGrid> grid = std::move(project.grid);
     if (!grid) {
         // Bytes that look like ANSI art are not read as a project; decoded here all the same, so
         // that every input reaches the export and the render.
         grid = makeCellGrid();
         decodeProject(start.bytes, *grid);
+    } else {
+        for (const std::uint8_t kept : grid->kept) {
+            if (kept != 0 && (project.trailer != KeptTrailer::kRead || !needsKeeping(kept))) {
+                finding("a character kept that the file does not hold");
+            }
+        }
+        // Read whole and well-formed, the project saves as the same bytes.
+        const bool wellFormed = project.trailer == KeptTrailer::kRead ||
+                                (project.trailer == KeptTrailer::kNone && project.complete());
+        if (wellFormed && !std::ranges::equal(encodeProject(*grid), input)) {
+            finding("a project read whole saves other bytes");
+        }
     }
 
-    // Every record starts with ESC.
     static std::vector<std::uint8_t> ansi(kAnsiFileSize);
     encodeAnsiInto(*grid, std::span<std::uint8_t, kAnsiFileSize>(ansi));
     for (std::size_t at = 0; at < kAnsiFileSize; at += kAnsiRecordSize) {
-        if (ansi[at] != 0x1B) finding("the export has a malformed record");
+        if (!wellFormedRecord(&ansi[at])) finding("the export has a malformed record");
     }
 
     // Only the rows the input reaches can differ from an empty grid's: render those (and one

@@ -1,14 +1,21 @@
 // Writes whole project files as seeds for the project-file fuzz target into the folder given,
 // the same bytes every run (a fixed seed): a painted project, values out of every range,
 // random bytes, and a project with one byte more, so that the fuzzer starts from files of the
-// full size and past it rather than having to grow them.
+// full size and past it rather than having to grow them; and projects with a trailer of kept
+// characters: well-formed (a few cells, every cell), cut short, and damaged in each way the
+// reader checks.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <random>
+#include <span>
+#include <string>
 #include <vector>
 
+#include "base/crc32.h"
+#include "base/little_endian.h"
 #include "formats/project_file.h"
 #include "io/file_io.h"
 
@@ -60,9 +67,67 @@ int main(int argc, char** argv) {
     std::vector<std::uint8_t> longer = encodeProject(*painted);
     longer.push_back(0x1A);
 
-    const bool written = write(folder / "whole-painted", encodeProject(*painted)) &&
-                         write(folder / "whole-damaged", encodeProject(*damaged)) &&
-                         write(folder / "whole-noise", noise) &&
-                         write(folder / "whole-and-one-byte", longer);
+    // Kept characters over a few hundred cells, in runs and alone.
+    auto kept = makeCellGrid();
+    kept->cells = painted->cells;
+    auto keepable = [&] {
+        std::uint8_t character = 0;
+        while (!needsKeeping(character)) character = static_cast<std::uint8_t>(random());
+        return character;
+    };
+    for (int run = 0; run < 40; ++run) {
+        const std::size_t start = static_cast<std::size_t>(pick(kShownCellCount - 10));
+        for (std::size_t i = start; i < start + static_cast<std::size_t>(pick(10)) + 1; ++i) {
+            kept->kept[i] = keepable();
+        }
+    }
+    const std::vector<std::uint8_t> withKept = encodeProject(*kept);
+    auto everyCell = makeCellGrid();
+    everyCell->cells = damaged->cells;
+    for (std::uint8_t& character : everyCell->kept) character = keepable();
+
+    // The trailer changed by `change` (its bytes after the grid), its checksum made right again
+    // unless asked not to, so that the reader meets each damage on its own.
+    auto changedTrailer = [&](const std::function<void(std::vector<std::uint8_t>&)>& change,
+                              bool fixChecksum = true) {
+        std::vector<std::uint8_t> trailer(withKept.begin() + kProjectFileSize, withKept.end());
+        change(trailer);
+        if (fixChecksum && trailer.size() >= 16) {
+            putLe32(trailer, trailer.size() - 4,
+                    crc32(std::span(trailer).first(trailer.size() - 4)));
+        }
+        std::vector<std::uint8_t> bytes(withKept.begin(), withKept.begin() + kProjectFileSize);
+        bytes.insert(bytes.end(), trailer.begin(), trailer.end());
+        return bytes;
+    };
+    const std::size_t firstEntry = 12;
+    struct Seed {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+    };
+    const Seed keptSeeds[] = {
+        {"kept-painted", withKept},
+        {"kept-every-cell", encodeProject(*everyCell)},
+        {"kept-cut-short", std::vector<std::uint8_t>(withKept.begin(), withKept.end() - 3)},
+        {"kept-magic-only", changedTrailer([](auto& trailer) { trailer.resize(4); }, false)},
+        {"kept-bad-checksum", changedTrailer([](auto& trailer) { trailer.back() ^= 0x40; }, false)},
+        {"kept-out-of-order", changedTrailer([&](auto& trailer) {
+             std::swap_ranges(trailer.begin() + firstEntry, trailer.begin() + firstEntry + 5,
+                              trailer.begin() + firstEntry + 5);
+         })},
+        {"kept-index-80000", changedTrailer([&](auto& trailer) {
+             putLe32(trailer, trailer.size() - 9, kShownCellCount);
+         })},
+        {"kept-shade", changedTrailer([&](auto& trailer) { trailer[firstEntry + 4] = 0xB1; })},
+        {"kept-count",
+         changedTrailer([](auto& trailer) { putLe32(trailer, 8, getLe32(trailer, 8) + 1); })},
+        {"kept-version-2", changedTrailer([](auto& trailer) { putLe32(trailer, 4, 2); })},
+    };
+
+    bool written = write(folder / "whole-painted", encodeProject(*painted)) &&
+                   write(folder / "whole-damaged", encodeProject(*damaged)) &&
+                   write(folder / "whole-noise", noise) &&
+                   write(folder / "whole-and-one-byte", longer);
+    for (const Seed& seed : keptSeeds) written = written && write(folder / seed.name, seed.bytes);
     return written ? 0 : 1;
 }
