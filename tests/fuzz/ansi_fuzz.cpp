@@ -99,8 +99,9 @@ TELVAR_UNGUIDED void checkGrid(const CellGrid& grid) {
     }
 }
 
-// ESC [ 0 ; P2 ; P3 ; 4 b ; 3 f m and a shade, with P2 P3 one of the four pairs the export uses.
-TELVAR_UNGUIDED void checkExport(const std::vector<std::uint8_t>& bytes) {
+// ESC [ 0 ; P2 ; P3 ; 4 b ; 3 f m and a shade, or the cell's kept character, with P2 P3 one of
+// the four pairs the export uses.
+TELVAR_UNGUIDED void checkExport(const std::vector<std::uint8_t>& bytes, const CellGrid& grid) {
     for (std::size_t at = 0; at < kAnsiFileSize; at += kAnsiRecordSize) {
         const std::uint8_t* r = &bytes[at];
         const bool frame = r[0] == 0x1B && r[1] == '[' && r[2] == '0' && r[3] == ';' &&
@@ -109,7 +110,9 @@ TELVAR_UNGUIDED void checkExport(const std::vector<std::uint8_t>& bytes) {
         const bool brightness = (r[4] == ' ' && (r[6] == '0' || r[6] == '1')) ||
                                 (r[4] == '0' && r[6] == '5') || (r[4] == '5' && r[6] == '1');
         const bool digits = r[9] >= '0' && r[9] <= '7' && r[12] >= '0' && r[12] <= '7';
-        const bool shade = r[14] == 0x00 || (r[14] >= 0xB0 && r[14] <= 0xB2);
+        const std::uint8_t kept = grid.kept[at / kAnsiRecordSize];
+        const bool shade =
+            kept != 0 ? r[14] == kept : r[14] == 0x00 || (r[14] >= 0xB0 && r[14] <= 0xB2);
         if (!frame || !brightness || !digits || !shade) finding("a malformed export record");
     }
 }
@@ -139,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static std::uint64_t inputs = 0;
     if (inputs++ % 256 == 0) {
         encodeAnsiInto(*grid, std::span<std::uint8_t, kAnsiFileSize>(exported));
-        checkExport(exported);
+        checkExport(exported, *grid);
         importAnsi(exported, "export.ans", *readBack);
         encodeAnsiInto(*readBack, std::span<std::uint8_t, kAnsiFileSize>(again));
         if (again != exported) finding("the export reads back to another export");

@@ -77,19 +77,18 @@ __attribute__((no_sanitize("coverage"))) bool samePixels(const std::vector<std::
     return true;
 }
 
-// Whether the 15 bytes are one record of the export: ESC [ 0 ; P ; P ; 4 d ; 3 d m and a
-// character that is no line end, escape or end of file.
-__attribute__((no_sanitize("coverage"))) bool wellFormedRecord(const std::uint8_t* record) {
+// Whether the 15 bytes are one record of the export: ESC [ 0 ; P2 ; P3 ; 4 b ; 3 f m, with P2 P3
+// one of the four pairs the export uses, and a character that is no line end, escape or end of
+// file.
+__attribute__((no_sanitize("coverage"))) bool wellFormedRecord(const std::uint8_t* r) {
     auto digit = [](std::uint8_t c) { return c >= '0' && c <= '7'; };
-    const std::uint8_t p2 = record[4];
-    const std::uint8_t p3 = record[6];
-    const std::uint8_t character = record[14];
-    return record[0] == 0x1B && record[1] == '[' && record[2] == '0' && record[3] == ';' &&
-           (p2 == ' ' || p2 == '0' || p2 == '5') && record[5] == ';' &&
-           (p3 == '0' || p3 == '1' || p3 == '5') && record[7] == ';' && record[8] == '4' &&
-           digit(record[9]) && record[10] == ';' && record[11] == '3' && digit(record[12]) &&
-           record[13] == 'm' && character != 0x0D && character != 0x0A && character != 0x1B &&
-           character != 0x1A;
+    const bool frame = r[0] == 0x1B && r[1] == '[' && r[2] == '0' && r[3] == ';' && r[5] == ';' &&
+                       r[7] == ';' && r[8] == '4' && r[10] == ';' && r[11] == '3' && r[13] == 'm';
+    const bool brightness = (r[4] == ' ' && (r[6] == '0' || r[6] == '1')) ||
+                            (r[4] == '0' && r[6] == '5') || (r[4] == '5' && r[6] == '1');
+    const std::uint8_t character = r[14];
+    return frame && brightness && digit(r[9]) && digit(r[12]) && character != 0x0D &&
+           character != 0x0A && character != 0x1B && character != 0x1A;
 }
 
 }  // namespace
