@@ -191,7 +191,8 @@ Output outputOf(const std::string& file, const FileWriter& writeFile) {
 }
 
 // The grid of the project named, or why it cannot be converted: it cannot be read, or it is ANSI
-// art. A project of another size is converted, with a warning.
+// art. A project of another size is converted, with a warning; so is one whose kept characters
+// are damaged, without them.
 Result<std::unique_ptr<CellGrid>> readProjectToConvert(const std::string& file, std::ostream& err) {
     const std::string name = displayName(file, "standard input");
     Result<ProjectRead> read = readProject(inputOf(file));
@@ -205,6 +206,9 @@ Result<std::unique_ptr<CellGrid>> readProjectToConvert(const std::string& file, 
         say(err, "warning: " + name + " is " + readSizeText(project.size) +
                      ", not a complete project file (" + byteCountText(kProjectFileSize) +
                      "); missing values read as zero, extra bytes are ignored");
+    }
+    if (project.trailer == KeptTrailer::kDamaged) {
+        say(err, "warning: " + keptCharactersDamagedText(name));
     }
     return std::move(project.grid);
 }

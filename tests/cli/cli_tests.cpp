@@ -181,6 +181,55 @@ TEST_F(Converter, IncompleteProjectFilesConvertByTheReaderRulesWithAWarning) {
     }
 }
 
+// Kept characters come out of the project in the export; a damaged trailer is a warning like a
+// project of another size (exit 0), and the cells are converted as they are, without it. A
+// project with a trailer is no ANSI art to import.
+TEST_F(Converter, KeptCharactersConvertAndADamagedTrailerIsAWarning) {
+    auto grid = handMadeGrid();
+    grid->kept[CellGrid::keptIndex({1, 0})] = 0xDC;  // over the medium shade
+    grid->kept[CellGrid::keptIndex({79, 999})] = 'A';
+    const fs::path kept = dir_ / "kept.ast";
+    ASSERT_TRUE(writeProject(Output::file(kept), *grid).complete());
+    auto keptAnsi = handMadeAnsi();
+    keptAnsi[1 * 15 + 14] = 0xDC;
+    keptAnsi[(999 * kShownColumns + 79) * 15 + 14] = 'A';
+
+    ASSERT_EQ(run({"export", kept.string(), (dir_ / "kept.ans").string()}), kExitOk);
+    EXPECT_EQ(err_.str(), "");
+    EXPECT_EQ(readBytes(dir_ / "kept.ans"), keptAnsi);
+    // Imported again, the export keeps its characters, and so does the project made of it.
+    ASSERT_EQ(run({"import", (dir_ / "kept.ans").string(), (dir_ / "again.ast").string()}),
+              kExitOk);
+    ASSERT_EQ(run({"export", (dir_ / "again.ast").string(), (dir_ / "again.ans").string()}),
+              kExitOk);
+    EXPECT_EQ(err_.str(), "");
+    EXPECT_EQ(readBytes(dir_ / "again.ans"), keptAnsi);
+
+    std::vector<std::uint8_t> damaged = readBytes(kept);
+    damaged.back() ^= 0x01;  // the checksum
+    const fs::path bad = dir_ / "bad.ast";
+    writeBytes(bad, damaged);
+    for (const char* command : {"export", "render"}) {
+        SCOPED_TRACE(command);
+        ASSERT_EQ(run({command, bad.string(), (dir_ / "bad.out").string()}), kExitOk);
+        EXPECT_EQ(err_.str(), "telvar-cli: warning: " + bad.string() +
+                                  ": its kept characters are damaged and were left out\n");
+    }
+    ASSERT_EQ(run({"export", bad.string(), (dir_ / "bad.out").string()}), kExitOk);
+    EXPECT_EQ(readBytes(dir_ / "bad.out"), handMadeAnsi());
+    ASSERT_EQ(runProgram("\"$CLI\" export - - < bad.ast > piped.ans"), kExitOk);
+    EXPECT_EQ(err_.str(),
+              "telvar-cli: warning: standard input: its kept characters are damaged "
+              "and were left out\n");
+    EXPECT_EQ(readBytes(dir_ / "piped.ans"), handMadeAnsi());
+
+    EXPECT_EQ(run({"import", kept.string(), (dir_ / "x.ast").string()}), kExitFailure);
+    EXPECT_EQ(err_.str(), "telvar-cli: " + kept.string() +
+                              " is a project, not ANSI art: telvar-cli export " + kept.string() +
+                              " OUT.ans\n");
+    EXPECT_FALSE(fs::exists(dir_ / "x.ast"));
+}
+
 TEST_F(Converter, FailuresNameTheFileAndLeaveNoOutputBehind) {
     const fs::path missing = dir_ / "missing.ast";
     const fs::path existing = dir_ / "old.ans";
