@@ -9,7 +9,9 @@
 
 #include "app/build_constants.h"
 #include "app/recovery.h"
+#include "model/brush.h"
 #include "model/cell_grid.h"
+#include "model/gradient.h"
 #include "model/history.h"
 #include "model/palette.h"
 #include "pixels/image_store.h"
@@ -34,8 +36,17 @@ inline constexpr std::int32_t kMenuSave = 1;
 inline constexpr std::int32_t kMenuQuit = 2;
 inline constexpr std::int32_t kMenuExport = 3;
 inline constexpr std::int32_t kMenuAbout = 4;
-// Of the "brush" menu.
+// Of the "brush" menu: its check items, and its radio items, one of each group checked.
 inline constexpr std::int32_t kMenuPaintOverKept = 5;
+inline constexpr std::array<std::int32_t, 6> kMenuBrushSizes{6, 7, 8, 9, 10, 11};  // kBrushSizes
+inline constexpr std::int32_t kMenuOncePerStroke = 12;
+inline constexpr std::int32_t kMenuEvenLevels = 13;
+inline constexpr std::int32_t kMenuEvenLightness = 14;
+inline constexpr std::int32_t kMenuBoxTopToBottom = 15;
+inline constexpr std::int32_t kMenuBoxLeftToRight = 16;
+inline constexpr std::int32_t kMenuBoxAlongDrag = 17;
+// Of the "help" menu.
+inline constexpr std::int32_t kMenuKeysAndMouse = 18;
 
 // Numbers of the keys that are not menu items.
 inline constexpr std::int32_t kShortcutUndo = 0;
@@ -59,12 +70,16 @@ struct StrokeTracker {
     std::array<std::optional<CellPosition>, 2> lastCell{};
 };
 
-// A gradient line being drawn: shown on the canvas only, until its button is let go.
+// A gradient line or box being drawn: shown on the canvas only, until its button is let go.
 struct LineTracker {
     std::uint32_t button = 0;  // the Event::buttons bit of the button that draws it
     CellPosition start;
     bool rising = true;
-    std::vector<CellPosition> shown;  // the cells it shows now, from its first cell
+    bool box = false;  // a box with `start` and the pointer's cell at opposite corners
+    // The cells it shows now (a line's from its first cell, a box's row by row) and the levels
+    // they will get.
+    std::vector<CellPosition> shown;
+    std::vector<ShadeLevel> levels;
 };
 
 struct AppState {
@@ -91,6 +106,13 @@ struct AppState {
     // "paint over kept characters": strokes and lines paint kept cells too, which become
     // ordinary cells. Off at start, so that shading goes around the linework.
     bool paintOverKept = false;
+    // The brush: its size (one of kBrushSizes), whether a stroke steps each cell at most once,
+    // how gradients space their levels, and which way a box runs.
+    int brushSize = 1;
+    bool oncePerStroke = false;
+    SteppedCells strokeCells;  // the cells the stroke in progress has stepped
+    GradientSpacing gradientSpacing = GradientSpacing::EvenLevels;
+    GradientDirection boxDirection = GradientDirection::Vertical;
     History history;
     bool quit = false;
     // Changes to the grid so far, and how many of them the last successful save or open covers.

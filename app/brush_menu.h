@@ -1,18 +1,31 @@
-// The "brush" menu: how strokes and lines treat the cells they cross.
+// The "brush" menu, how strokes, lines and boxes paint, and the "help" menu.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "app/app_state.h"
 #include "platform/window_system.h"
 
 namespace telvar {
 
-// "brush", after "file": "paint over kept characters", a check item, off at start.
+// "brush", after "file": "paint over kept characters"; the brush sizes "1" to "9" (1 checked);
+// "each cell once per stroke"; "gradient: even levels" (checked) and "gradient: even
+// lightness"; the box directions "box: top to bottom" (checked), "box: left to right" and
+// "box: along the drag". Separators between the groups.
 Menu brushMenu();
+// "help", last: "keys and mouse".
+Menu helpMenu();
 
-// Takes the brush setting an item of the menu changes from its mark, which the window flipped
-// when the user chose it. True when the item is one of the menu's.
+// What "keys and mouse" shows: every key and mouse action of the window, one line each.
+std::string keysAndMouseText();
+
+// Takes the setting an item of the "brush" or "help" menu changes from the mark the window set
+// when the user chose it, or shows the help. True when the item is one of these menus'.
 bool handleBrushMenuEvent(AppState& state, WindowSystem& windows, std::int32_t item);
+
+// `[` and `]`: the next smaller or larger brush size, its item checked. At the ends nothing
+// changes.
+void stepBrushSize(AppState& state, WindowSystem& windows, int steps);
 
 }  // namespace telvar

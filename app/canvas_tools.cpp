@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "model/gradient.h"
 #include "model/line.h"
 #include "render/canvas_redraw.h"
 
@@ -20,42 +21,62 @@ void pickRampFromCell(AppState& state, WindowSystem& windows, CellPosition cell)
     changeRamp(state, windows);
 }
 
-void startLine(AppState& state, MouseButton button, CellPosition cell) {
+void startLine(AppState& state, MouseButton button, CellPosition cell, bool box) {
     cancelLine(state);
-    state.line = LineTracker{
-        heldBit(button), cell, strokeDirection(button, state.mode) == StepDirection::Up, {}};
+    state.line = LineTracker{heldBit(button),
+                             cell,
+                             strokeDirection(button, state.mode) == StepDirection::Up,
+                             box,
+                             {},
+                             {}};
     moveLine(state, cell);
 }
 
 void moveLine(AppState& state, CellPosition cell) {
     if (!state.line) return;
     LineTracker& line = *state.line;
-    const std::vector<CellPosition> cells = lineCells(line.start, cell);
+    const Ramp& ramp = state.tileCache.ramp;
+    std::vector<CellPosition> cells;
+    std::vector<ShadeLevel> levels;
+    if (line.box) {
+        const std::vector<GradientCell> box = gradientBox(line.start, cell, state.boxDirection,
+                                                          line.rising, state.gradientSpacing, ramp);
+        cells.reserve(box.size());
+        levels.reserve(box.size());
+        for (const GradientCell& boxCell : box) {
+            cells.push_back(boxCell.position);
+            levels.push_back(boxCell.level);
+        }
+    } else {
+        cells = lineCells(line.start, cell);
+        levels = gradientLevels(cells.size(), line.rising, state.gradientSpacing, ramp);
+    }
     // The cells left behind are drawn again from the grid, which the line has not touched.
+    std::vector<bool> covered(kCellCount, false);
+    for (const CellPosition& position : cells) covered[CellGrid::index(position)] = true;
     std::vector<CellPosition> left;
     for (const CellPosition& shown : line.shown) {
-        if (std::find(cells.begin(), cells.end(), shown) == cells.end()) left.push_back(shown);
+        if (!covered[CellGrid::index(shown)]) left.push_back(shown);
     }
     redrawCells(*state.grid, state.canvas, left);
-    const std::vector<ShadeLevel> levels = lineLevels(cells.size(), line.rising);
     for (std::size_t i = 0; i < cells.size(); ++i) {
         if (!paintsCell(state, cells[i])) continue;  // the line goes around the linework
         drawTile(state.canvas, state.images, state.tileCache, cells[i], levels[i]);
     }
-    line.shown = cells;
+    line.shown = std::move(cells);
+    line.levels = std::move(levels);
 }
 
 void finishLine(AppState& state) {
     if (!state.line) return;
     const LineTracker line = std::move(*state.line);
     state.line.reset();
-    const std::vector<ShadeLevel> levels = lineLevels(line.shown.size(), line.rising);
     endStroke(state.history);
     for (std::size_t i = 0; i < line.shown.size(); ++i) {
         const CellPosition position = line.shown[i];
         if (!paintsCell(state, position)) continue;
         const CellContent before = contentAt(*state.grid, position);
-        state.grid->at(position) = makeCell(levels[i], state.tileCache.ramp);
+        state.grid->at(position) = makeCell(line.levels[i], state.tileCache.ramp);
         if (isShown(position)) state.grid->kept[CellGrid::keptIndex(position)] = 0;
         noteCellChange(state, position, before);
     }

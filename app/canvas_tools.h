@@ -15,13 +15,14 @@ namespace telvar {
 // character) holds no ramp and leaves every picker as it is.
 void pickRampFromCell(AppState& state, WindowSystem& windows, CellPosition cell);
 
-// Starts a line at the cell: it rises where the button's stroke would step up. Any line shown
-// before is taken back first.
-void startLine(AppState& state, MouseButton button, CellPosition cell);
-// The line now ends at the cell: the cells it leaves look again exactly as before, the cells on
-// it show the levels they will get.
+// Starts a line, or a box, at the cell: it rises where the button's stroke would step up. Any
+// line or box shown before is taken back first.
+void startLine(AppState& state, MouseButton button, CellPosition cell, bool box = false);
+// The line now ends at the cell, or the box has its corner there: the cells it leaves look again
+// exactly as before, the cells on it show the levels they will get (with the brush menu's
+// spacing and, for a box, its direction). Kept cells show as they are unless painted over.
 void moveLine(AppState& state, CellPosition cell);
-// Paints the line shown with the current ramp, as one undo step.
+// Paints the line or box shown with the current ramp, as one undo step.
 void finishLine(AppState& state);
 // Takes the line back: every cell looks as it did.
 void cancelLine(AppState& state);

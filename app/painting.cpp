@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "model/brush.h"
 #include "model/line.h"
 #include "render/canvas_redraw.h"
 
@@ -36,9 +37,9 @@ void strokeButton(AppState& state, MouseButton button, const Event& event,
     if (!cell) return;
     const std::optional<StepDirection> direction = strokeDirection(button, state.mode);
     if (!direction) return;
-    for (const CellPosition& stepped : cellsOfMove(previous, *cell)) {
-        stepCell(state, stepped, *direction);
-    }
+    std::vector<CellPosition> cells = brushCellsOfMove(previous, *cell, state.brushSize);
+    if (state.oncePerStroke) state.strokeCells.keepNew(cells);
+    for (const CellPosition& stepped : cells) stepCell(state, stepped, *direction);
 }
 
 // Puts the cells of an undone or redone stroke on the canvas.
@@ -54,16 +55,6 @@ std::optional<StepDirection> strokeDirection(MouseButton button, std::int32_t mo
     if (button == MouseButton::Middle) return std::nullopt;  // the middle button picks colours
     const bool lighten = (mode == kModeLighten) == (button == MouseButton::Left);
     return lighten ? StepDirection::Up : StepDirection::Down;
-}
-
-std::vector<CellPosition> cellsOfMove(std::optional<CellPosition> previous, CellPosition next) {
-    if (!previous || (std::abs(next.column - previous->column) <= 1 &&
-                      std::abs(next.row - previous->row) <= 1)) {
-        return {next};
-    }
-    std::vector<CellPosition> cells = lineCells(*previous, next);
-    cells.erase(cells.begin());
-    return cells;
 }
 
 bool paintsCell(const AppState& state, CellPosition cell) {
@@ -95,6 +86,7 @@ void strokeEvent(AppState& state, const Event& event, std::optional<CellPosition
 
 void finishStroke(AppState& state) {
     state.stroke = {};
+    state.strokeCells.clear();
     endStroke(state.history);
 }
 

@@ -22,12 +22,6 @@ constexpr std::uint32_t pressedButton(ControlEventType type) {
 // round in "darken" mode. Any other mode index gives no step.
 std::optional<StepDirection> strokeDirection(MouseButton button, std::int32_t mode);
 
-// The cells a move of one button steps, in order. Onto the cell of the button's previous event
-// or one of its eight neighbours: the new cell alone. Further: the straight line between the two
-// cells (lineCells), without the previous cell, so a fast drag leaves no holes. With no previous
-// cell: the new cell alone.
-std::vector<CellPosition> cellsOfMove(std::optional<CellPosition> previous, CellPosition next);
-
 // Whether strokes and lines paint the cell: every cell but a kept one, unless "paint over kept
 // characters" is on.
 bool paintsCell(const AppState& state, CellPosition cell);
@@ -41,9 +35,10 @@ void noteCellChange(AppState& state, CellPosition cell, const CellContent& befor
 void changeRamp(AppState& state, WindowSystem& windows);
 
 // The stroke's part of a canvas event on `cell` (none when the pointer is outside the grid):
-// a left or right press steps the cell, a move with a button held steps the cells from that
-// button's last cell to this one (with both held, a left stroke, then a right stroke on the same
-// cells). Other events step nothing.
+// a left or right press steps the cells under the brush, a move with a button held steps the
+// cells the brush sweeps from that button's last cell to this one (brushCellsOfMove; with "each
+// cell once per stroke", only cells the stroke has not stepped yet) (with both held, a left stroke,
+// then a right stroke on the same cells). Other events step nothing.
 void strokeEvent(AppState& state, const Event& event, std::optional<CellPosition> cell);
 
 // The user's stroke is over: its cells are forgotten and its changes become one history step.

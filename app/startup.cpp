@@ -45,7 +45,7 @@ void startUp(AppState& state, WindowSystem& windows) {
     windows.openWindow(
         {0, 0, constants.innerWidth, windows.desktopHeight() - constants.desktopMargin},
         windowTitle(constants));
-    windows.setMenus({fileMenu(), brushMenu()});
+    windows.setMenus({fileMenu(), brushMenu(), helpMenu()});
     std::vector<Shortcut> shortcuts = canvasShortcuts();
     const std::vector<Shortcut> zoomKeys = zoomShortcuts();
     shortcuts.insert(shortcuts.end(), zoomKeys.begin(), zoomKeys.end());

@@ -66,8 +66,13 @@ std::vector<CellPosition> brushCellsOfMove(std::optional<CellPosition> previous,
     // a point are those the brush did not cover at the point just before.
     const std::vector<CellPosition> line = lineCells(*previous, next);
     // A step to a neighbour newly covers at most a row and a column of the brush.
-    if (size >= 1) cells.reserve((line.size() - 1) * static_cast<std::size_t>(2 * size - 1));
-    CellRect before = brushCells(line.front(), size);
+    if (size >= 1) {
+        cells.reserve(static_cast<std::size_t>(size * size) +
+                      (line.size() - 2) * static_cast<std::size_t>(2 * size - 1));
+    }
+    // The event steps the whole brush at its first new point, and then what each further point
+    // adds: every cell under the brush once, as the stroke's rule of one step a move event asks.
+    CellRect before{};
     for (std::size_t i = 1; i < line.size(); ++i) {
         const CellRect here = brushCells(line[i], size);
         appendNewCells(here, before, cells);

@@ -43,9 +43,10 @@ CellRect brushCells(CellPosition centre, int size);
 // - no previous cell, or the same cell again: every cell of the brush at `next`, so that a
 //   pointer moving within one cell steps the brush there again, as a size-1 stroke steps its
 //   cell again;
-// - any other move: the cells the brush sweeps along lineCells(previous, next) (no holes,
-//   however fast the move) that it did not cover at `previous`, which were stepped by the event
-//   before. A move to a neighbouring cell thus steps the row or column (or both) it newly covers.
+// - any other move: the cells the brush sweeps along lineCells(previous, next) without its
+//   first cell (no holes, however fast the move): the whole brush at the line's second cell,
+//   then what each further cell adds. Every cell under the brush is stepped once by the event,
+//   as a size-1 stroke steps the cell under the pointer once a move event.
 // The order: along the line from `previous`, and for each of its cells the cells new there, row
 // by row, left to right. For size 1 this is exactly the stroke's rule of one cell: {next} when
 // next is previous or one of its neighbours, else the line without its first cell.

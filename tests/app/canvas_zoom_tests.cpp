@@ -68,7 +68,7 @@ TEST_F(CanvasZoom, KeysAndTheWheelStepTheZoomFromOneToFour) {
         EXPECT_EQ(windows.control(kScrollArea).zoom, zoom) << keys;
     }
     // The menu stays as it is: the keys are shortcuts of their own.
-    ASSERT_EQ(windows.window().menus.size(), 2u);
+    ASSERT_EQ(windows.window().menus.size(), 3u);
     EXPECT_EQ(windows.window().menus[0].entries.size(), fileMenu().entries.size());
     EXPECT_EQ(windows.window().menus[1].entries.size(), brushMenu().entries.size());
 }

@@ -262,15 +262,6 @@ TEST_F(Painting, EachButtonDrawsItsOwnLine) {
     EXPECT_EQ(cell(21, 0), Cell{});
 }
 
-TEST(CellsOfMove, BresenhamLinesWithoutTheFirstCell) {
-    EXPECT_EQ(cellsOfMove(std::nullopt, {7, 7}), (std::vector<CellPosition>{{7, 7}}));
-    EXPECT_EQ(cellsOfMove(CellPosition{3, 3}, {2, 4}), (std::vector<CellPosition>{{2, 4}}));
-    EXPECT_EQ(cellsOfMove(CellPosition{0, 0}, {0, 3}),
-              (std::vector<CellPosition>{{0, 1}, {0, 2}, {0, 3}}));
-    EXPECT_EQ(cellsOfMove(CellPosition{80, 1000}, {0, 0}).size(), 1000u);
-    EXPECT_EQ(cellsOfMove(CellPosition{80, 1000}, {0, 0}).back(), (CellPosition{0, 0}));
-}
-
 // Strokes from press to release are steps: a double click is two of them, undo and redo put the
 // cells back and forth and redraw exactly them from their own levels and ramps.
 TEST_F(Painting, UndoAndRedoWholeStrokes) {

@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(Builds, StartUpLayout, ::testing::ValuesIn(kLayouts),
 using StartUp = AppFixture;
 
 TEST_F(StartUp, BuildsTheFileMenuInOrder) {
-    ASSERT_EQ(windows.window().menus.size(), 2u);
+    ASSERT_EQ(windows.window().menus.size(), 3u);
     const Menu& menu = windows.window().menus[0];
     ASSERT_EQ(menu.title, "file");
     std::vector<std::pair<std::int32_t, std::string>> entries;
@@ -136,17 +136,34 @@ TEST_F(StartUp, BuildsTheFileMenuInOrder) {
                                                                           {4, "about"}}));
 }
 
-// "brush" follows "file", with "paint over kept characters" as a check item, off at start.
-TEST_F(StartUp, BuildsTheBrushMenuAfterTheFileMenu) {
-    ASSERT_EQ(windows.window().menus.size(), 2u);
-    const Menu& menu = windows.window().menus[1];
-    EXPECT_EQ(menu.title, "brush");
-    ASSERT_EQ(menu.entries.size(), 1u);
-    EXPECT_EQ(menu.entries[0].number, kMenuPaintOverKept);
-    EXPECT_EQ(menu.entries[0].text, "paint over kept characters");
-    EXPECT_TRUE(menu.entries[0].checkable);
-    EXPECT_FALSE(windows.menuItemChecked(kMenuPaintOverKept));
+// "brush" follows "file", "help" comes last. The brush menu's groups are apart, with a brush of
+// 1, even levels and boxes from top to bottom checked at start, and nothing else.
+TEST_F(StartUp, BuildsTheBrushAndHelpMenusAfterTheFileMenu) {
+    ASSERT_EQ(windows.window().menus.size(), 3u);
+    const Menu& brush = windows.window().menus[1];
+    EXPECT_EQ(brush.title, "brush");
+    std::vector<std::string> texts;
+    std::vector<std::string> checked;
+    for (const MenuEntry& entry : brush.entries) {
+        texts.push_back(entry.text);
+        if (entry.number >= 0 && windows.menuItemChecked(entry.number)) {
+            checked.push_back(entry.text);
+        }
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"paint over kept characters", "", "1", "2", "3", "5",
+                                               "7", "9", "", "each cell once per stroke", "",
+                                               "gradient: even levels", "gradient: even lightness",
+                                               "", "box: top to bottom", "box: left to right",
+                                               "box: along the drag"}));
+    EXPECT_EQ(checked,
+              (std::vector<std::string>{"1", "gradient: even levels", "box: top to bottom"}));
     EXPECT_FALSE(state.paintOverKept);
+    EXPECT_EQ(state.brushSize, 1);
+
+    const Menu& help = windows.window().menus[2];
+    EXPECT_EQ(help.title, "help");
+    ASSERT_EQ(help.entries.size(), 1u);
+    EXPECT_EQ(help.entries[0].text, "keys and mouse");
 }
 
 // The canvas starts black without a redraw, and the preview and tiles show the default ramp.

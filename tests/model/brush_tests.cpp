@@ -91,16 +91,24 @@ TEST(BrushCellsOfMove, NewCellsAlongTheLineRowByRow) {
          3,
          {{4, 4}, {5, 4}, {6, 4}, {4, 5}, {5, 5}, {6, 5}, {4, 6}, {5, 6}, {6, 6}}},
         {CellPosition{5, 5}, {5, 5}, 2, {{5, 5}, {6, 5}, {5, 6}, {6, 6}}},
-        // To a neighbour: the column, the row, or both that the brush newly covers.
-        {CellPosition{5, 5}, {6, 5}, 3, {{7, 4}, {7, 5}, {7, 6}}},
-        {CellPosition{5, 5}, {5, 4}, 3, {{4, 3}, {5, 3}, {6, 3}}},
-        {CellPosition{5, 5}, {6, 6}, 3, {{7, 5}, {7, 6}, {5, 7}, {6, 7}, {7, 7}}},
-        {CellPosition{5, 5}, {4, 4}, 2, {{4, 4}, {5, 4}, {4, 5}}},
-        // Two cells on: each point's new column in turn.
-        {CellPosition{5, 5}, {7, 5}, 2, {{7, 5}, {7, 6}, {8, 5}, {8, 6}}},
-        {CellPosition{5, 5}, {3, 5}, 2, {{4, 5}, {4, 6}, {3, 5}, {3, 6}}},
+        // To a neighbour: the whole brush there, as the event steps every cell under it.
+        {CellPosition{5, 5},
+         {6, 5},
+         3,
+         {{5, 4}, {6, 4}, {7, 4}, {5, 5}, {6, 5}, {7, 5}, {5, 6}, {6, 6}, {7, 6}}},
+        {CellPosition{5, 5},
+         {6, 6},
+         3,
+         {{5, 5}, {6, 5}, {7, 5}, {5, 6}, {6, 6}, {7, 6}, {5, 7}, {6, 7}, {7, 7}}},
+        {CellPosition{5, 5}, {4, 4}, 2, {{4, 4}, {5, 4}, {4, 5}, {5, 5}}},
+        // Two cells on: the brush at the first new point, then the column the next one adds.
+        {CellPosition{5, 5}, {7, 5}, 2, {{6, 5}, {7, 5}, {6, 6}, {7, 6}, {8, 5}, {8, 6}}},
+        {CellPosition{5, 5}, {3, 5}, 2, {{4, 5}, {5, 5}, {4, 6}, {5, 6}, {3, 5}, {3, 6}}},
         // At the grid's edge only the cells inside it.
-        {CellPosition{80, 0}, {80, 2}, 3, {{79, 2}, {80, 2}, {79, 3}, {80, 3}}},
+        {CellPosition{80, 0},
+         {80, 2},
+         3,
+         {{79, 0}, {80, 0}, {79, 1}, {80, 1}, {79, 2}, {80, 2}, {79, 3}, {80, 3}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message()
@@ -110,8 +118,8 @@ TEST(BrushCellsOfMove, NewCellsAlongTheLineRowByRow) {
     }
 }
 
-// Fast moves of every size against the plain reading: all the squares along the line, less the
-// square at the cell before, each cell once and inside the grid.
+// Fast moves of every size against the plain reading: all the squares along the line but the one
+// at the cell before, each cell once and inside the grid.
 TEST(BrushCellsOfMove, FastMovesSweepTheLineWithoutHolesOrRepeats) {
     const std::pair<CellPosition, CellPosition> moves[] = {
         {{40, 500}, {60, 500}}, {{40, 500}, {55, 520}}, {{70, 3}, {80, 0}},   {{3, 997}, {0, 1000}},
@@ -132,8 +140,8 @@ TEST(BrushCellsOfMove, FastMovesSweepTheLineWithoutHolesOrRepeats) {
                 return cells;
             };
             std::set<std::pair<int, int>> expected;
-            for (const CellPosition& at : lineCells(from, to)) expected.merge(square(at));
-            for (const auto& cell : square(from)) expected.erase(cell);
+            const Cells line = lineCells(from, to);
+            for (std::size_t i = 1; i < line.size(); ++i) expected.merge(square(line[i]));
 
             const Cells cells = brushCellsOfMove(from, to, size);
             std::set<std::pair<int, int>> got;
