@@ -11,8 +11,10 @@
 #include "cli/convert.h"
 #include "cli_program.h"
 #include "formats/ansi_export.h"
+#include "formats/ansi_import.h"
 #include "formats/project_file.h"
 #include "formats/terminal_export.h"
+#include "support/art_pieces.h"
 #include "support/temp_folder.h"
 
 namespace telvar {
@@ -96,6 +98,25 @@ TEST_F(ArtCommands, ExportImportExportGivesTheSameFile) {
     EXPECT_EQ(err_.str(), "");
     EXPECT_TRUE(readBytes(path("piped.ans")) == readBytes(path("art.ans")));
     EXPECT_EQ(readBytes(path("piped.ast")).size(), kProjectFileSize);
+}
+
+// Art as ANSI editors write it, imported into a project and exported from it: the export writes
+// every character the art had, as the export of the imported grid does, and its import exports
+// again to the same bytes.
+TEST_F(ArtCommands, EditorsArtKeepsItsCharactersThroughAProject) {
+    for (const testing::ArtPiece& piece : testing::artPieces()) {
+        SCOPED_TRACE(piece.name);
+        writeBytes(path(piece.name), piece.bytes);
+        ASSERT_EQ(run({"import", path(piece.name), path("piece.ast")}), kExitOk) << err_.str();
+        ASSERT_EQ(run({"export", path("piece.ast"), path("piece.ans")}), kExitOk) << err_.str();
+        ASSERT_EQ(run({"import", path("piece.ans"), path("again.ast")}), kExitOk) << err_.str();
+        ASSERT_EQ(run({"export", path("again.ast"), path("again.ans")}), kExitOk) << err_.str();
+        auto grid = makeCellGrid();
+        importAnsi(piece.bytes, piece.name, *grid);
+        ASSERT_GT(keptCellCount(*grid), 0);
+        EXPECT_TRUE(readBytes(path("piece.ans")) == encodeAnsi(*grid));
+        EXPECT_TRUE(readBytes(path("again.ans")) == readBytes(path("piece.ans")));
+    }
 }
 
 TEST_F(ArtCommands, ImportWarnsOfWhatTheGridCannotHold) {

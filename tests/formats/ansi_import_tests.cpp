@@ -10,6 +10,7 @@
 #include "formats/ansi_import.h"
 #include "formats/project_file.h"
 #include "formats/sauce.h"
+#include "support/art_pieces.h"
 
 namespace telvar {
 namespace {
@@ -613,6 +614,30 @@ TEST(AnsiImport, ExportRecordsReadAsTheGeneralReaderReadsThemLonghand) {
             art[record * kAnsiRecordSize + place] = static_cast<std::uint8_t>(random());
         }
         expectSameAsLonghand(art, longhand(art), "random changes " + std::to_string(input));
+    }
+}
+
+// Art as ANSI editors write it: its export writes every kept cell as its own character, and
+// reads back to the same kept characters and the same export byte for byte.
+TEST(AnsiImport, EditorsArtExportsWithItsCharactersAndReadsBackTheSame) {
+    for (const testing::ArtPiece& piece : testing::artPieces()) {
+        auto grid = makeCellGrid();
+        const AnsiImport read = importAnsi(piece.bytes, piece.name, *grid);
+        ASSERT_GT(read.keptHalfBlocks + read.keptOther, 0) << piece.name;
+        const Bytes exported = encodeAnsi(*grid);
+        int written = 0;
+        for (std::size_t at = 0; at < grid->kept.size(); ++at) {
+            if (grid->kept[at] != 0 && exported[at * kAnsiRecordSize + 14] == grid->kept[at]) {
+                ++written;
+            }
+        }
+        EXPECT_EQ(written, read.keptHalfBlocks + read.keptOther) << piece.name;
+
+        auto again = makeCellGrid();
+        const AnsiImport readAgain = importAnsi(exported, piece.name, *again);
+        EXPECT_TRUE(again->kept == grid->kept) << piece.name;
+        EXPECT_EQ(readAgain.warnings, read.warnings) << piece.name;
+        EXPECT_TRUE(encodeAnsi(*again) == exported) << piece.name;
     }
 }
 
