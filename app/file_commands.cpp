@@ -109,6 +109,11 @@ void openProjectFile(AppState& state, WindowSystem& windows, const std::filesyst
     }
     replacePainting(state, std::move(project.grid));
     state.coveredEdits = state.edits;  // the file holds the painting as it now is
+    if (project.trailer == KeptTrailer::kDamaged) {
+        // The grid opened whole; only the characters kept over it are gone, and the user must
+        // know before a save writes the project without them.
+        windows.requesters().message("open", keptCharactersDamagedText(name));
+    }
 }
 
 std::string writeFailureMessage(const std::string& command, const std::string& name,

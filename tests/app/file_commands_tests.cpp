@@ -9,6 +9,7 @@
 #include "formats/ansi_export.h"
 #include "formats/ansi_import.h"
 #include "formats/project_file.h"
+#include "render/canvas_redraw.h"
 
 namespace telvar {
 namespace {
@@ -105,6 +106,50 @@ TEST_F(FileCommands, SaveExportAndOpenRestoreTheWork) {
     EXPECT_EQ(canvasCell(12, 6), tilePixels(0));
     EXPECT_EQ(canvasRepaints().back(), (Rect{0, 0, 640, 16000}));
     EXPECT_TRUE(requesters.messages.empty());
+}
+
+// Kept characters go out with "save" and "export" and come back with "open", on the canvas too;
+// a damaged trailer opens the grid without them, asks nothing, and says so.
+TEST_F(FileCommands, KeptCharactersSurviveSaveOpenAndExport) {
+    paintSomeCells();
+    cell(3, 2) = {2, 1, 4, 4, 4};
+    state.grid->kept[CellGrid::keptIndex({3, 2})] = 0xDF;
+    state.grid->kept[CellGrid::keptIndex({79, 999})] = 'A';
+    const auto saved = copyOf(*state.grid);
+    requesters.saveAnswers = {folder / "kept.ast", folder / "kept.ans"};
+    send(menuEvent(kMenuSave));
+    send(menuEvent(kMenuExport));
+    const std::vector<std::uint8_t> file = readBytes(folder / "kept.ast");
+    EXPECT_EQ(file, encodeProject(*saved));
+    EXPECT_GT(file.size(), kProjectFileSize);
+    const std::vector<std::uint8_t> exported = readBytes(folder / "kept.ans");
+    ASSERT_EQ(exported.size(), kAnsiFileSize);
+    EXPECT_EQ(exported[(2 * 80 + 3) * kAnsiRecordSize + 14], 0xDF);
+
+    redrawCanvas(*saved, state.canvas);
+    const std::vector<Colour> halfBlock = canvasCell(3, 2);
+    send(leftPress(100, 100));
+    state.grid->kept.fill(0);
+    requesters.openAnswers = {folder / "kept.ast"};
+    send(menuEvent(kMenuOpen));
+    EXPECT_TRUE(sameCells(*state.grid, *saved));
+    EXPECT_EQ(canvasCell(3, 2), halfBlock);
+    EXPECT_TRUE(requesters.messages.empty());
+    EXPECT_TRUE(requesters.questions.empty());
+
+    std::vector<std::uint8_t> damaged = file;
+    damaged.back() ^= 1;  // the checksum
+    writeBytes(folder / "damaged.ast", damaged);
+    requesters.openAnswers = {folder / "damaged.ast"};
+    send(menuEvent(kMenuOpen));
+    auto withoutKept = copyOf(*saved);
+    withoutKept->kept.fill(0);
+    EXPECT_TRUE(sameCells(*state.grid, *withoutKept));
+    EXPECT_TRUE(requesters.questions.empty());
+    ASSERT_EQ(requesters.messages.size(), 1u);
+    EXPECT_EQ(requesters.messages[0].second,
+              std::string(folder / "damaged.ast") +
+                  ": its kept characters are damaged and were left out");
 }
 
 // A file that cannot be read is reported with its name and the reason; the work stays.

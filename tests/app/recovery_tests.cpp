@@ -93,6 +93,27 @@ TEST_F(Recovery, EachChangeIsWrittenAndTheFileOpensAsAProject) {
     EXPECT_TRUE(otherRequesters.messages.empty());
 }
 
+// Imported art's kept characters are in the recovery file as in a saved project, and a stroke
+// that paints over one, and its undo, reach the file too.
+TEST_F(Recovery, KeptCharactersAreKeptLikeASavedProject) {
+    const std::filesystem::path art = folder.path() / "art.ans";
+    testing_support::writeBytes(art, {0x1B, '[', '3', '3', 'm', 0xDF, 0xC9, 'x', 0xDC});
+    requesters.questionAnswers = {true};
+    openProjectFile(state, windows, art);
+    keep(Event{});  // the loop's pass after the command
+    ASSERT_EQ(keptCellCount(*state.grid), 4);
+    EXPECT_TRUE(sameCells(*recovered(), *state.grid));
+
+    windows.chooseMenuEntry(kMenuPaintOverKept);
+    while (windows.hasPendingEvents()) keep(windows.waitEvent());
+    stroke(0);
+    EXPECT_EQ(keptCellCount(*state.grid), 0);
+    EXPECT_TRUE(sameCells(*recovered(), *state.grid));
+    keep(shortcutEvent(kShortcutUndo));
+    EXPECT_EQ(keptCellCount(*state.grid), 4);
+    EXPECT_TRUE(sameCells(*recovered(), *state.grid));
+}
+
 TEST_F(Recovery, NothingIsWrittenWithoutAChange) {
     windows.setSelection(kModeSelector, kModeDarken);  // the program's own change: no event
     keep({EventKind::Control, kModeSelector, ControlEventType::Changed});
