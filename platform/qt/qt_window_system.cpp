@@ -667,8 +667,10 @@ void addMenu(QtWindowParts& parts, QMenuBar* bar, const Menu& menu) {
             action->setCheckable(true);
             if (entry.radioGroup != 0) {
                 QActionGroup*& group = groups[entry.radioGroup];
-                if (group == nullptr) group = new QActionGroup(qMenu);
-                group->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
+                if (group == nullptr) {
+                    group = new QActionGroup(qMenu);
+                    group->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
+                }
                 group->addAction(action);
             }
             // After joining the group: checking it then unchecks the group's checked item, so

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "support/events.h"
 #include "support/temp_folder.h"
 #include "support/window_controls.h"
 
@@ -207,6 +208,63 @@ TEST_F(Win32WindowSystemTest, MenuTextsShowTheKeysAfterATab) {
 // The scroll bar's own requests: an arrow moves 10 pixels, a click beside the thumb a page; the
 // main window hands the wheel and the scroll keys it gets to the scroll area, where what went
 // out of sight shows nothing and what came into it shows.
+// A key as the keyboard gives it, pressed or let go.
+INPUT keyboardInput(WORD key, bool up) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key;
+    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    return input;
+}
+
+// A user who gives up: Escape leaves an open menu and the menu bar, and the close box asks, so
+// that input that opened no menu fails the test instead of leaving it waiting.
+void CALLBACK giveUp(HWND window, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(window, timer);
+    INPUT keys[] = {keyboardInput(VK_ESCAPE, false), keyboardInput(VK_ESCAPE, true),
+                    keyboardInput(VK_ESCAPE, false), keyboardInput(VK_ESCAPE, true)};
+    SendInput(4, keys, sizeof(INPUT));
+    PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+constexpr UINT_PTR kGiveUpTimer = 77;
+
+// Alt with a menu's first letter opens that menu with its first item selected (Win32's way; Qt
+// selects none); the down arrow walks the items (over the separators) and Return chooses one. A
+// check item's mark has changed when its event arrives.
+TEST_F(Win32WindowSystemTest, AltAndTheFirstLetterOpenEachMenuForTheKeyboard) {
+    HWND window = mainWindowOf(system_);
+    SetForegroundWindow(window);
+    const struct {
+        WORD letter;
+        int downs;
+        std::int32_t number;
+        bool checkedAfter;
+    } cases[] = {
+        {'F', 0, 0, false},       {'H', 0, kKeysItem, false},   {'B', 0, kOutlineItem, false},
+        {'B', 2, kSizeOne, true}, {'B', 0, kOutlineItem, true}, {'F', 1, 1, false},
+    };
+    for (const auto& c : cases) {
+        std::vector<INPUT> keys{keyboardInput(VK_MENU, false), keyboardInput(c.letter, false),
+                                keyboardInput(c.letter, true), keyboardInput(VK_MENU, true)};
+        for (int i = 0; i < c.downs; ++i) {
+            keys.push_back(keyboardInput(VK_DOWN, false));
+            keys.push_back(keyboardInput(VK_DOWN, true));
+        }
+        keys.push_back(keyboardInput(VK_RETURN, false));
+        keys.push_back(keyboardInput(VK_RETURN, true));
+        SendInput(static_cast<UINT>(keys.size()), keys.data(), sizeof(INPUT));
+        SetTimer(window, kGiveUpTimer, 5000, giveUp);
+        Event event = system_.waitEvent();
+        // The pointer's own comings and goings are no menu's.
+        while (event.kind == EventKind::Control) event = system_.waitEvent();
+        KillTimer(window, kGiveUpTimer);
+        EXPECT_EQ(event, (Event{.kind = EventKind::Menu, .number = c.number}))
+            << static_cast<char>(c.letter) << " " << c.downs;
+        EXPECT_EQ(system_.menuItemChecked(c.number), c.checkedAfter) << c.number;
+    }
+    EXPECT_FALSE(system_.menuItemChecked(kSizeTwo));
+}
+
 TEST_F(Win32WindowSystemTest, ScrollBarRequestsAndTheMainWindowsWheelAndKeys) {
     Drawing(canvas_).fillRect({8, 16, 8, 16}, 0x0000AB);
     RECT view{};
