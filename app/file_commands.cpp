@@ -146,10 +146,19 @@ using GridWriter = WriteResult (*)(const std::filesystem::path&, const CellGrid&
 // A file of the other kind is most likely not the one the user means to replace: an export over
 // a project loses the ramps its cells were painted with, a save over ANSI art the art. A new
 // name, an empty file or a file of the same kind is replaced without a question.
+// Whether a file of that size holds a project: a project's size, or a grid followed by a trailer
+// of kept characters.
+bool holdsProject(const std::filesystem::path& path, std::uintmax_t size) {
+    if (size == kProjectFileSize) return true;
+    if (size <= kProjectFileSize || size > kLargestProjectFileSize) return false;
+    const Result<InputStart> start = readInput(Input::file(path), kProjectFileSize + 4);
+    return start.ok() && hasKeptTrailer(start.value().bytes);
+}
+
 bool mayReplace(WindowSystem& windows, const std::string& command, const std::string& name,
                 const std::filesystem::path& path, bool writesProject) {
     const std::optional<std::uintmax_t> size = regularFileSize(path);
-    if (!size || *size == 0 || (*size == kProjectFileSize) == writesProject) return true;
+    if (!size || *size == 0 || holdsProject(path, *size) == writesProject) return true;
     const std::string text =
         writesProject ? name + " is not a telvar project.\rReplace it with the project?"
                       : name + " holds a telvar project.\rReplace it with the ANSI export?";

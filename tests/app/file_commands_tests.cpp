@@ -450,6 +450,11 @@ TEST_F(FileCommands, SaveAndExportFailuresAreReported) {
 // file of the same kind are replaced without a question.
 TEST_F(FileCommands, OneKindOfFileReplacesTheOtherOnlyWhenAsked) {
     const std::vector<std::uint8_t> project(kProjectFileSize, 7);
+    auto keptGrid = makeCellGrid();
+    keptGrid->kept[CellGrid::keptIndex({1, 1})] = 0xDF;
+    const std::vector<std::uint8_t> keptProject = encodeProject(*keptGrid);
+    // A grid's size and more, but what follows is no trailer of kept characters.
+    std::vector<std::uint8_t> longer(kProjectFileSize + 40, 7);
     const std::vector<std::uint8_t> art = {0x1B, '[', '0', 'm', 0xB1};
     struct Case {
         const char* what;
@@ -460,6 +465,9 @@ TEST_F(FileCommands, OneKindOfFileReplacesTheOtherOnlyWhenAsked) {
     };
     const Case cases[] = {
         {"export over a project", kMenuExport, project, true, "Replace it with the ANSI export?"},
+        {"export over a project with kept characters", kMenuExport, keptProject, true,
+         "Replace it with the ANSI export?"},
+        {"save over a longer file", kMenuSave, longer, true, "Replace it with the project?"},
         {"save over ANSI art", kMenuSave, art, true, "Replace it with the project?"},
         {"save over a picture",
          kMenuSave,
@@ -468,6 +476,7 @@ TEST_F(FileCommands, OneKindOfFileReplacesTheOtherOnlyWhenAsked) {
          "Replace it with the project?"},
         {"export over ANSI art", kMenuExport, art, true, nullptr},
         {"save over a project", kMenuSave, project, true, nullptr},
+        {"save over a project with kept characters", kMenuSave, keptProject, true, nullptr},
         {"export over an empty file", kMenuExport, {}, true, nullptr},
         {"save over an empty file", kMenuSave, {}, true, nullptr},
         {"export to a new name", kMenuExport, {}, false, nullptr},
