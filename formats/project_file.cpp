@@ -36,24 +36,24 @@ std::int32_t getValue(std::span<const std::uint8_t> bytes, std::size_t offset) {
     return static_cast<std::int32_t>(bits);
 }
 
-// The trailer for the grid's kept characters; empty when no cell keeps one.
-std::vector<std::uint8_t> keptTrailer(const CellGrid& grid) {
-    const auto count = static_cast<std::size_t>(keptCellCount(grid));
-    if (count == 0) return {};
-    std::vector<std::uint8_t> trailer(kKeptTrailerHeadSize + kKeptEntrySize * count +
-                                      kKeptTrailerCheckSize);
-    std::copy(kKeptMagic.begin(), kKeptMagic.end(), trailer.begin());
-    putLe32(trailer, 4, kKeptVersion);
-    putLe32(trailer, 8, static_cast<std::uint32_t>(count));
-    std::size_t at = kKeptTrailerHeadSize;
+// Appends the trailer for the grid's kept characters, `count` of them (keptCellCount), to the
+// file's bytes; nothing when no cell keeps one.
+void appendKeptTrailer(const CellGrid& grid, std::size_t count, std::vector<std::uint8_t>& bytes) {
+    if (count == 0) return;
+    const std::size_t start = bytes.size();
+    bytes.resize(start + kKeptTrailerHeadSize + kKeptEntrySize * count + kKeptTrailerCheckSize);
+    std::copy(kKeptMagic.begin(), kKeptMagic.end(),
+              bytes.begin() + static_cast<std::ptrdiff_t>(start));
+    putLe32(bytes, start + 4, kKeptVersion);
+    putLe32(bytes, start + 8, static_cast<std::uint32_t>(count));
+    std::size_t at = start + kKeptTrailerHeadSize;
     for (std::size_t index = 0; index < grid.kept.size(); ++index) {
         if (grid.kept[index] == 0) continue;
-        putLe32(trailer, at, static_cast<std::uint32_t>(index));
-        trailer[at + 4] = grid.kept[index];
+        putLe32(bytes, at, static_cast<std::uint32_t>(index));
+        bytes[at + 4] = grid.kept[index];
         at += kKeptEntrySize;
     }
-    putLe32(trailer, at, crc32(std::span(trailer).first(at)));
-    return trailer;
+    putLe32(bytes, at, crc32(std::span(bytes).subspan(start, at - start)));
 }
 
 // Sets the kept characters from a trailer (the bytes after the grid, which start with "TLVK")
@@ -84,7 +84,13 @@ bool readKeptTrailer(std::span<const std::uint8_t> trailer,
 }  // namespace
 
 std::vector<std::uint8_t> encodeProject(const CellGrid& grid) {
-    std::vector<std::uint8_t> bytes(kProjectFileSize);
+    // One buffer of the file's size: a project is megabytes, copied once.
+    const auto count = static_cast<std::size_t>(keptCellCount(grid));
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(
+        kProjectFileSize +
+        (count == 0 ? 0 : kKeptTrailerHeadSize + kKeptEntrySize * count + kKeptTrailerCheckSize));
+    bytes.resize(kProjectFileSize);
     if constexpr (kGridIsFileOrder) {
         std::memcpy(bytes.data(), grid.cells.data(), kProjectFileSize);
     } else {
@@ -96,8 +102,7 @@ std::vector<std::uint8_t> encodeProject(const CellGrid& grid) {
             }
         }
     }
-    const std::vector<std::uint8_t> trailer = keptTrailer(grid);
-    bytes.insert(bytes.end(), trailer.begin(), trailer.end());
+    appendKeptTrailer(grid, count, bytes);
     return bytes;
 }
 
