@@ -31,6 +31,7 @@ const std::vector<std::pair<std::string, std::string>> kComparisons = {
     {"BM_StrokeThroughWidget/1", "BM_PaintAndDrawTile"},
     {"BM_StrokeThroughWidget/4", "BM_StrokeThroughWidget/1"},
     {"BM_BrushMove/9", "BM_BrushMove/1"},
+    {"BM_BrushStrokeThroughWidget/9", "BM_BrushStrokeThroughWidget/1"},
     {"BM_GradientBox/0/0", "BM_FillBox"},
     {"BM_GradientBox/2/0", "BM_FillBox"},
     {"BM_GradientBox/2/1", "BM_FillBox"},

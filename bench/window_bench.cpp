@@ -180,6 +180,53 @@ void BM_StrokeThroughWidget(benchmark::State& state) {
 }
 BENCHMARK(BM_StrokeThroughWidget)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond);
 
+// The argument is the brush size. The same strokes at 1x as BM_StrokeThroughWidget/1, with a
+// brush of 1 or 9 cells square: every event steps the cells under the brush (a 9 x 9 brush
+// steps 9 new cells a move along a row, 81 at the press).
+void BM_BrushStrokeThroughWidget(benchmark::State& state) {
+    WindowProgram& program = windowProgram();
+    program.state.brushSize = static_cast<int>(state.range(0));
+    QWidget* canvas = partsOf(*program.windows).control(kCanvas);
+    std::int32_t stroke = 0;
+    for (auto _ : state) {
+        strokeShownCells(program, canvas, 4 + stroke * 9, kShownColumns, 1);
+        stroke = (stroke + 1) % 4;
+    }
+    program.state.brushSize = 1;
+    state.SetItemsProcessed(state.iterations() * kStrokeCells);
+}
+BENCHMARK(BM_BrushStrokeThroughWidget)->Arg(1)->Arg(9)->Unit(benchmark::kMicrosecond);
+
+// A gradient box over the whole visible canvas (80 x 50 cells) following the pointer: the press
+// with Shift and Ctrl at the top-left cell, then one move an iteration, its corner going back
+// and forth between the bottom-right cell and its neighbours, so that the box is always shown
+// nearly whole. An iteration is one pointer event, shown.
+void BM_GradientBoxThroughWidget(benchmark::State& state) {
+    WindowProgram& program = windowProgram();
+    QWidget* canvas = partsOf(*program.windows).control(kCanvas);
+    QMouseEvent press(QEvent::MouseButtonPress, cellCentre(0, 0),
+                      canvas->mapToGlobal(cellCentre(0, 0)), Qt::LeftButton, Qt::LeftButton,
+                      Qt::ShiftModifier | Qt::ControlModifier);
+    QCoreApplication::sendEvent(canvas, &press);
+    handleNext(program);
+    std::int32_t move = 0;
+    for (auto _ : state) {
+        send(canvas, QEvent::MouseMove,
+             cellCentre(kShownColumns - 1 - move % 3, kVisibleRows - 1 - move % 2), Qt::NoButton,
+             Qt::LeftButton);
+        handleNext(program);
+        waitUntilDrawn();
+        ++move;
+    }
+    send(canvas, QEvent::MouseButtonRelease, cellCentre(kShownColumns - 1, kVisibleRows - 1),
+         Qt::LeftButton, Qt::NoButton);
+    handleNext(program);
+    handleEvent(program.state, *program.windows,
+                Event{.kind = EventKind::Shortcut, .number = kShortcutUndo});
+    QCoreApplication::processEvents();
+}
+BENCHMARK(BM_GradientBoxThroughWidget)->Unit(benchmark::kMicrosecond);
+
 // The same strokes while the program keeps a recovery file: each stroke's end makes a copy of
 // the grid due, which the worker makes between two events and writes (the 1.6 MB file, safely)
 // while the next stroke is painted.
