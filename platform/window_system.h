@@ -24,6 +24,9 @@ enum class ControlEventType {
     RightRelease,
     Move,
     Enter,
+    // The pointer left the canvas while no button was held, or a button pressed on the canvas
+    // was let go away from it. It carries no pointer position and no buttons.
+    Leave,
     // Ctrl with the wheel over the canvas's visible part: a whole notch away from the user is a
     // ZoomIn, toward the user a ZoomOut (parts of a notch add up). Ctrl with the wheel scrolls
     // nothing and changes no list's choice anywhere in the window.
@@ -56,18 +59,23 @@ struct Event {
     std::int32_t y = 0;
     std::uint32_t buttons = 0;  // after a release, without the button let go
     bool shift = false;         // presses only: Shift was held
+    bool control = false;       // presses only: Ctrl was held
     friend bool operator==(const Event&, const Event&) = default;
 };
 
-// Ctrl together with a key, and Shift when asked. The key is the character it types: an
-// upper-case letter, a digit, '=', '+' or '-' (the main keyboard's key or the keypad's, whichever
-// types it); 0 is no key, and kEscapeKey is Escape alone, without Ctrl or Shift. Kept as data so
-// that every backend shows and answers the same keys.
+// A key, with Ctrl unless `control` is false and with Shift when asked. The key is the character
+// it types: an upper-case letter, a digit, '=', '+', '-', '[' or ']' (the main keyboard's key or
+// the keypad's, whichever types it); 0 is no key. A key without Ctrl answers wherever the focus
+// is in the window, but not while a drop-down list is open (the list keeps it) nor while a text
+// field has the keyboard. kEscapeKey is Escape whatever the flags: it answers Escape alone and
+// with Shift, Ctrl or both held (a user drawing a line holds Shift). Kept as data so that every
+// backend shows and answers the same keys.
 inline constexpr char kEscapeKey = '\x1b';
 
 struct KeyChord {
     char character = 0;
     bool shift = false;
+    bool control = true;
 };
 
 inline constexpr std::int32_t kLargestZoom = 4;
@@ -172,6 +180,11 @@ class WindowSystem {
     // visible part stays there, as far as the scroll ranges allow. A drawing repaints only its
     // zoomed rectangle.
     virtual void setCanvasZoom(std::int32_t number, std::int32_t zoom, ZoomAnchor anchor) = 0;
+    // Shows a rectangle of canvas pixels outlined on top of the canvas's pixels (an empty Rect
+    // hides it), never written into the surface. The outline is two screen pixels wide at every
+    // zoom, inside the rectangle along its edge: a white line outside and a black one within it,
+    // so that it shows on any colour. Moving it repaints only the old and new outline's lines.
+    virtual void setCanvasOutline(std::int32_t number, const Rect& outline) = 0;
     virtual void createLabel(std::int32_t number, const Rect& frame, const std::string& text) = 0;
     virtual void setLabelText(std::int32_t number, const std::string& text) = 0;
     virtual void createImageDisplay(std::int32_t number, const Rect& frame,

@@ -27,14 +27,24 @@ std::optional<ControlEventType> releaseType(MouseButton button) {
 }
 
 Event canvasEvent(std::int32_t canvas, ControlEventType type, std::int32_t x, std::int32_t y,
-                  std::uint32_t held, bool shift) {
+                  std::uint32_t held, bool shift, bool control) {
     return Event{.kind = EventKind::Control,
                  .number = canvas,
                  .type = type,
                  .x = x,
                  .y = y,
                  .buttons = held,
-                 .shift = shift};
+                 .shift = shift,
+                 .control = control};
+}
+
+Event canvasLeave(std::int32_t canvas) {
+    return Event{.kind = EventKind::Control, .number = canvas, .type = ControlEventType::Leave};
+}
+
+void CanvasPointer::leave() {
+    if (inside_) events_.push(canvasLeave(canvas_));
+    inside_ = false;
 }
 
 bool CanvasPointer::move(std::int32_t x, std::int32_t y, std::uint32_t held, bool holding) {
@@ -46,9 +56,9 @@ bool CanvasPointer::move(std::int32_t x, std::int32_t y, std::uint32_t held, boo
 }
 
 void CanvasPointer::press(MouseButton button, std::int32_t x, std::int32_t y, std::uint32_t held,
-                          bool shift) {
+                          bool shift, bool control) {
     inside_ = true;
-    events_.push(canvasEvent(canvas_, pressType(button), x, y, held, shift));
+    events_.push(canvasEvent(canvas_, pressType(button), x, y, held, shift, control));
 }
 
 bool CanvasPointer::release(MouseButton button, std::int32_t x, std::int32_t y, std::uint32_t held,
@@ -56,7 +66,7 @@ bool CanvasPointer::release(MouseButton button, std::int32_t x, std::int32_t y, 
     if (const std::optional<ControlEventType> type = releaseType(button)) {
         events_.push(canvasEvent(canvas_, *type, x, y, held));
     }
-    if (held == 0) inside_ = overCanvas;
+    if (held == 0 && !overCanvas) leave();
     return inside_;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "platform/common/keys.h"
 #include "platform/common/menu_marks.h"
 
 namespace telvar {
@@ -157,6 +158,10 @@ std::optional<Colour> NullWindowSystem::shownColour(std::int32_t number, std::in
     NullControl& shown = control(number);
     if (shown.kind == NullControlKind::Canvas) {
         if (!contains(shown.shownArea, x, y)) return std::nullopt;
+        const std::int32_t zoom = zoomOf(shown);
+        if (const std::optional<Colour> line =
+                outlineColourAt(zoomedOutline(shown.outline, zoom), x * zoom, y * zoom))
+            return line;
         return shown.shown[static_cast<std::size_t>(y - shown.shownArea.y) * shown.shownArea.width +
                            (x - shown.shownArea.x)];
     }
@@ -175,8 +180,23 @@ std::optional<Colour> NullWindowSystem::shownColourInView(std::int32_t canvas, s
     const Rect view = viewportOf(control(shown.parent));
     if (!contains(Rect{0, 0, view.width, view.height}, x, y)) return std::nullopt;
     const std::int32_t zoom = zoomOf(shown);
-    return shownColour(canvas, unzoomed(view.x + x, zoom) - shown.frame.x,
-                       unzoomed(view.y + y, zoom) - shown.frame.y);
+    // The screen pixel within the canvas: the outline is drawn in screen pixels.
+    const std::int32_t canvasX = view.x + x - shown.frame.x * zoom;
+    const std::int32_t canvasY = view.y + y - shown.frame.y * zoom;
+    const std::int32_t pixelX = unzoomed(canvasX, zoom);
+    const std::int32_t pixelY = unzoomed(canvasY, zoom);
+    if (!contains(shown.shownArea, pixelX, pixelY)) return std::nullopt;
+    if (const std::optional<Colour> line =
+            outlineColourAt(zoomedOutline(shown.outline, zoom), canvasX, canvasY))
+        return line;
+    return shown
+        .shown[static_cast<std::size_t>(pixelY - shown.shownArea.y) * shown.shownArea.width +
+               (pixelX - shown.shownArea.x)];
+}
+
+void NullWindowSystem::setCanvasOutline(std::int32_t number, const Rect& outline) {
+    NullControl& canvas = control(number);
+    if (canvas.kind == NullControlKind::Canvas) canvas.outline = outline;
 }
 
 void NullWindowSystem::createLabel(std::int32_t number, const Rect& frame,
@@ -290,7 +310,7 @@ void NullWindowSystem::pointerOnto(std::int32_t number) {
     pointerControl_ = number;
 }
 
-void NullWindowSystem::press(MouseButton button, bool shift) {
+void NullWindowSystem::press(MouseButton button, bool shift, bool withControl) {
     // A button already held away from any canvas keeps the pointer where it was pressed.
     const bool heldElsewhere = holder_ == -1 && held_ != 0;
     held_ |= heldBit(button);
@@ -300,8 +320,8 @@ void NullWindowSystem::press(MouseButton button, bool shift) {
     holder_ = pointerCanvas_;
     NullControl& canvas = control(holder_);
     // A press on a canvas gives its scroll area the keyboard.
-    if (canvas.parent != -1) focus_ = canvas.parent;
-    canvas.pointer->press(button, pointerX_, pointerY_, held_, shift);
+    if (canvas.parent != -1) giveFocus(canvas.parent);
+    canvas.pointer->press(button, pointerX_, pointerY_, held_, shift, withControl);
 }
 
 void NullWindowSystem::release(MouseButton button) {
@@ -373,11 +393,14 @@ void NullWindowSystem::autoScrollTick() {
 }
 
 void NullWindowSystem::typeChord(const KeyChord& chord) {
+    if (focus_ != -1 && control(focus_).open && (!chord.control || chord.character == kEscapeKey)) {
+        if (chord.character == kEscapeKey) control(focus_).open = false;
+        return;
+    }
     for (Menu& menu : window_.menus) {
         for (std::size_t e = 0; e < menu.entries.size(); ++e) {
             const MenuEntry& entry = menu.entries[e];
-            if (entry.number != -1 && entry.key.character == chord.character &&
-                entry.key.shift == chord.shift) {
+            if (entry.number != -1 && answers(entry.key, chord)) {
                 chooseMarked(menu, e);
                 events_.push(Event{.kind = EventKind::Menu, .number = entry.number});
                 return;
@@ -385,7 +408,7 @@ void NullWindowSystem::typeChord(const KeyChord& chord) {
         }
     }
     for (const Shortcut& shortcut : window_.shortcuts) {
-        if (shortcut.key.character == chord.character && shortcut.key.shift == chord.shift) {
+        if (answers(shortcut.key, chord)) {
             events_.push(Event{.kind = EventKind::Shortcut, .number = shortcut.number});
             return;
         }
@@ -410,7 +433,14 @@ void NullWindowSystem::typeKey(ScrollKey key) {
 
 void NullWindowSystem::giveFocus(std::int32_t number) {
     control(number);  // a control that exists
+    if (focus_ != -1 && focus_ != number) control(focus_).open = false;
     focus_ = number;
+}
+
+void NullWindowSystem::openList(std::int32_t number) {
+    if (control(number).kind != NullControlKind::DropDown) return;
+    giveFocus(number);
+    control(number).open = true;
 }
 
 void NullWindowSystem::chooseMenuEntry(std::int32_t number) {

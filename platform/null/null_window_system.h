@@ -16,6 +16,7 @@
 
 #include "platform/common/event_queue.h"
 #include "platform/common/mouse.h"
+#include "platform/common/outline.h"
 #include "platform/common/scrolling.h"
 #include "platform/common/zoom.h"
 #include "platform/window_system.h"
@@ -59,6 +60,7 @@ struct NullControl {
     Rect shownArea;
     std::vector<Colour> shown;
     std::unique_ptr<CanvasPointer> pointer;
+    Rect outline;  // in canvas pixels; empty for none
 
     std::string text;     // labels
     int textChanges = 0;  // labels: setLabelText calls
@@ -69,6 +71,7 @@ struct NullControl {
     std::vector<std::string> itemTexts;
     std::vector<std::optional<ImageCopy>> itemImages;
     std::int32_t selected = -1;
+    bool open = false;  // the list of entries is shown
 };
 
 struct NullWindow {
@@ -115,6 +118,7 @@ class NullWindowSystem final : public WindowSystem {
     void endScrollArea() override { openScrollArea_ = -1; }
     void createCanvas(std::int32_t number, const Rect& frame, Surface& surface) override;
     void setCanvasZoom(std::int32_t number, std::int32_t zoom, ZoomAnchor anchor) override;
+    void setCanvasOutline(std::int32_t number, const Rect& outline) override;
     void createLabel(std::int32_t number, const Rect& frame, const std::string& text) override;
     void setLabelText(std::int32_t number, const std::string& text) override;
     void createImageDisplay(std::int32_t number, const Rect& frame, const Surface& image) override;
@@ -138,7 +142,8 @@ class NullWindowSystem final : public WindowSystem {
     NullControl& control(std::int32_t number);  // throws std::out_of_range for no such control
     const std::vector<std::int32_t>& creationOrder() const { return creationOrder_; }
     bool hasPendingEvents() const { return !events_.empty(); }
-    // The colour shown at (x, y) of a canvas or image display; none where nothing of it shows.
+    // The colour shown at (x, y) of a canvas or image display; none where nothing of it shows. On
+    // a canvas, the colour of the canvas pixel's top-left screen pixel, outline included.
     std::optional<Colour> shownColour(std::int32_t number, std::int32_t x, std::int32_t y);
     // The colour the screen shows at (x, y) of the visible part of the scroll area a canvas lies
     // in; none where nothing of the canvas shows.
@@ -157,8 +162,8 @@ class NullWindowSystem final : public WindowSystem {
     void pointerToView(std::int32_t canvas, std::int32_t x, std::int32_t y);
     // The pointer onto a control that is no canvas; -1 for a part of the window with no control.
     void pointerOnto(std::int32_t control);
-    // `shift` when Shift is held at the press.
-    void press(MouseButton button, bool shift = false);
+    // `shift` and `control` when Shift or Ctrl is held at the press.
+    void press(MouseButton button, bool shift = false, bool control = false);
     void release(MouseButton button);
     // The wheel under the pointer, `delta` in Win32 and Qt units (120 a notch), positive away
     // from the user: a drop-down list with the keyboard steps its choice an entry a turn;
@@ -169,14 +174,17 @@ class NullWindowSystem final : public WindowSystem {
     // pointer above or below the part its scroll area shows, the view moves toward the pointer.
     // The pointer stays where it is on the screen, so it moves over the canvas.
     void autoScrollTick();
-    // Ctrl (and Shift) with a key, or Escape (kEscapeKey): a menu entry's key chooses the
-    // entry (as chooseMenuEntry does), else a shortcut's key sends the shortcut.
+    // A key with Ctrl and Shift as the chord says (Escape too): a menu entry's key chooses the
+    // entry (as chooseMenuEntry does), else a shortcut's key sends the shortcut. An open list
+    // keeps the keys typed without Ctrl, and Escape closes it.
     void typeChord(const KeyChord& chord);
     // A scroll key: the keys that work wherever the focus is scroll the last scroll area; the
     // others go to the control with the keyboard (the arrows step a list, or scroll a scroll
     // area).
     void typeKey(ScrollKey key);
     void giveFocus(std::int32_t number);
+    // Opens a drop-down list's entries (the list takes the keyboard); Escape closes them.
+    void openList(std::int32_t number);
     // A check item's mark flips, a radio item is checked, then the entry's Menu event comes.
     void chooseMenuEntry(std::int32_t number);
     void chooseItem(std::int32_t list, std::int32_t index);

@@ -24,6 +24,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRawFont>
+#include <QRegion>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -31,6 +32,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QWindow>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -39,7 +41,9 @@
 #include <utility>
 
 #include "platform/common/file_names.h"
+#include "platform/common/keys.h"
 #include "platform/common/mouse.h"
+#include "platform/common/outline.h"
 #include "platform/common/scrolling.h"
 #include "platform/common/zoom.h"
 #include "platform/qt/qt_internal.h"
@@ -128,6 +132,9 @@ class Canvas final : public QWidget {
           frame_(frame) {
         // Every pixel is painted here, so Qt need not clear the background first.
         setAttribute(Qt::WA_OpaquePaintEvent);
+        // Moves come without a button held too: the program follows the pointer with the
+        // brush's outline.
+        setMouseTracking(true);
         // Guarded: whichever of the surface and the widget goes first, nothing dangles.
         surface.onChanged = [self = QPointer<Canvas>(this)](const Rect& changed) {
             if (self) self->update(self->zoomed(toQRect(changed)));
@@ -145,6 +152,18 @@ class Canvas final : public QWidget {
         update();
     }
 
+    // Repaints the old outline's lines and the new one's, and nothing else.
+    void setOutline(const Rect& outline) {
+        if (outline == outline_) return;
+        QRegion changed;
+        for (const Rect& strip : outlineStrips(zoomedOutline(outline_, zoom_)))
+            if (!strip.empty()) changed += toQRect(strip);
+        outline_ = outline;
+        for (const Rect& strip : outlineStrips(zoomedOutline(outline_, zoom_)))
+            if (!strip.empty()) changed += toQRect(strip);
+        update(changed);
+    }
+
   protected:
     void paintEvent(QPaintEvent* event) override {
         QPainter painter(this);
@@ -155,6 +174,12 @@ class Canvas final : public QWidget {
         if (!shown.isEmpty()) {
             painter.drawImage(shown.topLeft(), opaqueCopy(shown), QRect(QPoint(), shown.size()));
         }
+        // The outline on top, clipped to the part repainted.
+        const OutlineLines lines = outlineLines(zoomedOutline(outline_, zoom_));
+        for (const Rect& part : lines.outer)
+            if (!part.empty()) painter.fillRect(toQRect(part), QColor(0xFF, 0xFF, 0xFF));
+        for (const Rect& part : lines.inner)
+            if (!part.empty()) painter.fillRect(toQRect(part), QColor(0, 0, 0));
     }
 
     void mousePressEvent(QMouseEvent* event) override { press(event); }
@@ -171,11 +196,30 @@ class Canvas final : public QWidget {
     }
     void mouseMoveEvent(QMouseEvent* event) override {
         lastPointer_ = event->globalPosition();
+        // Qt follows the enter of a pointer with a move to where it came in: the enter said so.
+        const Event move = canvasEvent(
+            number_, ControlEventType::Move, unzoomedAt(event->position().x()),
+            unzoomedAt(event->position().y()), heldButtons(event->buttons(), kQtButtons));
+        if (entered_ && move.x == entered_->x && move.y == entered_->y &&
+            move.buttons == entered_->buttons) {
+            entered_.reset();
+            return;
+        }
         push(ControlEventType::Move, event->position(), event->buttons());
     }
     void enterEvent(QEnterEvent* event) override {
         lastPointer_ = event->globalPosition();
+        inside_ = true;
         push(ControlEventType::Enter, event->position(), QGuiApplication::mouseButtons());
+        entered_ = canvasEvent(number_, ControlEventType::Enter, unzoomedAt(event->position().x()),
+                               unzoomedAt(event->position().y()),
+                               heldButtons(QGuiApplication::mouseButtons(), kQtButtons));
+    }
+    // Qt holds back the leave of a pointer that a press holds until its last button is let go.
+    void leaveEvent(QEvent*) override {
+        if (inside_) events_.push(canvasLeave(number_));
+        inside_ = false;
+        entered_.reset();
     }
     // Ctrl with the wheel zooms; without Ctrl the wheel goes on to the scroll area.
     void wheelEvent(QWheelEvent* event) override {
@@ -205,14 +249,17 @@ class Canvas final : public QWidget {
         lastPointer_ = event->globalPosition();
         if (const std::optional<MouseButton> button = mouseButton(event->button(), kQtButtons)) {
             push(pressType(*button), event->position(), event->buttons(),
-                 event->modifiers().testFlag(Qt::ShiftModifier));
+                 event->modifiers().testFlag(Qt::ShiftModifier),
+                 event->modifiers().testFlag(Qt::ControlModifier));
         }
     }
 
-    void push(ControlEventType type, QPointF position, Qt::MouseButtons buttons,
-              bool shift = false) {
+    void push(ControlEventType type, QPointF position, Qt::MouseButtons buttons, bool shift = false,
+              bool control = false) {
+        inside_ = true;
+        entered_.reset();
         events_.push(canvasEvent(number_, type, unzoomedAt(position.x()), unzoomedAt(position.y()),
-                                 heldButtons(buttons, kQtButtons), shift));
+                                 heldButtons(buttons, kQtButtons), shift, control));
         // Qt hands moves and releases to the canvas a button was pressed on: buttons held here
         // were pressed here.
         if (type != ControlEventType::Enter) {
@@ -258,6 +305,9 @@ class Canvas final : public QWidget {
     WheelNotches zoomWheel_;
     std::optional<QPointF> lastPointer_;
     QImage converted_;
+    Rect outline_;         // in canvas pixels; empty for none
+    bool inside_ = false;  // the program has heard of the pointer on the canvas since it left
+    std::optional<Event> entered_;  // the enter, until the next event
 };
 
 }  // namespace
@@ -396,6 +446,16 @@ class DropDown final : public QComboBox {
         setFocusPolicy(Qt::StrongFocus);
     }
 
+    // Escape in the open list closes it before Qt looks for a shortcut of the key, which would
+    // then find the window's: until the events pending when a list closed are handled, the keys
+    // an open list keeps are still its own.
+    void hidePopup() override {
+        justClosed_ = true;
+        QTimer::singleShot(0, [] { justClosed_ = false; });
+        QComboBox::hidePopup();
+    }
+    static bool listJustClosed() { return justClosed_; }
+
   protected:
     void wheelEvent(QWheelEvent* event) override {
         if (event->modifiers().testFlag(Qt::ControlModifier)) {
@@ -409,6 +469,7 @@ class DropDown final : public QComboBox {
 
   private:
     std::function<void(QWheelEvent*)> wheelElsewhere_;
+    static inline bool justClosed_ = false;
 };
 
 Qt::Key qtKey(ScrollKey key) {
@@ -449,24 +510,41 @@ class ImageDisplay final : public QWidget {
     QImage image_;
 };
 
-// Qt's key of a KeyChord's character: Qt names keys by the character they type, as KeyChord
-// does, and its letters by their upper case.
-std::optional<Qt::Key> qtKeyOf(char character) {
-    if ((character >= 'A' && character <= 'Z') || (character >= '0' && character <= '9') ||
-        character == '=' || character == '+' || character == '-') {
-        return Qt::Key(character);
+// The key sequences a key answers (Escape with Shift and Ctrl in every combination). Qt names
+// keys by the character they type, as KeyChord does, and its letters by their upper case.
+QList<QKeySequence> keySequences(const KeyChord& key) {
+    QList<QKeySequence> sequences;
+    for (const KeyChord& chord : chordsAnswering(key)) {
+        const Qt::Key qtKey =
+            chord.character == kEscapeKey ? Qt::Key_Escape : Qt::Key(chord.character);
+        Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+        if (chord.control) modifiers |= Qt::ControlModifier;
+        if (chord.shift) modifiers |= Qt::ShiftModifier;
+        sequences.append(QKeySequence(QKeyCombination(modifiers, qtKey)));
     }
-    return std::nullopt;
+    return sequences;
 }
 
-QKeySequence keySequence(const KeyChord& key) {
-    if (key.character == kEscapeKey) return QKeySequence(Qt::Key_Escape);
-    const std::optional<Qt::Key> qtKey = qtKeyOf(key.character);
-    if (!qtKey) return QKeySequence();
-    const Qt::KeyboardModifiers modifiers =
-        key.shift ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier;
-    return QKeySequence(QKeyCombination(modifiers, *qtKey));
-}
+// While a dialog is up, and after: the window that opened it has the keyboard again when it
+// closes, on the widget that had it, with or without a window manager. Without one, X leaves the
+// keyboard with the closed dialog and the window's keys would do nothing until a click.
+class KeyboardComesBack {
+  public:
+    explicit KeyboardComesBack(QWidget* window)
+        : window_(window), focus_(QApplication::focusWidget()) {}
+    ~KeyboardComesBack() {
+        if (!window_) return;
+        window_->raise();
+        window_->activateWindow();  // on X without a window manager: the keyboard's focus itself
+        if (focus_ && window_->isAncestorOf(focus_)) focus_->setFocus(Qt::ActiveWindowFocusReason);
+    }
+    KeyboardComesBack(const KeyboardComesBack&) = delete;
+    KeyboardComesBack& operator=(const KeyboardComesBack&) = delete;
+
+  private:
+    QPointer<QWidget> window_;
+    QPointer<QWidget> focus_;
+};
 
 // Qt shows a carriage return as it stands; the boxes take it as a line break.
 QString boxText(const std::string& text) {
@@ -529,6 +607,7 @@ std::string QtRequesters::askForFile(const FileRequest& request, bool save) {
     }
     const QString name = QFile::decodeName(request.defaultName.c_str());
     if (!name.isEmpty() && !hasWildcard(request.defaultName)) dialog.selectFile(name);
+    const KeyboardComesBack keyboard(parent_);
     if (dialog.exec() != QDialog::Accepted) return {};
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty()) return {};
@@ -539,6 +618,7 @@ void QtRequesters::message(const std::string& title, const std::string& text) {
     QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(title), boxText(text),
                     QMessageBox::Ok, parent_);
     box.setTextFormat(Qt::PlainText);
+    const KeyboardComesBack keyboard(parent_);
     box.exec();
 }
 
@@ -555,6 +635,7 @@ bool QtRequesters::question(const std::string& title, const std::string& text,
     // Enter takes the harmless answer unless asked otherwise; Escape and the close box cancel.
     box.setDefaultButton(enter == EnterKey::Accepts ? accept : cancel);
     box.setEscapeButton(cancel);
+    const KeyboardComesBack keyboard(parent_);
     box.exec();
     return box.clickedButton() == accept;
 }
@@ -662,7 +743,7 @@ void addMenu(QtWindowParts& parts, QMenuBar* bar, const Menu& menu) {
         text.replace(QLatin1Char('&'), QStringLiteral("&&"));
         QAction* action = qMenu->addAction(text);
         action->setData(entry.number);
-        action->setShortcut(keySequence(entry.key));
+        action->setShortcuts(keySequences(entry.key));
         if (entry.checkable || entry.radioGroup != 0) {
             action->setCheckable(true);
             if (entry.radioGroup != 0) {
@@ -715,11 +796,19 @@ void QtWindowSystem::setShortcuts(const std::vector<Shortcut>& shortcuts) {
          parts_->window->findChildren<QShortcut*>(QString(), Qt::FindDirectChildrenOnly))
         delete old;
     for (const Shortcut& shortcut : shortcuts) {
-        auto* key = new QShortcut(keySequence(shortcut.key), parts_->window.get());
-        key->setContext(Qt::WindowShortcut);
-        QObject::connect(key, &QShortcut::activated, key, [this, number = shortcut.number] {
-            parts_->events.push(Event{.kind = EventKind::Shortcut, .number = number});
-        });
+        // An open list (a popup) keeps Escape, which closes it, and the keys without Ctrl.
+        const bool popupKeepsIt = !shortcut.key.control || shortcut.key.character == kEscapeKey;
+        for (const QKeySequence& sequence : keySequences(shortcut.key)) {
+            auto* key = new QShortcut(sequence, parts_->window.get());
+            key->setContext(Qt::WindowShortcut);
+            QObject::connect(
+                key, &QShortcut::activated, key, [this, popupKeepsIt, number = shortcut.number] {
+                    if (popupKeepsIt && (QApplication::activePopupWidget() != nullptr ||
+                                         DropDown::listJustClosed()))
+                        return;
+                    parts_->events.push(Event{.kind = EventKind::Shortcut, .number = number});
+                });
+        }
     }
 }
 
@@ -787,6 +876,10 @@ void QtWindowSystem::setCanvasZoom(std::int32_t number, std::int32_t zoom, ZoomA
     canvas->setZoom(after);
     horizontal->setValue(x);
     vertical->setValue(y);
+}
+
+void QtWindowSystem::setCanvasOutline(std::int32_t number, const Rect& outline) {
+    if (auto* canvas = dynamic_cast<Canvas*>(parts_->control(number))) canvas->setOutline(outline);
 }
 
 void QtWindowSystem::createLabel(std::int32_t number, const Rect& frame, const std::string& text) {

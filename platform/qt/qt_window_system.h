@@ -36,6 +36,7 @@ class QtWindowSystem final : public WindowSystem {
     void endScrollArea() override;
     void createCanvas(std::int32_t number, const Rect& frame, Surface& surface) override;
     void setCanvasZoom(std::int32_t number, std::int32_t zoom, ZoomAnchor anchor) override;
+    void setCanvasOutline(std::int32_t number, const Rect& outline) override;
     void createLabel(std::int32_t number, const Rect& frame, const std::string& text) override;
     void setLabelText(std::int32_t number, const std::string& text) override;
     void createImageDisplay(std::int32_t number, const Rect& frame, const Surface& image) override;

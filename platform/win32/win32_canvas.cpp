@@ -6,6 +6,8 @@
 // After windows.h, which the internal header brings.
 #include <windowsx.h>
 
+#include <algorithm>
+
 #include "platform/common/zoom.h"
 
 namespace telvar {
@@ -51,6 +53,22 @@ void paintCanvas(HWND window, Canvas& canvas) {
                              : 0;
             }
         }
+        // The outline on top, where it meets the part painted.
+        const Rect painted{area.left + canvas.originX, area.top + canvas.originY, width, height};
+        const OutlineLines lines = outlineLines(zoomedOutline(canvas.outline, canvas.zoom));
+        const auto drawLines = [&](const std::array<Rect, 4>& parts, Colour colour) {
+            for (const Rect& part : parts) {
+                const Rect shown = intersect(part, painted);
+                for (int y = shown.y; y < shown.y + shown.height; ++y) {
+                    std::uint32_t* row = canvas.rows.data() +
+                                         static_cast<std::size_t>(y - painted.y) * width +
+                                         (shown.x - painted.x);
+                    std::fill(row, row + shown.width, toDevicePixel(colour));
+                }
+            }
+        };
+        drawLines(lines.outer, kOutlineOuterColour);
+        drawLines(lines.inner, kOutlineInnerColour);
         const BITMAPINFO info = bitmapInfo(width, height);
         SetDIBitsToDevice(dc, area.left, area.top, width, height, 0, 0, 0, height,
                           canvas.rows.data(), &info, DIB_RGB_COLORS);
@@ -139,7 +157,8 @@ LRESULT CALLBACK canvasProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
             followPointer(window, *canvas, 0, false);
             return 0;
         case WM_MOUSELEAVE:
-            canvas->pointer.leave();
+            // A canvas holding the pointer keeps it until the release, which says where it is.
+            if (GetCapture() != window) canvas->pointer.leave();
             return 0;
         case WM_LBUTTONDOWN:
         case WM_RBUTTONDOWN:
@@ -149,7 +168,7 @@ LRESULT CALLBACK canvasProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
             focusScrollArea(window);
             const POINT at = canvasPoint(window, *canvas, lParam);
             canvas->pointer.press(buttonOf(message), at.x, at.y, heldButtonsOf(wParam),
-                                  (wParam & MK_SHIFT) != 0);
+                                  (wParam & MK_SHIFT) != 0, (wParam & MK_CONTROL) != 0);
             return 0;
         }
         case WM_LBUTTONUP:
@@ -213,6 +232,27 @@ void Win32WindowSystem::createCanvas(std::int32_t number, const Rect& frame, Sur
         UpdateWindow(canvas);
     };
     win32::place(state, number, canvas, frame);
+}
+
+void Win32WindowSystem::setCanvasOutline(std::int32_t number, const Rect& outline) {
+    HWND canvas = win32::control(*state_, number);
+    if (canvas == nullptr || !win32::isOfClass(canvas, win32::kCanvasClass)) return;
+    auto* data = win32::windowData<win32::Canvas>(canvas);
+    if (data == nullptr || data->outline == outline) return;
+    // The old outline's lines and the new one's are painted again, and nothing else.
+    const auto invalidate = [&] {
+        for (const Rect& strip : outlineStrips(zoomedOutline(data->outline, data->zoom))) {
+            if (strip.empty()) continue;
+            const RECT shown{strip.x - data->originX, strip.y - data->originY,
+                             strip.x + strip.width - data->originX,
+                             strip.y + strip.height - data->originY};
+            InvalidateRect(canvas, &shown, FALSE);
+        }
+    };
+    invalidate();
+    data->outline = outline;
+    invalidate();
+    UpdateWindow(canvas);
 }
 
 void Win32WindowSystem::setCanvasZoom(std::int32_t number, std::int32_t zoom, ZoomAnchor anchor) {

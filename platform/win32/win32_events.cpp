@@ -31,10 +31,11 @@ bool takeScrollKey(State& state, const MSG& message) {
 }
 
 void dispatch(State& state, MSG& message) {
-    // Menu keys and shortcuts work wherever the focus is in the window; Escape closes an open
-    // list first.
-    const bool listKeepsKey =
-        message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE && isDroppedList(message.hwnd);
+    // Menu keys and shortcuts work wherever the focus is in the window; an open list keeps
+    // Escape, which closes it, and the keys without Ctrl.
+    const bool listKeepsKey = message.message == WM_KEYDOWN &&
+                              (message.wParam == VK_ESCAPE || GetKeyState(VK_CONTROL) >= 0) &&
+                              isDroppedList(message.hwnd);
     if (state.accelerators != nullptr && state.window != nullptr && !listKeepsKey &&
         TranslateAcceleratorW(state.window, state.accelerators, &message)) {
         return;

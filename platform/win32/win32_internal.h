@@ -29,6 +29,7 @@
 #include "platform/common/event_queue.h"
 #include "platform/common/menu_marks.h"
 #include "platform/common/mouse.h"
+#include "platform/common/outline.h"
 #include "platform/common/scrolling.h"
 #include "platform/common/zoom.h"
 #include "platform/win32/win32_window_system.h"
@@ -162,6 +163,7 @@ struct Canvas {
     int originY = 0;
     CanvasPointer pointer;
     std::vector<std::uint32_t> rows{};  // the part being painted, in the device's pixel order
+    Rect outline{};                     // in canvas pixels; empty for none
     // The view follows the pointer, which is at viewY in the scroll area's visible part: it
     // stays put on the screen while the view moves.
     bool followed = false;

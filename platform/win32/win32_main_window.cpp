@@ -3,6 +3,7 @@
 // keys of the menu items and the shortcuts.
 #include <utility>
 
+#include "platform/common/keys.h"
 #include "platform/win32/win32_internal.h"
 
 namespace telvar {
@@ -10,20 +11,27 @@ namespace telvar {
 namespace win32 {
 namespace {
 
-// The accelerator entries of a key: Ctrl (and Shift) with the key typing the character, or
-// Escape alone. Letters and digits have keys of their own; '=', '+' and '-' are found on the
-// keyboard's layout, with Shift where it needs that ('+' on a US keyboard), and the keypad's
-// digits, '+' and '-' answer too.
+// The accelerator entries of a key: the key typing the character, with Ctrl unless the key
+// is one without, and Shift when asked; Escape with Shift and Ctrl in every combination. Letters
+// and digits have keys of their own; '=', '+', '-', '[' and ']' are found on the keyboard's
+// layout, with Shift where it needs that ('+' on a US keyboard), and the keypad's digits, '+'
+// and '-' answer too.
 void addAccelerators(std::vector<ACCEL>& keys, const KeyChord& key, WORD command) {
     const char c = key.character;
     if (c == kEscapeKey) {
-        keys.push_back(ACCEL{FVIRTKEY, VK_ESCAPE, command});
+        for (const KeyChord& chord : chordsAnswering(key)) {
+            const BYTE modifiers = static_cast<BYTE>(FVIRTKEY | (chord.control ? FCONTROL : 0) |
+                                                     (chord.shift ? FSHIFT : 0));
+            keys.push_back(ACCEL{modifiers, VK_ESCAPE, command});
+        }
         return;
     }
-    const BYTE modifiers = FVIRTKEY | FCONTROL | (key.shift ? FSHIFT : 0);
+    if (!isKeyCharacter(c)) return;
+    const BYTE modifiers =
+        static_cast<BYTE>(FVIRTKEY | (key.control ? FCONTROL : 0) | (key.shift ? FSHIFT : 0));
     if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
         keys.push_back(ACCEL{modifiers, static_cast<WORD>(c), command});
-    } else if (c == '=' || c == '+' || c == '-') {
+    } else {
         const SHORT found = VkKeyScanW(static_cast<WCHAR>(c));
         if (found != -1) {
             const BYTE shift = (HIBYTE(found) & 1) != 0 ? FSHIFT : 0;
@@ -136,8 +144,12 @@ std::wstring menuItemText(const MenuEntry& entry) {
         text += c;
         if (c == L'&') text += L'&';
     }
-    if (entry.key.character != 0) {
-        text += entry.key.shift ? L"\tCtrl+Shift+" : L"\tCtrl+";
+    if (entry.key.character == kEscapeKey) {
+        text += L"\tEsc";
+    } else if (entry.key.character != 0) {
+        text += L'\t';
+        if (entry.key.control) text += L"Ctrl+";
+        if (entry.key.shift) text += L"Shift+";
         text += static_cast<wchar_t>(entry.key.character);
     }
     return text;

@@ -46,6 +46,27 @@ LRESULT CALLBACK renameButtons(int code, WPARAM wParam, LPARAM lParam) {
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
+// While a dialog is up, and after: the window that opened it has the keyboard again when it
+// closes, on the control that had it.
+class KeyboardComesBack {
+  public:
+    explicit KeyboardComesBack(HWND owner) : owner_(owner), focus_(GetFocus()) {}
+    ~KeyboardComesBack() {
+        if (owner_ == nullptr || IsWindow(owner_) == FALSE) return;
+        SetForegroundWindow(owner_);
+        SetActiveWindow(owner_);
+        const bool inWindow = focus_ != nullptr && IsWindow(focus_) != FALSE &&
+                              (focus_ == owner_ || IsChild(owner_, focus_) != FALSE);
+        SetFocus(inWindow ? focus_ : owner_);
+    }
+    KeyboardComesBack(const KeyboardComesBack&) = delete;
+    KeyboardComesBack& operator=(const KeyboardComesBack&) = delete;
+
+  private:
+    HWND owner_;
+    HWND focus_;
+};
+
 }  // namespace
 
 std::string Win32Requesters::openFile(const FileRequest& request) {
@@ -82,12 +103,14 @@ std::string Win32Requesters::askForFile(const FileRequest& request, bool save) {
     // No default extension, no question before replacing, and "open" takes a name that does
     // not exist; the working folder stays as it is.
     dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+    const KeyboardComesBack keyboard(owner_);
     const BOOL chosen = save ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog);
     if (!chosen) return {};
     return utf8FromWide(name.data());
 }
 
 void Win32Requesters::message(const std::string& title, const std::string& text) {
+    const KeyboardComesBack keyboard(owner_);
     MessageBoxW(owner_, withLineBreaks(text).c_str(), wideFromUtf8(title).c_str(), MB_OK);
 }
 
@@ -100,6 +123,7 @@ bool Win32Requesters::question(const std::string& title, const std::string& text
     // Enter takes the harmless answer unless asked otherwise; Escape and the close box answer
     // IDCANCEL whichever button Enter takes.
     const UINT defaultButton = enter == EnterKey::Accepts ? MB_DEFBUTTON1 : MB_DEFBUTTON2;
+    const KeyboardComesBack keyboard(owner_);
     const int answer = MessageBoxW(owner_, withLineBreaks(text).c_str(),
                                    wideFromUtf8(title).c_str(), MB_OKCANCEL | defaultButton);
     if (hook != nullptr) UnhookWindowsHookEx(hook);

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include "platform/common/event_queue.h"
 #include "platform/common/file_names.h"
+#include "platform/common/keys.h"
 #include "platform/common/mouse.h"
+#include "platform/common/outline.h"
 #include "platform/common/scrolling.h"
 #include "platform/common/zoom.h"
 
@@ -44,29 +47,38 @@ TEST(Mouse, ToolkitFlagsBecomeHeldBitsAndButtons) {
 }
 
 // The first move of a pointer coming in is an enter; a press holds the pointer, so moves away
-// from the canvas are moves; let go outside, coming back is an enter again. Left and right
-// releases are events, the middle one's is not.
+// from the canvas are moves; let go outside, a leave follows the release and coming back is an
+// enter again. Left and right releases are events, the middle one's is not.
 TEST(Mouse, CanvasPointerEntersMovesAndHoldsWhilePressed) {
     EventQueue queue;
     CanvasPointer pointer(queue, 4);
     using enum ControlEventType;
     EXPECT_TRUE(pointer.move(5, 5, 0, false));
     EXPECT_FALSE(pointer.move(6, 5, 0, false));
-    pointer.press(MouseButton::Left, 6, 5, kLeftButtonHeld, false);
-    pointer.leave();  // the toolkit says the pointer left while the button is down
+    pointer.press(MouseButton::Left, 6, 5, kLeftButtonHeld, false, false);
     EXPECT_FALSE(pointer.move(-10, 5, kLeftButtonHeld, true));
     EXPECT_FALSE(pointer.release(MouseButton::Left, -10, 5, 0, false));
     EXPECT_TRUE(pointer.move(3, 3, 0, false));
-    EXPECT_EQ(takeTypes(queue), (std::vector{Enter, Move, LeftPress, Move, LeftRelease, Enter}));
+    EXPECT_EQ(takeTypes(queue),
+              (std::vector{Enter, Move, LeftPress, Move, LeftRelease, Leave, Enter}));
 
-    // Let go over the canvas, the pointer is still in.
-    pointer.press(MouseButton::Right, 3, 3, kRightButtonHeld, true);
+    // Let go over the canvas, the pointer is still in; Shift and Ctrl come with the press.
+    pointer.press(MouseButton::Right, 3, 3, kRightButtonHeld, true, false);
     EXPECT_TRUE(queue.pop().shift);
     EXPECT_TRUE(pointer.release(MouseButton::Right, 3, 3, 0, true));
-    pointer.press(MouseButton::Middle, 3, 3, kMiddleButtonHeld, false);
+    EXPECT_EQ(takeTypes(queue), (std::vector{RightRelease}));
+    pointer.press(MouseButton::Left, 3, 3, kLeftButtonHeld, false, true);
+    EXPECT_EQ(queue.pop(), canvasEvent(4, LeftPress, 3, 3, kLeftButtonHeld, false, true));
+    EXPECT_TRUE(pointer.release(MouseButton::Left, 3, 3, 0, true));
+    pointer.press(MouseButton::Middle, 3, 3, kMiddleButtonHeld, false, false);
     EXPECT_TRUE(pointer.release(MouseButton::Middle, 3, 3, 0, true));
     EXPECT_FALSE(pointer.move(4, 3, 0, false));
-    EXPECT_EQ(takeTypes(queue), (std::vector{RightRelease, MiddlePress, Move}));
+    EXPECT_EQ(takeTypes(queue), (std::vector{LeftRelease, MiddlePress, Move}));
+
+    // Going out is one leave, however often the toolkit says so; a pointer never in brings none.
+    pointer.leave();
+    pointer.leave();
+    EXPECT_EQ(takeTypes(queue), (std::vector{Leave}));
 }
 
 TEST(Scrolling, EveryActionStaysWithinTheRange) {
@@ -162,6 +174,88 @@ TEST(Zoom, CtrlWithTheWheelCountsWholeNotches) {
     EXPECT_EQ(wheel.notchesFor(360), 3);
     EXPECT_EQ(zoomEventType(1), ControlEventType::ZoomIn);
     EXPECT_EQ(zoomEventType(-1), ControlEventType::ZoomOut);
+}
+
+// Every screen pixel of a small rectangle, drawn as the backends draw it from the lines: the
+// white frame along its edge, the black one within, nothing else, and every part inside the
+// strips a change repaints.
+TEST(Outline, TheLinesFrameTheRectangleTwoPixelsDeep) {
+    const auto drawn = [](const Rect& zoomed) {
+        std::vector<std::string> rows(10, std::string(10, '.'));
+        const OutlineLines lines = outlineLines(zoomed);
+        const auto paint = [&](const std::array<Rect, 4>& parts, char mark) {
+            for (const Rect& part : parts)
+                for (std::int32_t y = part.y; y < part.y + part.height; ++y)
+                    for (std::int32_t x = part.x; x < part.x + part.width; ++x) {
+                        EXPECT_EQ(rows[y][x], '.') << "drawn twice at " << x << ", " << y;
+                        rows[y][x] = mark;
+                    }
+        };
+        paint(lines.outer, 'W');
+        paint(lines.inner, 'B');
+        for (std::int32_t y = 0; y < 10; ++y) {
+            for (std::int32_t x = 0; x < 10; ++x) {
+                const std::optional<Colour> colour = outlineColourAt(zoomed, x, y);
+                EXPECT_EQ(colour, rows[y][x] == 'W'   ? std::optional<Colour>(kOutlineOuterColour)
+                                  : rows[y][x] == 'B' ? std::optional<Colour>(kOutlineInnerColour)
+                                                      : std::nullopt);
+                bool repainted = false;
+                for (const Rect& strip : outlineStrips(zoomed)) repainted |= contains(strip, x, y);
+                if (rows[y][x] != '.') {
+                    EXPECT_TRUE(repainted) << x << ", " << y;
+                }
+            }
+        }
+        return rows;
+    };
+    using Rows = std::vector<std::string>;
+    const Rows big = drawn(zoomedOutline({1, 1, 3, 2}, 2));  // 6 x 4 screen pixels at (2, 2)
+    EXPECT_EQ(
+        Rows(big.begin() + 1, big.begin() + 7),
+        (Rows{"..........", "..WWWWWW..", "..WBBBBW..", "..WBBBBW..", "..WWWWWW..", ".........."}));
+    const Rows thin = drawn({1, 1, 2, 1});
+    EXPECT_EQ(Rows(thin.begin(), thin.begin() + 3),
+              (Rows{"..........", ".WW.......", ".........."}));
+    const Rows narrow = drawn({1, 1, 3, 4});
+    EXPECT_EQ(
+        Rows(narrow.begin(), narrow.begin() + 6),
+        (Rows{"..........", ".WWW......", ".WBW......", ".WBW......", ".WWW......", ".........."}));
+    EXPECT_EQ(drawn({}), Rows(10, std::string(10, '.')));
+    EXPECT_EQ(zoomedOutline({5, 6, 0, 3}, 4), Rect{});
+    // A change repaints two pixels deep along the edge, not the inside.
+    bool inside = false;
+    for (const Rect& strip : outlineStrips({0, 0, 40, 40})) inside |= contains(strip, 20, 20);
+    EXPECT_FALSE(inside);
+}
+
+// Escape answers with Shift and Ctrl in any combination; every other key only as it is asked.
+TEST(Keys, EscapeAnswersWhateverModifiersAndOtherKeysExactly) {
+    const struct {
+        KeyChord key;
+        KeyChord typed;
+        bool answers;
+    } cases[] = {{{kEscapeKey}, {kEscapeKey, false, false}, true},
+                 {{kEscapeKey, false, false}, {kEscapeKey, true, false}, true},
+                 {{kEscapeKey}, {kEscapeKey, true, true}, true},
+                 {{kEscapeKey}, {kEscapeKey, false, true}, true},
+                 {{'Z'}, {'Z', false, true}, true},
+                 {{'Z'}, {'Z', true, true}, false},
+                 {{'Z'}, {'Z', false, false}, false},
+                 {{'[', false, false}, {'[', false, false}, true},
+                 {{'[', false, false}, {'[', false, true}, false},
+                 {{'[', false, false}, {']', false, false}, false},
+                 {{'a'}, {'a'}, false},  // no key of a KeyChord
+                 {{}, {}, false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(answers(c.key, c.typed), c.answers)
+            << c.key.character << c.key.shift << c.key.control << " typed " << c.typed.character
+            << c.typed.shift << c.typed.control;
+    }
+    EXPECT_EQ(chordsAnswering({kEscapeKey}).size(), 4u);
+    for (const KeyChord& chord : chordsAnswering({kEscapeKey}))
+        EXPECT_TRUE(answers({kEscapeKey}, chord));
+    EXPECT_EQ(chordsAnswering({']', true, false}).size(), 1u);
+    EXPECT_TRUE(chordsAnswering({'a'}).empty());
 }
 
 }  // namespace

@@ -69,7 +69,9 @@ class NullDriver final : public BackendDriver {
     }
     void pointerOnto(std::int32_t control) override { system_.pointerOnto(control); }
     void press(MouseButton button) override { system_.press(button); }
-    void shiftPress(MouseButton button) override { system_.press(button, true); }
+    void pressWith(MouseButton button, bool shift, bool control) override {
+        system_.press(button, shift, control);
+    }
     void release(MouseButton button) override { system_.release(button); }
     void doubleClick(MouseButton button) override {
         for (int click = 0; click < 2; ++click) {
@@ -83,6 +85,7 @@ class NullDriver final : public BackendDriver {
     void typeChord(const KeyChord& chord) override { system_.typeChord(chord); }
     void typeKey(ScrollKey key) override { system_.typeKey(key); }
     void giveFocus(std::int32_t number) override { system_.giveFocus(number); }
+    void openList(std::int32_t number) override { system_.openList(number); }
     void chooseMenuEntry(std::size_t menu, std::size_t position) override {
         system_.chooseMenuEntry(system_.window().menus.at(menu).entries.at(position).number);
     }

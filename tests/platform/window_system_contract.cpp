@@ -1,6 +1,7 @@
 // The rules every window backend keeps, whatever its toolkit. The program relies on each.
 #include "window_system_contract.h"
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <string>
@@ -28,14 +29,24 @@ constexpr std::int32_t kScrollAreaHeight = kInnerHeight - 64;
 constexpr std::int32_t kCanvasHeight = 16000;
 
 Event canvasEvent(ControlEventType type, std::int32_t x, std::int32_t y, std::uint32_t held,
-                  bool shift = false) {
+                  bool shift = false, bool control = false) {
     return Event{.kind = EventKind::Control,
                  .number = kCanvas,
                  .type = type,
                  .x = x,
                  .y = y,
                  .buttons = held,
-                 .shift = shift};
+                 .shift = shift,
+                 .control = control};
+}
+
+// The pointer left the canvas.
+Event leave() {
+    return Event{.kind = EventKind::Control, .number = kCanvas, .type = ControlEventType::Leave};
+}
+
+Event shortcutEvent(std::int32_t number) {
+    return Event{.kind = EventKind::Shortcut, .number = number};
 }
 
 Event menuEvent(std::int32_t number) { return Event{.kind = EventKind::Menu, .number = number}; }
@@ -51,6 +62,7 @@ constexpr std::uint32_t kLeft = kLeftButtonHeld;
 constexpr std::uint32_t kRight = kRightButtonHeld;
 constexpr std::uint32_t kMiddle = kMiddleButtonHeld;
 constexpr std::int32_t kEscapeShortcut = 5;
+constexpr KeyChord kEscapeAlone{kEscapeKey, false, false};
 
 }  // namespace
 
@@ -77,7 +89,10 @@ void WindowSystemContract::SetUp() {
     w.appendItem(kModeSelector, "lighten", nullptr);
     w.appendItem(kModeSelector, "darken", nullptr);
     w.setSelection(kModeSelector, 0);
-    // Whatever opening the window brought (a toolkit may report the pointer coming in).
+    // The pointer starts away from the canvas. Whatever opening the window brought (a toolkit
+    // may report the pointer coming in, where the last test left it, and going out).
+    driver().pointerTo(kCanvas, 1, 1);
+    driver().pointerOnto(kStatusLabel);
     takeEvents();
 }
 
@@ -379,6 +394,34 @@ TEST_P(WindowSystemContract, APressSaysWhetherShiftWasHeld) {
                 canvasEvent(LeftRelease, 60, 20, 0)}));
 }
 
+// A press tells whether Ctrl was held, and Shift beside it (Shift and Ctrl with a button draw a
+// gradient box); moves and releases carry neither.
+TEST_P(WindowSystemContract, APressSaysWhetherCtrlWasHeld) {
+    driver().pointerTo(kCanvas, 50, 20);
+    takeEvents();
+    const struct {
+        MouseButton button;
+        bool shift;
+        bool control;
+    } presses[] = {{MouseButton::Left, false, true}, {MouseButton::Right, false, true},
+                   {MouseButton::Left, true, true},  {MouseButton::Right, true, true},
+                   {MouseButton::Left, true, false}, {MouseButton::Left, false, false}};
+    for (const auto& [button, shift, control] : presses) {
+        SCOPED_TRACE(std::string(button == MouseButton::Left ? "left" : "right") +
+                     (shift ? " shift" : "") + (control ? " ctrl" : ""));
+        driver().pressWith(button, shift, control);
+        driver().pointerTo(kCanvas, 51, 20);
+        driver().release(button);
+        driver().pointerTo(kCanvas, 50, 20);
+        const std::uint32_t held = heldBit(button);
+        EXPECT_EQ(
+            takeEvents(),
+            (Events{canvasEvent(pressType(button), 50, 20, held, shift, control),
+                    canvasEvent(Move, 51, 20, held), canvasEvent(*releaseType(button), 51, 20, 0),
+                    canvasEvent(Move, 50, 20, 0)}));
+    }
+}
+
 // The middle button is a press, held like the others; its release brings no event.
 TEST_P(WindowSystemContract, TheMiddleButtonPressesAndHoldsThePointer) {
     driver().pointerTo(kCanvas, 30, 40);
@@ -389,22 +432,87 @@ TEST_P(WindowSystemContract, TheMiddleButtonPressesAndHoldsThePointer) {
     driver().pointerTo(kCanvas, 31, 40);
     EXPECT_EQ(takeEvents(),
               (Events{canvasEvent(MiddlePress, 30, 40, kMiddle), canvasEvent(Move, -5, 40, kMiddle),
-                      canvasEvent(Enter, 31, 40, 0)}));
+                      leave(), canvasEvent(Enter, 31, 40, 0)}));
 }
 
-// Escape reaches the program while a button is held on the canvas, as a shortcut of its own.
+// Escape reaches the program while a button is held on the canvas, as a shortcut of its own,
+// whatever modifiers are held with it: a user drawing a line holds Shift, a box Shift and Ctrl.
 TEST_P(WindowSystemContract, EscapeIsAShortcutAlsoWhileAButtonIsHeld) {
     system().setShortcuts({{kEscapeShortcut, {kEscapeKey}}});
     driver().pointerTo(kCanvas, 20, 20);
     takeEvents();
-    driver().press(MouseButton::Left);
-    driver().pointerTo(kCanvas, 40, 20);
-    driver().typeChord({kEscapeKey});
+    for (const KeyChord& escape :
+         {kEscapeAlone, KeyChord{kEscapeKey, true, false}, KeyChord{kEscapeKey, false, true},
+          KeyChord{kEscapeKey, true, true}}) {
+        SCOPED_TRACE(std::string(escape.shift ? "shift " : "") + (escape.control ? "ctrl " : ""));
+        driver().pressWith(MouseButton::Left, escape.shift, escape.control);
+        driver().pointerTo(kCanvas, 40, 20);
+        driver().typeChord(escape);
+        EXPECT_EQ(takeEvents(),
+                  (Events{canvasEvent(LeftPress, 20, 20, kLeft, escape.shift, escape.control),
+                          canvasEvent(Move, 40, 20, kLeft), shortcutEvent(kEscapeShortcut)}));
+        driver().pointerTo(kCanvas, 20, 20);
+        driver().release(MouseButton::Left);
+        EXPECT_EQ(takeEvents(),
+                  (Events{canvasEvent(Move, 20, 20, kLeft), canvasEvent(LeftRelease, 20, 20, 0)}));
+    }
+    // And without a button held, wherever the focus is.
+    driver().giveFocus(kModeSelector);
+    driver().typeChord({kEscapeKey, true, false});
+    driver().typeChord(kEscapeAlone);
     EXPECT_EQ(takeEvents(),
-              (Events{canvasEvent(LeftPress, 20, 20, kLeft), canvasEvent(Move, 40, 20, kLeft),
-                      Event{.kind = EventKind::Shortcut, .number = kEscapeShortcut}}));
-    driver().release(MouseButton::Left);
-    EXPECT_EQ(takeEvents(), Events{canvasEvent(LeftRelease, 40, 20, 0)});
+              (Events{shortcutEvent(kEscapeShortcut), shortcutEvent(kEscapeShortcut)}));
+}
+
+// Keys without Ctrl ('[' and ']' change the brush's size) answer wherever the focus is and while
+// a button is held on the canvas, as shortcuts and as menu items' keys; Ctrl with the same key is
+// another key, and a key asked for with Ctrl does not answer without it. An open list keeps them
+// (and Escape, which closes it).
+TEST_P(WindowSystemContract, KeysWithoutCtrlAnswerWhereverTheFocusIsButNotInAnOpenList) {
+    constexpr std::int32_t kSmaller = 60;
+    constexpr std::int32_t kLarger = 61;
+    constexpr std::int32_t kUndo = 62;
+    constexpr std::int32_t kBigger = 70;
+    system().setShortcuts({{kSmaller, {'[', false, false}},
+                           {kLarger, {']', false, false}},
+                           {kUndo, {'Z'}},
+                           {kEscapeShortcut, {kEscapeKey}}});
+    system().setMenus(
+        {kFileMenu, kMarker, Menu{"brush", {{kBigger, "bigger", {'=', false, false}}}}});
+    for (const std::int32_t focus : {kScrollArea, kModeSelector, kFirstPicker}) {
+        SCOPED_TRACE(focus);
+        driver().giveFocus(focus);
+        driver().typeChord({'[', false, false});
+        driver().typeChord({']', false, false});
+        driver().typeChord({'=', false, false});
+        driver().typeChord({'[', false, true});  // Ctrl+[ is no key of the program
+        driver().typeChord({'Z', false, false});
+        driver().typeChord({'Z'});
+        EXPECT_EQ(takeEvents(), (Events{shortcutEvent(kSmaller), shortcutEvent(kLarger),
+                                        menuEvent(kBigger), shortcutEvent(kUndo)}));
+    }
+    EXPECT_EQ(system().selection(kModeSelector), 0);
+    EXPECT_EQ(system().selection(kFirstPicker), 0);
+
+    driver().pointerTo(kCanvas, 20, 20);
+    takeEvents();
+    driver().press(MouseButton::Right);
+    driver().typeChord({']', false, false});
+    EXPECT_EQ(takeEvents(),
+              (Events{canvasEvent(RightPress, 20, 20, kRight), shortcutEvent(kLarger)}));
+    driver().release(MouseButton::Right);
+    driver().pointerOnto(kStatusLabel);
+    EXPECT_EQ(takeEvents(), (Events{canvasEvent(RightRelease, 20, 20, 0), leave()}));
+
+    driver().openList(kModeSelector);
+    driver().typeChord({'[', false, false});
+    driver().typeChord({']', false, false});
+    EXPECT_EQ(takeEvents(), Events{});
+    driver().typeChord(kEscapeAlone);  // closes the list, and is no shortcut
+    EXPECT_EQ(takeEvents(), Events{});
+    driver().typeChord({'[', false, false});
+    EXPECT_EQ(takeEvents(), Events{shortcutEvent(kSmaller)});
+    EXPECT_EQ(system().selection(kModeSelector), 0);
 }
 
 // A press holds the pointer: moves beyond the canvas and the release still come, in canvas
@@ -420,7 +528,24 @@ TEST_P(WindowSystemContract, APressHoldsThePointerUntilNoButtonIsHeld) {
     EXPECT_EQ(takeEvents(),
               (Events{canvasEvent(LeftPress, 5, 5, kLeft), canvasEvent(Move, -10, 40, kLeft),
                       canvasEvent(Move, 700, -3, kLeft), canvasEvent(LeftRelease, 700, -3, 0),
-                      canvasEvent(Enter, 6, 5, 0)}));
+                      leave(), canvasEvent(Enter, 6, 5, 0)}));
+}
+
+// Without a button held every move over the canvas arrives (the program moves the brush's
+// outline with them), and the pointer going away is a Leave, wherever it goes: onto another
+// control, or beyond the visible part.
+TEST_P(WindowSystemContract, MovesWithoutAButtonArriveAndLeavingIsALeave) {
+    driver().pointerOnto(kStatusLabel);
+    driver().pointerTo(kCanvas, 50, 20);
+    driver().pointerTo(kCanvas, 51, 20);
+    driver().pointerTo(kCanvas, 60, 33);
+    driver().pointerOnto(kFirstPicker);
+    driver().pointerOnto(kModeSelector);
+    driver().pointerTo(kCanvas, 10, 10);
+    driver().pointerToView(kCanvas, 100, driver().pageHeight(kScrollArea) + 30);
+    EXPECT_EQ(takeEvents(), (Events{canvasEvent(Enter, 50, 20, 0), canvasEvent(Move, 51, 20, 0),
+                                    canvasEvent(Move, 60, 33, 0), leave(),
+                                    canvasEvent(Enter, 10, 10, 0), leave()}));
 }
 
 TEST_P(WindowSystemContract, TheSecondClickOfADoubleClickIsOneMorePress) {
@@ -566,7 +691,7 @@ TEST_P(WindowSystemContract, AButtonHeldBeyondTheVisiblePartScrollsTowardThePoin
 
     // Let go where the pointer still is: 6 above the top row.
     driver().release(MouseButton::Left);
-    EXPECT_EQ(takeEvents(), Events{canvasEvent(LeftRelease, 50, at - 6, 0)});
+    EXPECT_EQ(takeEvents(), (Events{canvasEvent(LeftRelease, 50, at - 6, 0), leave()}));
     driver().tick();
     EXPECT_EQ(scrolledAfterInput(), at) << "the button let go";
 }
@@ -640,6 +765,7 @@ TEST_P(WindowSystemContract, CtrlWithTheWheelOverTheCanvasZoomsAndScrollsNothing
                       canvasEvent(ZoomOut, 50, 60, 0), canvasEvent(ZoomIn, 50, 60, 0)}));
     EXPECT_EQ(driver().scrollPosition(kScrollArea), 0);
     driver().pointerOnto(kFirstPicker);
+    EXPECT_EQ(takeEvents(), Events{leave()});
     driver().turnWheelWithCtrl(-120);
     EXPECT_EQ(scrolledAfterInput(), 0);
     driver().giveFocus(kFirstPicker + 1);  // the list with the keyboard keeps its choice too
@@ -721,8 +847,8 @@ TEST_P(WindowSystemContract, AButtonHeldBeyondTheVisiblePartScrollsAtFourTimes) 
     driver().pointerToView(kCanvas, 101, page + 39);
     driver().release(MouseButton::Left);
     const std::int32_t y = (2 * step + page + 39) / 4;
-    EXPECT_EQ(takeEvents(),
-              (Events{canvasEvent(Move, 25, y, kLeft), canvasEvent(LeftRelease, 25, y, 0)}));
+    EXPECT_EQ(takeEvents(), (Events{canvasEvent(Move, 25, y, kLeft),
+                                    canvasEvent(LeftRelease, 25, y, 0), leave()}));
 }
 
 // --- Lists -------------------------------------------------------------------------------------
@@ -780,6 +906,84 @@ TEST_P(WindowSystemContract, TheCanvasShowsWhatADrawingChangedAndOnlyThat) {
         EXPECT_EQ(shownAt(100, 100), 0xABABABu);
         EXPECT_EQ(shownAt(100, 100, true), 0xABABABu);
         EXPECT_EQ(shownAt(101, 100), 0u);
+    }
+}
+
+// The brush's outline: a white line along the rectangle's edge and a black one within it, each
+// one screen pixel wide at every zoom, on top of the canvas's pixels and never in the surface;
+// the pixels beside it show the surface, a drawing beneath it leaves it on top, and moving or
+// hiding it shows the surface where it was.
+TEST_P(WindowSystemContract, TheOutlineShowsOnTopAndLeavesTheSurfaceAlone) {
+    const auto pattern = [](std::int32_t x, std::int32_t y) -> Colour {
+        return (x + y) % 2 == 0 ? 0x0000AAu : 0x55FF55u;
+    };
+    {
+        Drawing drawing(canvas_);
+        for (std::int32_t y = 0; y < 120; ++y)
+            for (std::int32_t x = 0; x < 120; ++x) drawing.writePixel(x, y, pattern(x, y));
+    }
+    const std::vector<Colour> before(canvas_.pixels.get(),
+                                     canvas_.pixels.get() + canvas_.pixelCount());
+    for (const std::int32_t zoom : {1, 3}) {
+        SCOPED_TRACE(zoom);
+        system().setCanvasZoom(kCanvas, zoom, ZoomAnchor::TopLeft);
+        driver().typeKey(ScrollKey::Home);
+        takeEvents();
+        // What the screen shows at (x, y) of the canvas in screen pixels, and what the surface
+        // alone would show there.
+        const auto shown = [&](std::int32_t x, std::int32_t y) {
+            return driver().shownColourInView(kCanvas, x - driver().visiblePart(kScrollArea).x, y);
+        };
+        const auto surface = [&](std::int32_t x, std::int32_t y) {
+            return pattern(x / zoom, y / zoom);
+        };
+        const auto expectOutline = [&](const Rect& r, const char* what) {
+            SCOPED_TRACE(what);
+            const Rect z{r.x * zoom, r.y * zoom, r.width * zoom, r.height * zoom};
+            const std::int32_t right = z.x + z.width - 1;
+            const std::int32_t bottom = z.y + z.height - 1;
+            const std::int32_t midX = z.x + z.width / 2;
+            const std::int32_t midY = z.y + z.height / 2;
+            const std::pair<std::int32_t, std::int32_t> white[] = {
+                {z.x, z.y},  {right, z.y},   {z.x, bottom}, {right, bottom},
+                {midX, z.y}, {midX, bottom}, {z.x, midY},   {right, midY}};
+            for (const auto& [x, y] : white) EXPECT_EQ(shown(x, y), 0xFFFFFFu) << x << ", " << y;
+            const std::pair<std::int32_t, std::int32_t> black[] = {
+                {z.x + 1, z.y + 1}, {right - 1, bottom - 1}, {midX, z.y + 1},
+                {midX, bottom - 1}, {z.x + 1, midY},         {right - 1, midY}};
+            for (const auto& [x, y] : black) EXPECT_EQ(shown(x, y), 0u) << x << ", " << y;
+            const std::pair<std::int32_t, std::int32_t> beside[] = {
+                {z.x - 1, z.y},  {right + 1, midY}, {midX, z.y - 1}, {midX, bottom + 1},
+                {z.x + 2, midY}, {midX, z.y + 2},   {midX, midY}};
+            for (const auto& [x, y] : beside)
+                EXPECT_EQ(shown(x, y), surface(x, y)) << x << ", " << y;
+        };
+        const auto expectNoOutline = [&](const Rect& r, const char* what) {
+            SCOPED_TRACE(what);
+            for (std::int32_t y = r.y * zoom - 1; y < (r.y + r.height) * zoom + 1; ++y) {
+                for (const std::int32_t x :
+                     {r.x * zoom, r.x * zoom + 1, (r.x + r.width) * zoom - 1})
+                    EXPECT_EQ(shown(x, y), surface(x, y)) << x << ", " << y;
+            }
+        };
+        const Rect first{16, 32, 24, 48};
+        system().setCanvasOutline(kCanvas, first);
+        takeEvents();
+        expectOutline(first, "shown");
+        // A drawing under the outline repaints its pixels; the outline stays on top.
+        Drawing(canvas_).markChanged({10, 30, 40, 40});
+        takeEvents();
+        expectOutline(first, "after a drawing beneath it");
+        const Rect second{40, 48, 8, 16};  // a move to beside the first
+        system().setCanvasOutline(kCanvas, second);
+        takeEvents();
+        expectOutline(second, "moved");
+        expectNoOutline(first, "where it was");
+        system().setCanvasOutline(kCanvas, Rect{});
+        takeEvents();
+        expectNoOutline(second, "hidden");
+        EXPECT_TRUE(std::equal(before.begin(), before.end(), canvas_.pixels.get()))
+            << "the surface is as the program drew it";
     }
 }
 

@@ -72,8 +72,9 @@ class BackendDriver {
     // Moves the pointer onto a control that is no canvas.
     virtual void pointerOnto(std::int32_t control) = 0;
     virtual void press(MouseButton button) = 0;
-    // A press with Shift held.
-    virtual void shiftPress(MouseButton button) = 0;
+    // A press with Shift, Ctrl or both held.
+    virtual void pressWith(MouseButton button, bool shift, bool control) = 0;
+    void shiftPress(MouseButton button) { pressWith(button, true, false); }
     virtual void release(MouseButton button) = 0;
     // Two quick clicks of one button where the pointer is.
     virtual void doubleClick(MouseButton button) = 0;
@@ -84,11 +85,15 @@ class BackendDriver {
     // One tick of the clock that scrolls the view while a button is held beyond the canvas's
     // visible part. The backend's own timer is off in the contract: time passes only here.
     virtual void tick() = 0;
-    // Ctrl (and Shift) with a key, or Escape alone (kEscapeKey): '+' as the main keyboard types
-    // it, with Shift where the keyboard's layout needs that.
+    // A key with Ctrl and Shift held as the chord says (Escape too: {kEscapeKey, false, false} is
+    // Escape alone): '+' as the main keyboard types it, with Shift where the keyboard's layout
+    // needs that.
     virtual void typeChord(const KeyChord& chord) = 0;
     virtual void typeKey(ScrollKey key) = 0;
     virtual void giveFocus(std::int32_t number) = 0;
+    // Opens a drop-down list's entries, as a click on it does: the list has the keyboard and
+    // keeps it until Escape closes the entries.
+    virtual void openList(std::int32_t number) = 0;
     // Chooses the entry at `position` of a menu (separators count).
     virtual void chooseMenuEntry(std::size_t menu, std::size_t position) = 0;
     virtual void useCloseBox() = 0;

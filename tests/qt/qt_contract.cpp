@@ -1,8 +1,10 @@
 // The Qt backend keeps every rule of the window contract, on the offscreen platform. Input goes
 // through Qt's own routing: mouse and keys as the window system would hand them to the window.
+#include <QAbstractItemView>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QComboBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -12,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include "qt_application.h"
 #include "qt_window_parts.h"
@@ -51,6 +54,10 @@ Qt::Key qtKey(ScrollKey key) {
 Qt::Key qtKeyOf(char character) {
     if (character >= 'A' && character <= 'Z') return Qt::Key(Qt::Key_A + (character - 'A'));
     switch (character) {
+        case '[':
+            return Qt::Key_BracketLeft;
+        case ']':
+            return Qt::Key_BracketRight;
         case '=':
             return Qt::Key_Equal;
         case '+':
@@ -167,9 +174,9 @@ class QtDriver final : public BackendDriver {
         held_ |= heldBit(button);
         QTest::mousePress(window(), qtButton(button), {}, pointer_);
     }
-    void shiftPress(MouseButton button) override {
+    void pressWith(MouseButton button, bool shift, bool control) override {
         held_ |= heldBit(button);
-        QTest::mousePress(window(), qtButton(button), Qt::ShiftModifier, pointer_);
+        QTest::mousePress(window(), qtButton(button), modifiers(shift, control), pointer_);
     }
     void release(MouseButton button) override {
         held_ &= ~heldBit(button);
@@ -193,15 +200,14 @@ class QtDriver final : public BackendDriver {
         qApp->notify(window(), &wheel);
     }
     void tick() override { autoScrollTick(system_); }
+    // Keys go to the window with the keyboard: the list's entries while they are open.
     void typeChord(const KeyChord& chord) override {
         activate();
-        if (chord.character == kEscapeKey) {
-            QTest::keyClick(window(), Qt::Key_Escape);
-            return;
-        }
-        const Qt::KeyboardModifiers modifiers =
-            chord.shift ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier;
-        QTest::keyClick(window(), qtKeyOf(chord.character), modifiers);
+        const Qt::Key key =
+            chord.character == kEscapeKey ? Qt::Key_Escape : qtKeyOf(chord.character);
+        QWindow* to =
+            QGuiApplication::focusWindow() != nullptr ? QGuiApplication::focusWindow() : window();
+        QTest::keyClick(to, key, modifiers(chord.shift, chord.control));
     }
     void typeKey(ScrollKey key) override {
         activate();
@@ -210,6 +216,13 @@ class QtDriver final : public BackendDriver {
     void giveFocus(std::int32_t number) override {
         activate();
         controlOf(system_, number)->setFocus(Qt::TabFocusReason);
+    }
+    void openList(std::int32_t number) override {
+        activate();
+        auto* list = qobject_cast<QComboBox*>(controlOf(system_, number));
+        list->setFocus(Qt::MouseFocusReason);
+        list->showPopup();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(list->view()->window()));
     }
     void chooseMenuEntry(std::size_t menu, std::size_t position) override {
         mainWindowOf(system_)
@@ -227,6 +240,12 @@ class QtDriver final : public BackendDriver {
     }
 
   private:
+    static Qt::KeyboardModifiers modifiers(bool shift, bool control) {
+        Qt::KeyboardModifiers held = Qt::NoModifier;
+        if (shift) held |= Qt::ShiftModifier;
+        if (control) held |= Qt::ControlModifier;
+        return held;
+    }
     QWindow* window() { return mainWindowOf(system_)->windowHandle(); }
     // The visible part of the scroll area a canvas lies in.
     QWidget* viewOf(std::int32_t canvas) {

@@ -181,6 +181,63 @@ TEST_F(QtWindowSystemTest, EndOfDrawingRepaintsJustItsRectangleOpaque) {
     EXPECT_EQ(overTransparent.pixel(1, 1), qRgba(0x34, 0xAB, 0x12, 0xFF));
 }
 
+// Moving the brush's outline repaints the old outline's lines and the new one's, two pixels
+// deep, and nothing inside them: a move costs little on the tall canvas, at any zoom.
+TEST_F(QtWindowSystemTest, MovingTheOutlineRepaintsOnlyItsLines) {
+    QWidget* canvas = canvasWidget();
+    for (const std::int32_t zoom : {1, 4}) {
+        SCOPED_TRACE(zoom);
+        system_.setCanvasZoom(kCanvas, zoom, ZoomAnchor::TopLeft);
+        system_.setCanvasOutline(kCanvas, Rect{8, 16, 24, 48});
+        QCoreApplication::processEvents();
+        PaintRecorder recorder;
+        canvas->installEventFilter(&recorder);
+        system_.setCanvasOutline(kCanvas, Rect{16, 32, 24, 48});
+        ASSERT_TRUE(waitUntil([&] { return !recorder.painted.isEmpty(); }));
+        const auto lines = [zoom](const QRect& r) {
+            const QRect z(r.x() * zoom, r.y() * zoom, r.width() * zoom, r.height() * zoom);
+            return QRegion(z) - QRegion(z.adjusted(2, 2, -2, -2));
+        };
+        EXPECT_EQ(recorder.painted, lines(QRect(8, 16, 24, 48)) + lines(QRect(16, 32, 24, 48)));
+        canvas->removeEventFilter(&recorder);
+        system_.setCanvasOutline(kCanvas, Rect{});
+        QCoreApplication::processEvents();
+    }
+}
+
+// When a dialog closes the main window is active again, and the widget that had the keyboard
+// has it again: the window's keys work at once after a save.
+TEST_F(QtWindowSystemTest, TheKeyboardComesBackAfterEveryDialog) {
+    QMainWindow* window = mainWindowOf(system_);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QWidget* focused = controlOf(system_, kScrollArea);
+    focused->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == focused; }));
+    Requesters& real = system_.requesters();
+    const std::vector<std::pair<const char*, std::function<void()>>> dialogs = {
+        {"message", [&] { real.message("saved", "text"); }},
+        {"question", [&] { real.question("replace?", "text", "replace", "cancel"); }},
+        {"save",
+         [&] {
+             real.saveFile(FileRequest{"save", "art.ast", {"*.ast"}, 0});
+         }},
+        {"open", [&] {
+             real.openFile(FileRequest{"open", "*.ast", {"*.ast"}, 0});
+         }}};
+    for (const auto& [what, open] : dialogs) {
+        SCOPED_TRACE(what);
+        QWidget* shown = nullptr;
+        answerNextDialog([&](QWidget* dialog) {
+            shown = dialog;
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        open();
+        EXPECT_NE(shown, nullptr);
+        EXPECT_TRUE(waitUntil([&] { return QApplication::activeWindow() == window; }));
+        EXPECT_EQ(QApplication::focusWidget(), focused);
+    }
+}
+
 TEST_F(QtWindowSystemTest, ImageDisplayPaintsOpaque) {
     Drawing(strip_).fillRect(Rect{0, 0, 96, 16}, 0x00AB00);
     system_.setImage(kPreview, strip_);

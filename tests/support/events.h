@@ -41,6 +41,8 @@ inline const char* nameOf(ControlEventType type) {
             return "Move";
         case ControlEventType::Enter:
             return "Enter";
+        case ControlEventType::Leave:
+            return "Leave";
         case ControlEventType::ZoomIn:
             return "ZoomIn";
         case ControlEventType::ZoomOut:
@@ -60,6 +62,7 @@ inline void PrintTo(const Event& event, std::ostream* out) {
         *out << " " << nameOf(event.type) << " (" << event.x << ", " << event.y << ") buttons "
              << event.buttons;
         if (event.shift) *out << " shift";
+        if (event.control) *out << " control";
     }
     *out << "}";
 }

@@ -239,10 +239,11 @@ class Win32Driver final : public BackendDriver {
         held_ |= messagesOf(button).flag;
         sendMouse(messagesOf(button).down);
     }
-    // Mouse messages carry Shift among their flags.
-    void shiftPress(MouseButton button) override {
+    // Mouse messages carry Shift and Ctrl among their flags.
+    void pressWith(MouseButton button, bool shift, bool control) override {
         held_ |= messagesOf(button).flag;
-        sendMouse(messagesOf(button).down, MK_SHIFT);
+        sendMouse(messagesOf(button).down,
+                  static_cast<WPARAM>((shift ? MK_SHIFT : 0) | (control ? MK_CONTROL : 0)));
     }
     void release(MouseButton button) override {
         held_ &= ~messagesOf(button).flag;
@@ -273,23 +274,22 @@ class Win32Driver final : public BackendDriver {
     }
     void typeChord(const KeyChord& chord) override {
         activate();
-        if (chord.character == kEscapeKey) {
-            INPUT keys[] = {keyInput(VK_ESCAPE, false), keyInput(VK_ESCAPE, true)};
-            SendInput(2, keys, sizeof(INPUT));
-            return;
-        }
-        // '=', '+' and '-' as a US keyboard types them: '+' is Shift with the '=' key.
+        // '=', '+', '-', '[' and ']' as a US keyboard types them: '+' is Shift with the '=' key.
         WORD key = static_cast<WORD>(chord.character);
         bool shift = chord.shift;
+        if (chord.character == kEscapeKey) key = VK_ESCAPE;
         if (chord.character == '=' || chord.character == '+') key = VK_OEM_PLUS;
         if (chord.character == '-') key = VK_OEM_MINUS;
+        if (chord.character == '[') key = VK_OEM_4;
+        if (chord.character == ']') key = VK_OEM_6;
         if (chord.character == '+') shift = true;
-        std::vector<INPUT> keys{keyInput(VK_CONTROL, false)};
+        std::vector<INPUT> keys;
+        if (chord.control) keys.push_back(keyInput(VK_CONTROL, false));
         if (shift) keys.push_back(keyInput(VK_SHIFT, false));
         keys.push_back(keyInput(key, false));
         keys.push_back(keyInput(key, true));
         if (shift) keys.push_back(keyInput(VK_SHIFT, true));
-        keys.push_back(keyInput(VK_CONTROL, true));
+        if (chord.control) keys.push_back(keyInput(VK_CONTROL, true));
         SendInput(static_cast<UINT>(keys.size()), keys.data(), sizeof(INPUT));
     }
     void typeKey(ScrollKey key) override {
@@ -300,6 +300,12 @@ class Win32Driver final : public BackendDriver {
     void giveFocus(std::int32_t number) override {
         activate();
         SetFocus(controlOf(system_, number));
+    }
+    void openList(std::int32_t number) override {
+        activate();
+        HWND list = controlOf(system_, number);
+        SetFocus(list);
+        SendMessageW(list, CB_SHOWDROPDOWN, TRUE, 0);
     }
     void chooseMenuEntry(std::size_t menu, std::size_t position) override {
         HMENU items = GetSubMenu(GetMenu(mainWindowOf(system_)), static_cast<int>(menu));
@@ -377,21 +383,22 @@ class Win32Driver final : public BackendDriver {
         ScreenToClient(to, &local);
         SendMessageW(to, message, held_ | keys, pointParam(local));
     }
-    // Moves the pointer to a screen point: a window that asked to hear of the pointer leaving
-    // hears of it, and the window under the pointer (or holding it) gets the move.
+    // Moves the pointer to a screen point: the window the pointer was over hears of it leaving
+    // (the canvas asks to whenever the pointer comes in; the real pointer, far away, tells wine
+    // nothing), and the window under the pointer (or holding it) gets the move.
     void movePointer(POINT at) {
         pointer_ = at;
         HWND to = target();
-        TRACKMOUSEEVENT tracking{};
-        tracking.cbSize = sizeof tracking;
-        tracking.dwFlags = TME_QUERY;
-        if (TrackMouseEvent(&tracking) && (tracking.dwFlags & TME_LEAVE) &&
-            tracking.hwndTrack != nullptr && tracking.hwndTrack != to) {
-            HWND left = tracking.hwndTrack;
+        if (hovered_ != nullptr && hovered_ != to && IsWindow(hovered_) &&
+            GetCapture() == nullptr) {
+            TRACKMOUSEEVENT tracking{};
+            tracking.cbSize = sizeof tracking;
             tracking.dwFlags = TME_CANCEL | TME_LEAVE;
+            tracking.hwndTrack = hovered_;
             TrackMouseEvent(&tracking);
-            SendMessageW(left, WM_MOUSELEAVE, 0, 0);
+            SendMessageW(hovered_, WM_MOUSELEAVE, 0, 0);
         }
+        if (GetCapture() == nullptr) hovered_ = to;
         sendMouse(WM_MOUSEMOVE);
     }
     void activate() {
@@ -402,6 +409,7 @@ class Win32Driver final : public BackendDriver {
     Win32WindowSystem system_;
     POINT pointer_{1900, 1070};  // on the screen
     WPARAM held_ = 0;
+    HWND hovered_ = nullptr;  // the window the pointer last moved over, held by no capture
 };
 
 }  // namespace telvar::testing_win32

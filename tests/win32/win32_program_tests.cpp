@@ -75,7 +75,7 @@ TEST_F(Win32Program, PickTheRampAndDrawALine) {
     pump();
     EXPECT_EQ(driver.shownColour(kCanvas, 2 * kCellWidth + 3, 12 * kCellHeight + 5),
               findImage(state.images, state.tileCache.tiles[6])->row(5)[3]);
-    driver.typeChord({kEscapeKey});
+    driver.typeChord({kEscapeKey, true, false});  // Shift is still held for the line
     pump();
     expectRowShowsTheGrid(12, 6);
     pointerToCell(5, 12);

@@ -383,6 +383,74 @@ TEST_F(Win32WindowSystemTest, QuestionBoxNamesItsButtonsAndEscapeCancels) {
     }
 }
 
+// When a message or question box closes, the main window is in front and the control that had
+// the keyboard has it again: the window's keys work at once after a save.
+TEST_F(Win32WindowSystemTest, TheKeyboardComesBackAfterABox) {
+    HWND window = mainWindowOf(system_);
+    SetForegroundWindow(window);
+    SetFocus(area());
+    ASSERT_EQ(GetFocus(), area());
+    Requesters& requesters = system_.requesters();
+    for (const bool question : {false, true}) {
+        SCOPED_TRACE(question ? "question" : "message");
+        DialogHelper helper(L"saved", [](HWND box) {
+            PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        });
+        if (question) {
+            requesters.question("saved", "text", "yes", "no");
+        } else {
+            requesters.message("saved", "text");
+        }
+        EXPECT_TRUE(helper.found());
+        EXPECT_EQ(GetForegroundWindow(), window);
+        EXPECT_EQ(GetActiveWindow(), window);
+        EXPECT_EQ(GetFocus(), area());
+    }
+}
+
+// Moving the brush's outline asks the canvas to paint again only the old outline's lines and
+// the new one's, two pixels deep, and nothing inside them.
+TEST_F(Win32WindowSystemTest, MovingTheOutlineRepaintsOnlyItsLines) {
+    UpdateWindow(canvas());
+    system_.setCanvasOutline(kCanvas, Rect{8, 16, 24, 48});
+    // The region asked for, read as the canvas starts to paint it.
+    static HRGN asked = nullptr;
+    static WNDPROC own = nullptr;
+    asked = CreateRectRgn(0, 0, 0, 0);
+    own = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+        canvas(), GWLP_WNDPROC,
+        reinterpret_cast<LONG_PTR>(+[](HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+            if (message == WM_PAINT) {
+                HRGN now = CreateRectRgn(0, 0, 0, 0);
+                GetUpdateRgn(window, now, FALSE);
+                CombineRgn(asked, asked, now, RGN_OR);
+                DeleteObject(now);
+            }
+            return CallWindowProcW(own, window, message, wParam, lParam);
+        })));
+    system_.setCanvasOutline(kCanvas, Rect{16, 32, 24, 48});
+    SetWindowLongPtrW(canvas(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(own));
+    const auto lines = [](int x, int y, int width, int height) {
+        HRGN outer = CreateRectRgn(x, y, x + width, y + height);
+        HRGN inner = CreateRectRgn(x + 2, y + 2, x + width - 2, y + height - 2);
+        CombineRgn(outer, outer, inner, RGN_DIFF);
+        DeleteObject(inner);
+        return outer;
+    };
+    HRGN expected = lines(8, 16, 24, 48);
+    HRGN second = lines(16, 32, 24, 48);
+    CombineRgn(expected, expected, second, RGN_OR);
+    EXPECT_TRUE(EqualRgn(asked, expected));
+    RECT box{};
+    GetRgnBox(asked, &box);
+    EXPECT_EQ(box.left, 8);
+    EXPECT_EQ(box.bottom, 80);
+    for (HRGN region : {asked, expected, second}) DeleteObject(region);
+    EXPECT_EQ(shownColour(canvas(), 16, 32), 0xFFFFFF);
+    EXPECT_EQ(shownColour(canvas(), 17, 33), 0);
+    EXPECT_EQ(shownColour(canvas(), 8, 16), 0);  // where the outline was: the black surface
+}
+
 TEST_F(Win32WindowSystemTest, FileRequestersTakeNamesAsTheyStand) {
     testing_support::TempFolder folder;
     Requesters& requesters = system_.requesters();
@@ -437,6 +505,8 @@ TEST(Win32Text, Utf8AndUtf16AndMenuItemTexts) {
     EXPECT_EQ(utf8FromWide(wideFromUtf8(utf8)), utf8);
     EXPECT_EQ(win32::menuItemText({0, "a&b", {'Z', true}}), L"a&&b\tCtrl+Shift+Z");
     EXPECT_EQ(win32::menuItemText({0, "about", {}}), L"about");
+    EXPECT_EQ(win32::menuItemText({0, "smaller", {'[', false, false}}), L"smaller\t[");
+    EXPECT_EQ(win32::menuItemText({0, "cancel", {kEscapeKey}}), L"cancel\tEsc");
 }
 
 }  // namespace
