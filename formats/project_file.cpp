@@ -130,10 +130,17 @@ KeptTrailer decodeProject(std::span<const std::uint8_t> bytes, CellGrid& grid) {
 }
 
 WriteResult writeProject(const Output& output, const CellGrid& grid) {
-    // Without kept characters the file is the grid's bytes: on a little-endian host, written as
-    // they are.
-    if (kGridIsFileOrder && keptCellCount(grid) == 0) return writeOutput(output, gridBytes(grid));
-    return writeOutput(output, encodeProject(grid));
+    if constexpr (kGridIsFileOrder) {
+        // The file is the grid's bytes, written as they are, then the trailer of kept
+        // characters (if any) from a buffer of its own: the megabytes of the grid are never
+        // copied.
+        std::vector<std::uint8_t> trailer;
+        appendKeptTrailer(grid, static_cast<std::size_t>(keptCellCount(grid)), trailer);
+        const std::array<std::span<const std::uint8_t>, 2> parts = {gridBytes(grid), trailer};
+        return writeOutput(output, ByteParts(parts));
+    } else {
+        return writeOutput(output, encodeProject(grid));
+    }
 }
 
 Result<ProjectRead> readProject(const Input& input) {

@@ -173,6 +173,14 @@ int writeAll(PosixFileSystem& system, int fd, std::span<const std::uint8_t> byte
     return 0;
 }
 
+// Writes every byte of every part, in order; 0, or the system's error number.
+int writeAll(PosixFileSystem& system, int fd, ByteParts parts) {
+    for (const std::span<const std::uint8_t> part : parts) {
+        if (const int error = writeAll(system, fd, part); error != 0) return error;
+    }
+    return 0;
+}
+
 int fsyncRetrying(PosixFileSystem& system, int fd) {
     int result;
     do {
@@ -190,11 +198,10 @@ int openRetrying(PosixFileSystem& system, int folder, const char* name, int flag
 }
 
 // A character device or a named pipe takes the bytes as they come: there is nothing to replace.
-Status writeStraight(PosixFileSystem& system, const std::filesystem::path& path,
-                     std::span<const std::uint8_t> bytes) {
+Status writeStraight(PosixFileSystem& system, const std::filesystem::path& path, ByteParts parts) {
     const int fd = openRetrying(system, AT_FDCWD, path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC, 0);
     if (fd < 0) return failureOf(errno);
-    int error = writeAll(system, fd, bytes);
+    int error = writeAll(system, fd, parts);
     if (system.close(fd) != 0 && error == 0) error = errno;
     return error == 0 ? Status::success() : failureOf(error);
 }
@@ -202,7 +209,7 @@ Status writeStraight(PosixFileSystem& system, const std::filesystem::path& path,
 // One replacement of a regular file, or creation of a new one, through its folder.
 struct Replacement {
     PosixFileSystem& system;
-    std::span<const std::uint8_t> bytes;
+    ByteParts parts;
     std::string folderName;
     int folder = -1;                 // open for the whole write; every name below is relative to it
     std::string leaf;                // the file's own name in the folder
@@ -236,7 +243,7 @@ struct Replacement {
     // access control list, mode) or a new file's mode, then a flush to disk: all before the
     // file takes the target's name. Returns 0 or the error.
     int fill(int fd) {
-        int error = writeAll(system, fd, bytes);
+        int error = writeAll(system, fd, parts);
         if (error != 0) return error;
         mode_t mode = newFileMode;
         if (old) {
@@ -435,9 +442,9 @@ struct Replacement {
 };
 
 WriteResult replaceFile(PosixFileSystem& system, const std::filesystem::path& name,
-                        const struct stat* old, std::span<const std::uint8_t> bytes) {
+                        const struct stat* old, ByteParts parts) {
     Replacement job{system,
-                    bytes,
+                    parts,
                     name.has_parent_path() ? name.parent_path().string() : std::string("."),
                     -1,
                     name.filename().string(),
@@ -466,7 +473,7 @@ WriteResult replaceFile(PosixFileSystem& system, const std::filesystem::path& na
 }  // namespace
 
 WriteResult writeFileSafely(PosixFileSystem& system, const std::filesystem::path& path,
-                            std::span<const std::uint8_t> bytes) {
+                            ByteParts parts) {
     if (path.empty()) return WriteResult::notWritten(reasonOf(ENOENT));
     if (namesAFolder(path)) {
         // "x.ans/" where x.ans is a file names no folder at all: say so.
@@ -483,7 +490,7 @@ WriteResult writeFileSafely(PosixFileSystem& system, const std::filesystem::path
     if (!destination.ok()) return WriteResult::notWritten(destination.message());
     // A descriptor that the shell opened (to append, perhaps) takes the bytes where it stands.
     if (const int descriptor = destination.value().descriptor; descriptor >= 0) {
-        const int error = writeAll(system, descriptor, bytes);
+        const int error = writeAll(system, descriptor, parts);
         return error == 0 ? WriteResult::written() : WriteResult::notWritten(reasonOf(error));
     }
     const std::filesystem::path& name = destination.value().name;
@@ -493,7 +500,7 @@ WriteResult writeFileSafely(PosixFileSystem& system, const std::filesystem::path
     if (::stat(name.c_str(), &info) == 0) {
         if (S_ISDIR(info.st_mode)) return WriteResult::notWritten(kIsAFolder);
         if (S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode)) {
-            return WriteResult::of(writeStraight(system, name, bytes));
+            return WriteResult::of(writeStraight(system, name, parts));
         }
         if (!S_ISREG(info.st_mode)) return WriteResult::notWritten(kNotARegularFile);
         // Refused as the shell would refuse it: root may still replace a read-only file.
@@ -505,18 +512,17 @@ WriteResult writeFileSafely(PosixFileSystem& system, const std::filesystem::path
         return WriteResult::notWritten(reasonOf(errno));
     }
     if (namesAFolder(name)) return WriteResult::notWritten(kIsAFolder);
-    return replaceFile(system, name, exists ? &info : nullptr, bytes);
+    return replaceFile(system, name, exists ? &info : nullptr, parts);
 }
 
-WriteResult writeFileSafely(const std::filesystem::path& path,
-                            std::span<const std::uint8_t> bytes) {
+WriteResult writeFileSafely(const std::filesystem::path& path, ByteParts parts) {
     PosixFileSystem system;
-    return writeFileSafely(system, path, bytes);
+    return writeFileSafely(system, path, parts);
 }
 
-Status writeStandardOutput(std::span<const std::uint8_t> bytes) {
+Status writeStandardOutput(ByteParts parts) {
     PosixFileSystem system;
-    if (const int error = writeAll(system, STDOUT_FILENO, bytes); error != 0)
+    if (const int error = writeAll(system, STDOUT_FILENO, parts); error != 0)
         return failureOf(error);
     return Status::success();
 }

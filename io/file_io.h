@@ -52,6 +52,11 @@ inline std::string unflushedMessage(std::string_view name, std::string_view reas
            "; the new content may not survive a power cut";
 }
 
+// A file's content in parts, written one after the other as one run of bytes: a project's grid
+// goes straight from the grid's memory and its trailer from a buffer of its own, never joined
+// into one copy of the whole file. The parts (and what they view) must outlive the write.
+using ByteParts = std::span<const std::span<const std::uint8_t>>;
+
 // Replaces or creates the file so that it holds the old contents or the new, whatever happens:
 // the bytes go to a file in the target's folder that no one else can open, which gets the old
 // file's mode, owner and group, is flushed to disk and then takes the target's name; the folder
@@ -60,14 +65,17 @@ inline std::string unflushedMessage(std::string_view name, std::string_view reas
 // the target is left as it was and the reason is returned: "is a folder", "Permission denied"
 // for a file the user may not write, "FOLDER: Permission denied" when the folder refuses the new
 // file, or the system's reason.
+// The content is written from its parts, one after the other, as if they were one run of bytes.
+WriteResult writeFileSafely(const std::filesystem::path& path, ByteParts parts);
+// A file of one part.
 WriteResult writeFileSafely(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
-// Writes all the bytes to standard output.
+// Writes all the bytes to standard output, part after part.
+Status writeStandardOutput(ByteParts parts);
 Status writeStandardOutput(std::span<const std::uint8_t> bytes);
 
-// Writes a whole file, as writeFileSafely does.
-using FileWriter =
-    std::function<WriteResult(const std::filesystem::path&, std::span<const std::uint8_t>)>;
+// Writes a whole file from its parts, as writeFileSafely does.
+using FileWriter = std::function<WriteResult(const std::filesystem::path&, ByteParts)>;
 
 // Where a write goes: a file, replaced safely, or standard output.
 struct Output {
@@ -83,6 +91,8 @@ struct Output {
     static Output standardOutputStream() { return {{}, true, {}}; }
 };
 
+// Writes the parts, one after the other, to where the output goes.
+WriteResult writeOutput(const Output& output, ByteParts parts);
 WriteResult writeOutput(const Output& output, std::span<const std::uint8_t> bytes);
 
 // What a read accepts. The window must never block on a name the user picked, so it takes

@@ -1,4 +1,5 @@
-// What the file code of both systems shares: where a write goes, and the texts of sizes.
+// What the file code of both systems shares: where a write goes, content of one part as the
+// content of several, and the texts of sizes.
 #include <string>
 #include <system_error>
 
@@ -6,10 +7,22 @@
 
 namespace telvar {
 
+WriteResult writeOutput(const Output& output, ByteParts parts) {
+    if (output.standardOutput) return WriteResult::of(writeStandardOutput(parts));
+    return output.writeFile ? output.writeFile(output.path, parts)
+                            : writeFileSafely(output.path, parts);
+}
+
+// One run of bytes is content of one part.
 WriteResult writeOutput(const Output& output, std::span<const std::uint8_t> bytes) {
-    if (output.standardOutput) return WriteResult::of(writeStandardOutput(bytes));
-    return output.writeFile ? output.writeFile(output.path, bytes)
-                            : writeFileSafely(output.path, bytes);
+    return writeOutput(output, ByteParts(&bytes, 1));
+}
+WriteResult writeFileSafely(const std::filesystem::path& path,
+                            std::span<const std::uint8_t> bytes) {
+    return writeFileSafely(path, ByteParts(&bytes, 1));
+}
+Status writeStandardOutput(std::span<const std::uint8_t> bytes) {
+    return writeStandardOutput(ByteParts(&bytes, 1));
 }
 
 std::optional<std::uintmax_t> regularFileSize(const std::filesystem::path& path) {

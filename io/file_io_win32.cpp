@@ -104,6 +104,13 @@ bool writeAll(Win32FileSystem& system, HANDLE file, std::span<const std::uint8_t
     return true;
 }
 
+// Writes every byte of every part, in order.
+bool writeAll(Win32FileSystem& system, HANDLE file, ByteParts parts) {
+    return std::all_of(parts.begin(), parts.end(), [&](std::span<const std::uint8_t> part) {
+        return writeAll(system, file, part);
+    });
+}
+
 // Renames the written temporary file over the target in one step that reaches the disk before
 // it returns. A replaced file's hidden, system and archive marks carry over to the new one, as
 // the other builds keep a replaced file's permissions; a read-only file is refused. Returns
@@ -134,7 +141,7 @@ DWORD moveIntoPlace(Win32FileSystem& system, const std::wstring& tempName,
 // starts with \\.\) that is no file on disk takes the bytes as they come: there is nothing to
 // replace. Nothing when the name is not such a device.
 std::optional<Status> writeToDevice(Win32FileSystem& system, const std::filesystem::path& path,
-                                    std::span<const std::uint8_t> bytes) {
+                                    ByteParts parts) {
     std::wstring full(MAX_PATH, L'\0');
     DWORD length =
         ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
@@ -153,7 +160,7 @@ std::optional<Status> writeToDevice(Win32FileSystem& system, const std::filesyst
         system.closeHandle(device);
         return std::nullopt;
     }
-    DWORD error = writeAll(system, device, bytes) ? ERROR_SUCCESS : ::GetLastError();
+    DWORD error = writeAll(system, device, parts) ? ERROR_SUCCESS : ::GetLastError();
     if (!system.closeHandle(device) && error == ERROR_SUCCESS) error = ::GetLastError();
     return error == ERROR_SUCCESS ? Status::success() : Status::failure(windowsErrorReason(error));
 }
@@ -223,8 +230,7 @@ BOOL Win32FileSystem::deleteFile(const wchar_t* name) { return ::DeleteFileW(nam
 
 namespace {
 
-Status replaceSafely(Win32FileSystem& system, const std::filesystem::path& path,
-                     std::span<const std::uint8_t> bytes) {
+Status replaceSafely(Win32FileSystem& system, const std::filesystem::path& path, ByteParts parts) {
     if (path.empty()) return Status::failure(windowsErrorReason(ERROR_FILE_NOT_FOUND));
     // "." and ".." and a name ending in a separator all name a folder, whatever is there; but
     // "x.ans\" where x.ans is a file names no folder at all.
@@ -232,7 +238,7 @@ Status replaceSafely(Win32FileSystem& system, const std::filesystem::path& path,
     if (leaf.empty() || leaf == L"." || leaf == L"..") {
         return Status::failure(isAFile(path.parent_path()) ? kNotAFolder : kIsAFolder);
     }
-    if (std::optional<Status> status = writeToDevice(system, path, bytes)) return *status;
+    if (std::optional<Status> status = writeToDevice(system, path, parts)) return *status;
 
     const std::filesystem::path givenFolder =
         path.has_parent_path() ? path.parent_path() : std::filesystem::path(L".");
@@ -266,7 +272,7 @@ Status replaceSafely(Win32FileSystem& system, const std::filesystem::path& path,
         return Status::failure(windowsErrorReason(error));
     };
 
-    if (!writeAll(system, file, bytes)) return fail(::GetLastError(), true);
+    if (!writeAll(system, file, parts)) return fail(::GetLastError(), true);
     if (!system.flushFileBuffers(file)) return fail(::GetLastError(), true);
     if (!system.closeHandle(file)) return fail(::GetLastError(), false);
     if (const DWORD error = moveIntoPlace(system, tempName, target.native());
@@ -280,14 +286,13 @@ Status replaceSafely(Win32FileSystem& system, const std::filesystem::path& path,
 
 // A rename with write-through is on disk when it returns: there is no folder left to flush.
 WriteResult writeFileSafely(Win32FileSystem& system, const std::filesystem::path& path,
-                            std::span<const std::uint8_t> bytes) {
-    return WriteResult::of(replaceSafely(system, path, bytes));
+                            ByteParts parts) {
+    return WriteResult::of(replaceSafely(system, path, parts));
 }
 
-WriteResult writeFileSafely(const std::filesystem::path& path,
-                            std::span<const std::uint8_t> bytes) {
+WriteResult writeFileSafely(const std::filesystem::path& path, ByteParts parts) {
     Win32FileSystem system;
-    return writeFileSafely(system, path, bytes);
+    return writeFileSafely(system, path, parts);
 }
 
 namespace {
@@ -365,9 +370,9 @@ Result<InputStart> readInput(const Input& input, std::size_t maxBytes) {
     return read;
 }
 
-Status writeStandardOutput(std::span<const std::uint8_t> bytes) {
+Status writeStandardOutput(ByteParts parts) {
     Win32FileSystem system;
-    if (!writeAll(system, ::GetStdHandle(STD_OUTPUT_HANDLE), bytes)) return lastFailure();
+    if (!writeAll(system, ::GetStdHandle(STD_OUTPUT_HANDLE), parts)) return lastFailure();
     return Status::success();
 }
 

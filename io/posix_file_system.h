@@ -35,6 +35,10 @@ class PosixFileSystem {
 
 // writeFileSafely with the calls going through the given file system.
 WriteResult writeFileSafely(PosixFileSystem& system, const std::filesystem::path& path,
-                            std::span<const std::uint8_t> bytes);
+                            ByteParts parts);
+inline WriteResult writeFileSafely(PosixFileSystem& system, const std::filesystem::path& path,
+                                   std::span<const std::uint8_t> bytes) {
+    return writeFileSafely(system, path, ByteParts(&bytes, 1));
+}
 
 }  // namespace telvar

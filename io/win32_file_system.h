@@ -40,6 +40,10 @@ std::string windowsErrorReason(DWORD error);
 
 // writeFileSafely with the calls going through the given file system.
 WriteResult writeFileSafely(Win32FileSystem& system, const std::filesystem::path& path,
-                            std::span<const std::uint8_t> bytes);
+                            ByteParts parts);
+inline WriteResult writeFileSafely(Win32FileSystem& system, const std::filesystem::path& path,
+                                   std::span<const std::uint8_t> bytes) {
+    return writeFileSafely(system, path, ByteParts(&bytes, 1));
+}
 
 }  // namespace telvar

@@ -433,12 +433,11 @@ TEST(RecoveryRefusedWrites, AFullDiskIsToldOnceAndTheWorkIsKeptWhenThereIsRoomAg
     Result<RecoveryClaim> claimed = claimRecoveryFile(folder.path());
     ASSERT_TRUE(claimed.ok()) << claimed.message();
     bool full = true;
-    RecoveryKeeper keeper(
-        std::move(claimed).value(), std::nullopt,
-        [&full](const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
-            if (full) return WriteResult::notWritten("No space left on device");
-            return writeFileSafely(path, bytes);
-        });
+    RecoveryKeeper keeper(std::move(claimed).value(), std::nullopt,
+                          [&full](const std::filesystem::path& path, ByteParts parts) {
+                              if (full) return WriteResult::notWritten("No space left on device");
+                              return writeFileSafely(path, parts);
+                          });
     std::unique_ptr<CellGrid> grid = makeCellGrid();
     std::vector<std::string> told;
     for (std::uint64_t edits = 1; edits <= 6; ++edits) {

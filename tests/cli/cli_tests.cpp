@@ -420,9 +420,9 @@ TEST_F(Converter, AFailedFolderFlushIsSaid) {
     };
     const fs::path out = dir_ / "old.ans";
     writeBytes(out, {'o', 'l', 'd'});
-    const auto writeFile = [](const fs::path& path, std::span<const std::uint8_t> bytes) {
+    const auto writeFile = [](const fs::path& path, ByteParts parts) {
         FolderFlushFails system;
-        return writeFileSafely(system, path, bytes);
+        return writeFileSafely(system, path, parts);
     };
     EXPECT_EQ(runConverter({"export", project_.string(), out.string()}, out_, err_, {2026, 1, 1},
                            writeFile),

@@ -9,10 +9,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
+#include <span>
 #include <thread>
 
 #include "io/file_io.h"
@@ -81,7 +83,7 @@ TEST(WriteFileSafely, WritesAnEmptyFile) {
     TempFolder folder;
     const auto target = folder / "empty";
     writeBytes(target, kOld);
-    ASSERT_TRUE(writeFileSafely(target, {}).complete());
+    ASSERT_TRUE(writeFileSafely(target, Bytes{}).complete());
     EXPECT_TRUE(readBytes(target).empty());
     EXPECT_EQ(fs::file_size(target), 0u);
 }
@@ -413,6 +415,10 @@ class FaultyFileSystem : public PosixFileSystem {
     // One more call that fails, by name, and the error it gives.
     std::string failing;
     int failingError = 0;
+    // Writes that go through before a failing write fails (so that it strikes in the middle of
+    // content in parts), and the bytes written in all.
+    int writesBeforeFault = 0;
+    std::size_t bytesWritten = 0;
 
     bool failsNow(const char* call) {
         if (failing != call) return false;
@@ -454,12 +460,20 @@ class FaultyFileSystem : public PosixFileSystem {
         struct stat info {};
         ::fstat(fd, &info);
         modeWhileWriting = info.st_mode & 07777;
+        if (failing == "write" && writesBeforeFault > 0) {
+            --writesBeforeFault;
+            return counted(PosixFileSystem::write(fd, data, size));
+        }
         if (failing == "write" && failingError == ENOSPC) {
             // A disk that fills up: part of the data goes, then no more.
-            if (size > 1) return PosixFileSystem::write(fd, data, size / 2);
+            if (size > 1) return counted(PosixFileSystem::write(fd, data, size / 2));
         }
         if (failsNow("write")) return -1;
-        return PosixFileSystem::write(fd, data, size);
+        return counted(PosixFileSystem::write(fd, data, size));
+    }
+    ssize_t counted(ssize_t written) {
+        if (written > 0) bytesWritten += static_cast<std::size_t>(written);
+        return written;
     }
     int fsync(int fd) override {
         struct stat info {};
@@ -492,58 +506,179 @@ class FaultyFileSystem : public PosixFileSystem {
 };
 
 // Every fault of the shared table at the step where this writer meets it, both ways of
-// writing the new file: what the save leaves and says.
+// writing the new file, for content of one part and of three (where a failing write strikes
+// after the first part went, in the middle of the file): what the save leaves and says.
 TEST(WriteFileSafely, FaultsAtEveryStepLeaveWhatTheTableSays) {
     using testing_support::Fault;
     using testing_support::Left;
     using testing_support::WriteStep;
     const bool root = ::geteuid() == 0;
-    for (const bool unnamed : {true, false}) {
-        for (const testing_support::WriteFaultCase& c : testing_support::kWriteFaultCases) {
-            // An owner is only given back where root made the old file another user's; an
-            // unnamed file is closed once it has its name, where nothing rides on the close.
-            if ((c.step == WriteStep::Owner && !root) || (c.step == WriteStep::Close && unnamed)) {
-                continue;
+    Bytes big(100'000);
+    for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<std::uint8_t>(i * 13);
+    const std::span<const std::uint8_t> whole(big);
+    const std::vector<std::span<const std::uint8_t>> oneAndThree[] = {
+        {whole}, {whole.first(40'000), whole.subspan(40'000, 1), whole.subspan(40'001)}};
+    for (const std::vector<std::span<const std::uint8_t>>& parts : oneAndThree) {
+        for (const bool unnamed : {true, false}) {
+            for (const testing_support::WriteFaultCase& c : testing_support::kWriteFaultCases) {
+                // An owner is only given back where root made the old file another user's; an
+                // unnamed file is closed once it has its name, where nothing rides on the close.
+                if ((c.step == WriteStep::Owner && !root) ||
+                    (c.step == WriteStep::Close && unnamed)) {
+                    continue;
+                }
+                const char* calls[] = {"create",     "write",  "fchown",
+                                       "setxattr",   "fchmod", "fsync file",
+                                       "close file", "rename", "fsync folder"};
+                const char* call = calls[static_cast<int>(c.step)];
+                int error = c.fault == Fault::NoSpace ? ENOSPC : EIO;
+                if (c.fault == Fault::Refused) {
+                    error = c.step == WriteStep::Attributes                           ? EOPNOTSUPP
+                            : c.step == WriteStep::Owner || c.step == WriteStep::Mode ? EPERM
+                                                                                      : EACCES;
+                }
+                SCOPED_TRACE(testing::Message()
+                             << parts.size() << " parts, " << (unnamed ? "unnamed, " : "named, ")
+                             << call << ", " << std::strerror(error));
+                TempFolder folder;
+                const fs::path target = folder / "art.ans";
+                writeBytes(target, kOld);
+                const Bytes note{'d', 'a', 'w', 'n'};
+                ::setxattr(target.c_str(), "user.telvar.note", note.data(), note.size(), 0);
+                if (root) handOver(target);
+                FaultyFileSystem system;
+                system.unnamedFiles = unnamed;
+                system.folder = folder.path();
+                system.failing = call;
+                system.failingError = error;
+                system.writesBeforeFault = parts.size() > 1 ? 1 : 0;
+
+                const WriteResult status = writeFileSafely(system, target, ByteParts(parts));
+                if (c.step == WriteStep::Write && parts.size() > 1) {
+                    EXPECT_GE(system.bytesWritten, parts[0].size());  // the first part went
+                }
+                // A new file whose folder could not be flushed is written, and says so.
+                const std::string reason = reasonIn(c, folder.path().string());
+                EXPECT_EQ(status.outcome, c.left == Left::OldFile
+                                              ? WriteResult::Outcome::kNotWritten
+                                          : c.left == Left::NewFileUnflushed
+                                              ? WriteResult::Outcome::kWrittenFolderNotFlushed
+                                              : WriteResult::Outcome::kWritten);
+                EXPECT_EQ(status.reason,
+                          c.left == Left::OldFile ? reason
+                          : c.left == Left::NewFileUnflushed
+                              ? folder.path().string() + " could not be flushed: " + reason
+                              : "");
+                EXPECT_EQ(readBytes(target), c.left == Left::OldFile ? kOld : big);
+                EXPECT_EQ(folder.entries(), Entries{"art.ans"});
             }
-            const char* calls[] = {"create",     "write",      "fchown", "setxattr",    "fchmod",
-                                   "fsync file", "close file", "rename", "fsync folder"};
-            const char* call = calls[static_cast<int>(c.step)];
-            int error = c.fault == Fault::NoSpace ? ENOSPC : EIO;
-            if (c.fault == Fault::Refused) {
-                error = c.step == WriteStep::Attributes                           ? EOPNOTSUPP
-                        : c.step == WriteStep::Owner || c.step == WriteStep::Mode ? EPERM
-                                                                                  : EACCES;
-            }
-            SCOPED_TRACE(testing::Message() << (unnamed ? "unnamed, " : "named, ") << call << ", "
-                                            << std::strerror(error));
-            TempFolder folder;
-            const fs::path target = folder / "art.ans";
-            writeBytes(target, kOld);
-            const Bytes note{'d', 'a', 'w', 'n'};
-            ::setxattr(target.c_str(), "user.telvar.note", note.data(), note.size(), 0);
-            if (root) handOver(target);
+        }
+    }
+}
+
+// Content in parts lands as the one run of bytes they make, wherever it goes: a new file, a
+// file replaced either way of writing the new one, a file through the writer seam of the
+// output (which sees the parts as they were given), a named pipe, a descriptor of the process
+// and standard output. Empty parts, and no parts at all, add nothing.
+TEST(WriteOutput, WritesThePartsOneAfterTheOtherToEveryKindOfOutput) {
+    Bytes big(300'000);
+    for (std::size_t i = 0; i < big.size(); ++i) {
+        big[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+    }
+    const std::vector<Bytes> layouts[] = {
+        {},
+        {kNew},
+        {Bytes{}, kNew, Bytes{}},
+        {Bytes(big.begin(), big.begin() + 200'000), kNew, Bytes(big.begin() + 200'000, big.end())},
+    };
+
+    // Each writes the parts in a folder of its own and gives back the bytes that arrived.
+    using Write = std::function<Bytes(const TempFolder&, ByteParts)>;
+    const auto replaced = [](bool unnamed) -> Write {
+        return [unnamed](const TempFolder& folder, ByteParts parts) {
+            writeBytes(folder / "art.ast", Bytes(400'000, 'o'));  // longer: nothing of it may stay
             FaultyFileSystem system;
             system.unnamedFiles = unnamed;
             system.folder = folder.path();
-            system.failing = call;
-            system.failingError = error;
-            Bytes big(100'000);
-            for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<std::uint8_t>(i * 13);
-
-            const WriteResult status = writeFileSafely(system, target, big);
-            // A new file whose folder could not be flushed is written, and says so.
-            const std::string reason = reasonIn(c, folder.path().string());
-            EXPECT_EQ(status.outcome, c.left == Left::OldFile ? WriteResult::Outcome::kNotWritten
-                                      : c.left == Left::NewFileUnflushed
-                                          ? WriteResult::Outcome::kWrittenFolderNotFlushed
-                                          : WriteResult::Outcome::kWritten);
-            EXPECT_EQ(status.reason,
-                      c.left == Left::OldFile ? reason
-                      : c.left == Left::NewFileUnflushed
-                          ? folder.path().string() + " could not be flushed: " + reason
-                          : "");
-            EXPECT_EQ(readBytes(target), c.left == Left::OldFile ? kOld : big);
-            EXPECT_EQ(folder.entries(), Entries{"art.ans"});
+            const WriteResult status = writeFileSafely(system, folder / "art.ast", parts);
+            EXPECT_TRUE(status.complete()) << status.reason;
+            EXPECT_EQ(folder.entries(), Entries{"art.ast"});
+            return readBytes(folder / "art.ast");
+        };
+    };
+    const struct {
+        const char* name;
+        Write write;
+    } kinds[] = {
+        {"a new file",
+         [](const TempFolder& folder, ByteParts parts) {
+             const WriteResult status = writeOutput(Output::file(folder / "art.ast"), parts);
+             EXPECT_TRUE(status.complete()) << status.reason;
+             EXPECT_EQ(folder.entries(), Entries{"art.ast"});
+             return readBytes(folder / "art.ast");
+         }},
+        {"a file replaced, unnamed", replaced(true)},
+        {"a file replaced, named", replaced(false)},
+        {"the writer seam",
+         [](const TempFolder& folder, ByteParts parts) {
+             std::size_t seen = 0;
+             const Output output =
+                 Output::file(folder / "art.ast", [&seen](const fs::path& path, ByteParts given) {
+                     seen = given.size();
+                     return writeFileSafely(path, given);
+                 });
+             const WriteResult status = writeOutput(output, parts);
+             EXPECT_TRUE(status.complete()) << status.reason;
+             EXPECT_EQ(seen, parts.size());
+             return readBytes(folder / "art.ast");
+         }},
+        {"a named pipe",
+         [](const TempFolder& folder, ByteParts parts) {
+             const fs::path pipe = folder / "pipe";
+             EXPECT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+             Bytes received;
+             std::thread reader([&] { received = readBytes(pipe); });
+             const WriteResult status = writeOutput(Output::file(pipe), parts);
+             reader.join();
+             EXPECT_TRUE(status.complete()) << status.reason;
+             EXPECT_EQ(folder.entries(), Entries{"pipe"});
+             return received;
+         }},
+        {"a descriptor",
+         [](const TempFolder& folder, ByteParts parts) {
+             const fs::path held = folder / "held";
+             const int fd = ::open(held.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+             EXPECT_GE(fd, 0);
+             const WriteResult status =
+                 writeOutput(Output::file("/proc/self/fd/" + std::to_string(fd)), parts);
+             ::close(fd);
+             EXPECT_TRUE(status.complete()) << status.reason;
+             return readBytes(held);
+         }},
+        {"standard output",
+         [](const TempFolder& folder, ByteParts parts) {
+             const fs::path caught = folder / "caught";
+             std::fflush(stdout);
+             const int saved = ::dup(STDOUT_FILENO);
+             const int fd = ::open(caught.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+             ::dup2(fd, STDOUT_FILENO);
+             ::close(fd);
+             const WriteResult status = writeOutput(Output::standardOutputStream(), parts);
+             ::dup2(saved, STDOUT_FILENO);
+             ::close(saved);
+             EXPECT_TRUE(status.complete()) << status.reason;
+             return readBytes(caught);
+         }},
+    };
+    for (const std::vector<Bytes>& layout : layouts) {
+        const std::vector<std::span<const std::uint8_t>> parts(layout.begin(), layout.end());
+        Bytes joined;
+        for (const Bytes& part : layout) joined.insert(joined.end(), part.begin(), part.end());
+        for (const auto& kind : kinds) {
+            SCOPED_TRACE(testing::Message() << kind.name << ", " << layout.size() << " parts of "
+                                            << joined.size() << " bytes");
+            const TempFolder folder;
+            EXPECT_EQ(kind.write(folder, parts), joined);
         }
     }
 }

@@ -8,7 +8,10 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
+#include <span>
+#include <thread>
 
 #include "base/utf.h"
 #include "io/file_io.h"
@@ -198,6 +201,10 @@ class FaultyWin32FileSystem : public Win32FileSystem {
   public:
     testing_support::WriteStep failing = testing_support::WriteStep::Create;
     DWORD failingError = ERROR_SUCCESS;
+    // Writes that go through before a failing write fails (so that it strikes in the middle of
+    // content in parts), and the bytes written in all.
+    int writesBeforeFault = 0;
+    std::size_t bytesWritten = 0;
 
     bool failsNow(testing_support::WriteStep step) const {
         if (step != failing) return false;
@@ -212,8 +219,14 @@ class FaultyWin32FileSystem : public Win32FileSystem {
         return Win32FileSystem::createFile(name, access, share, disposition, flags);
     }
     BOOL writeFile(HANDLE file, const void* data, DWORD size, DWORD* written) override {
-        if (failsNow(testing_support::WriteStep::Write)) return FALSE;
-        return Win32FileSystem::writeFile(file, data, size, written);
+        if (writesBeforeFault > 0) {
+            --writesBeforeFault;
+        } else if (failsNow(testing_support::WriteStep::Write)) {
+            return FALSE;
+        }
+        const BOOL wrote = Win32FileSystem::writeFile(file, data, size, written);
+        if (wrote) bytesWritten += *written;
+        return wrote;
     }
     BOOL flushFileBuffers(HANDLE file) override {
         if (failsNow(testing_support::WriteStep::FlushFile)) return FALSE;
@@ -235,34 +248,151 @@ class FaultyWin32FileSystem : public Win32FileSystem {
 
 // Every fault of the table shared with the POSIX tests, at the steps this writer takes (it has
 // no owner or mode to keep, and its rename reaches the disk before it returns): what the save
-// leaves and says. A folder that refuses the new file is named, as only a fault can show here:
-// the tests run as root under wine, which lets root create files in any folder.
+// leaves and says, for content of one part and of three (where a failing write strikes after
+// the first part went, in the middle of the file). A folder that refuses the new file is named,
+// as only a fault can show here: the tests run as root under wine, which lets root create files
+// in any folder.
 TEST(WriteFileSafelyOnWindows, FaultsAtEveryStepLeaveWhatTheTableSays) {
     using testing_support::Fault;
     using testing_support::Left;
     using testing_support::WriteStep;
-    for (const testing_support::WriteFaultCase& c : testing_support::kWriteFaultCases) {
-        if (c.step == WriteStep::Owner || c.step == WriteStep::Mode ||
-            c.step == WriteStep::FlushFolder) {
-            continue;
-        }
-        FaultyWin32FileSystem system;
-        system.failing = c.step;
-        system.failingError = c.fault == Fault::NoSpace       ? ERROR_DISK_FULL
-                              : c.fault == Fault::DeviceError ? ERROR_IO_DEVICE
-                                                              : ERROR_ACCESS_DENIED;
-        SCOPED_TRACE(testing::Message()
-                     << "step " << static_cast<int>(c.step) << ", error " << system.failingError);
-        TempFolder folder;
-        const auto target = folder / "art.ans";
-        writeBytes(target, kOld);
-        ASSERT_TRUE(::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_HIDDEN));
+    const std::span<const std::uint8_t> whole(kNew);
+    const std::vector<std::span<const std::uint8_t>> oneAndThree[] = {
+        {whole}, {whole.first(3), whole.subspan(3, 1), whole.subspan(4)}};
+    for (const std::vector<std::span<const std::uint8_t>>& parts : oneAndThree) {
+        for (const testing_support::WriteFaultCase& c : testing_support::kWriteFaultCases) {
+            if (c.step == WriteStep::Owner || c.step == WriteStep::Mode ||
+                c.step == WriteStep::FlushFolder) {
+                continue;
+            }
+            FaultyWin32FileSystem system;
+            system.writesBeforeFault = parts.size() > 1 ? 1 : 0;
+            system.failing = c.step;
+            system.failingError = c.fault == Fault::NoSpace       ? ERROR_DISK_FULL
+                                  : c.fault == Fault::DeviceError ? ERROR_IO_DEVICE
+                                                                  : ERROR_ACCESS_DENIED;
+            SCOPED_TRACE(testing::Message()
+                         << parts.size() << " parts, step " << static_cast<int>(c.step)
+                         << ", error " << system.failingError);
+            TempFolder folder;
+            const auto target = folder / "art.ans";
+            writeBytes(target, kOld);
+            ASSERT_TRUE(::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_HIDDEN));
 
-        const WriteResult status = writeFileSafely(system, target, kNew);
-        EXPECT_EQ(status.complete(), c.left == Left::NewFile);
-        EXPECT_EQ(status.reason, reasonIn(c, utf8Of(folder.path())));
-        EXPECT_EQ(readBytes(target), c.left == Left::OldFile ? kOld : kNew);
-        EXPECT_EQ(folder.entries(), Entries{"art.ans"});
+            const WriteResult status = writeFileSafely(system, target, ByteParts(parts));
+            if (c.step == WriteStep::Write && parts.size() > 1) {
+                EXPECT_EQ(system.bytesWritten, parts[0].size());  // the first part went
+            }
+            EXPECT_EQ(status.complete(), c.left == Left::NewFile);
+            EXPECT_EQ(status.reason, reasonIn(c, utf8Of(folder.path())));
+            EXPECT_EQ(readBytes(target), c.left == Left::OldFile ? kOld : kNew);
+            EXPECT_EQ(folder.entries(), Entries{"art.ans"});
+        }
+    }
+}
+
+// Content in parts lands as the one run of bytes they make, wherever it goes: a new file, a
+// file replaced, a file through the writer seam of the output (which sees the parts as they
+// were given), a named pipe and standard output. Empty parts, and no parts at all, add nothing.
+TEST(WriteOutputOnWindows, WritesThePartsOneAfterTheOtherToEveryKindOfOutput) {
+    using Bytes = std::vector<std::uint8_t>;
+    Bytes big(300'000);
+    for (std::size_t i = 0; i < big.size(); ++i) {
+        big[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+    }
+    const std::vector<Bytes> layouts[] = {
+        {},
+        {kNew},
+        {Bytes{}, kNew, Bytes{}},
+        {Bytes(big.begin(), big.begin() + 200'000), kNew, Bytes(big.begin() + 200'000, big.end())},
+    };
+
+    // Each writes the parts in a folder of its own and gives back the bytes that arrived.
+    using Write = std::function<Bytes(const TempFolder&, ByteParts)>;
+    const struct {
+        const char* name;
+        Write write;
+    } kinds[] = {
+        {"a new file",
+         [](const TempFolder& folder, ByteParts parts) {
+             const WriteResult status = writeOutput(Output::file(folder / "art.ast"), parts);
+             EXPECT_TRUE(status.complete()) << status.reason;
+             EXPECT_EQ(folder.entries(), Entries{"art.ast"});
+             return readBytes(folder / "art.ast");
+         }},
+        {"a file replaced",
+         [](const TempFolder& folder, ByteParts parts) {
+             writeBytes(folder / "art.ast", Bytes(400'000, 'o'));  // longer: nothing may stay
+             const WriteResult status = writeOutput(Output::file(folder / "art.ast"), parts);
+             EXPECT_TRUE(status.complete()) << status.reason;
+             EXPECT_EQ(folder.entries(), Entries{"art.ast"});
+             return readBytes(folder / "art.ast");
+         }},
+        {"the writer seam",
+         [](const TempFolder& folder, ByteParts parts) {
+             std::size_t seen = 0;
+             const Output output = Output::file(
+                 folder / "art.ast", [&seen](const std::filesystem::path& path, ByteParts given) {
+                     seen = given.size();
+                     return writeFileSafely(path, given);
+                 });
+             const WriteResult status = writeOutput(output, parts);
+             EXPECT_TRUE(status.complete()) << status.reason;
+             EXPECT_EQ(seen, parts.size());
+             return readBytes(folder / "art.ast");
+         }},
+        {"a named pipe",
+         [](const TempFolder&, ByteParts parts) {
+             const std::wstring name =
+                 L"\\\\.\\pipe\\telvar-parts-" + std::to_wstring(::GetCurrentProcessId());
+             const HANDLE server =
+                 ::CreateNamedPipeW(name.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_WAIT,
+                                    1, 0, 1 << 16, 0, nullptr);
+             EXPECT_NE(server, INVALID_HANDLE_VALUE);
+             Bytes received;
+             std::thread reader([&] {
+                 // The writer may have come, written and gone before this waits for it
+                 // (ERROR_PIPE_CONNECTED, ERROR_NO_DATA): what it wrote is read all the same.
+                 ::ConnectNamedPipe(server, nullptr);
+                 std::uint8_t buffer[4096];
+                 DWORD n = 0;
+                 while (::ReadFile(server, buffer, sizeof buffer, &n, nullptr) && n > 0) {
+                     received.insert(received.end(), buffer, buffer + n);
+                 }
+             });
+             const WriteResult status = writeOutput(Output::file(name), parts);
+             reader.join();
+             ::CloseHandle(server);
+             EXPECT_TRUE(status.complete()) << status.reason;
+             return received;
+         }},
+        {"standard output",
+         [](const TempFolder& folder, ByteParts parts) {
+             const std::filesystem::path caught = folder / "caught";
+             const HANDLE file =
+                 ::CreateFileW(caught.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+             EXPECT_NE(file, INVALID_HANDLE_VALUE);
+             std::fflush(stdout);
+             const HANDLE saved = ::GetStdHandle(STD_OUTPUT_HANDLE);
+             ::SetStdHandle(STD_OUTPUT_HANDLE, file);
+             const WriteResult status = writeOutput(Output::standardOutputStream(), parts);
+             ::SetStdHandle(STD_OUTPUT_HANDLE, saved);
+             ::CloseHandle(file);
+             EXPECT_TRUE(status.complete()) << status.reason;
+             return readBytes(caught);
+         }},
+    };
+    for (const std::vector<Bytes>& layout : layouts) {
+        const std::vector<std::span<const std::uint8_t>> parts(layout.begin(), layout.end());
+        Bytes joined;
+        for (const Bytes& part : layout) joined.insert(joined.end(), part.begin(), part.end());
+        for (const auto& kind : kinds) {
+            SCOPED_TRACE(testing::Message() << kind.name << ", " << layout.size() << " parts of "
+                                            << joined.size() << " bytes");
+            const TempFolder folder;
+            EXPECT_EQ(kind.write(folder, parts), joined);
+        }
     }
 }
 
