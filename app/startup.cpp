@@ -1,5 +1,9 @@
 #include "app/startup.h"
 
+#include <algorithm>
+#include <string>
+#include <string_view>
+
 #include "app/brush_menu.h"
 #include "app/canvas_zoom.h"
 #include "app/painting.h"
@@ -21,16 +25,30 @@ Menu fileMenu() {
 
 namespace {
 
+// A swatch's border: a 1-pixel mid grey frame, so that white shows on a white list and black
+// on a black one.
+constexpr Colour kSwatchBorder = 0x808080;
+
+// A colour's name as people read it: "dark grey" for "dark-grey".
+std::string shownColourName(std::string_view name) {
+    std::string shown(name);
+    std::replace(shown.begin(), shown.end(), '-', ' ');
+    return shown;
+}
+
 void createColourPicker(AppState& state, WindowSystem& windows, std::size_t picker,
                         const Rect& frame) {
     const std::int32_t number = kColourPickers[picker];
     windows.createDropDown(number, frame);
+    windows.setAccessibleName(number, "colour " + std::to_string(picker + 1));
     for (std::size_t i = 0; i < state.palette.size(); ++i) {
         const std::int32_t swatch = createImage(
             state.images, kNewImage, state.constants.swatchWidth, state.constants.swatchHeight);
         Surface& image = *findImage(state.images, swatch);
-        Drawing(image).fillRect({0, 0, image.width, image.height}, state.palette[i]);
-        windows.appendItem(number, "", &image);
+        Drawing drawing(image);
+        drawing.fillRect({0, 0, image.width, image.height}, kSwatchBorder);
+        drawing.fillRect({1, 1, image.width - 2, image.height - 2}, state.palette[i]);
+        windows.appendItem(number, "", &image, shownColourName(kColourNames[i]));
     }
     windows.setSelection(number, kInitialPickerSelections[picker]);
 }
@@ -58,6 +76,9 @@ void startUp(AppState& state, WindowSystem& windows) {
     windows.createScrollArea(kScrollArea, frames.scrollArea, kCanvasWidth, kCanvasHeight);
     windows.createCanvas(kCanvas, frames.canvas, state.canvas);
     windows.endScrollArea();
+    // The scroll area takes the keyboard for the canvas: it is the canvas to the user.
+    windows.setAccessibleName(kScrollArea, "canvas");
+    windows.setAccessibleName(kCanvas, "canvas");
 
     if (const Status glyphs = loadGlyphImages(state.images); !glyphs.ok) {
         // The canvas still works without them: its cells show their background colours only.
@@ -65,17 +86,20 @@ void startUp(AppState& state, WindowSystem& windows) {
     }
 
     windows.createLabel(kStatusLabel, frames.statusLabel, "init");
+    windows.setAccessibleName(kStatusLabel, "status");
     createPreviewStrip(state.images);
     windows.createImageDisplay(kPreviewDisplay, frames.previewDisplay,
                                *findImage(state.images, kPreviewStripImage));
+    windows.setAccessibleName(kPreviewDisplay, "preview");
 
     for (std::size_t picker = 0; picker < kColourPickers.size(); ++picker) {
         createColourPicker(state, windows, picker, frames.colourPickers[picker]);
     }
 
     windows.createDropDown(kModeSelector, frames.modeSelector);
-    windows.appendItem(kModeSelector, "lighten", nullptr);
-    windows.appendItem(kModeSelector, "darken", nullptr);
+    windows.setAccessibleName(kModeSelector, "mode");
+    windows.appendItem(kModeSelector, "lighten", nullptr, "");
+    windows.appendItem(kModeSelector, "darken", nullptr, "");
     windows.setSelection(kModeSelector, kModeLighten);
     state.mode = windows.selection(kModeSelector);
 

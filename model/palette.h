@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "base/colour.h"
 
@@ -27,6 +28,13 @@ struct AnsiPalette {
 };
 // The four colours c1-c4 of a ramp, darkest step first.
 using Ramp = std::array<Colour, 4>;
+
+// The names of the 16 colours in PC order, in lower case with a hyphen between words: what the
+// window calls the colours for screen readers and tooltips, and what the converter reads.
+inline constexpr std::array<std::string_view, kColourCount> kColourNames{
+    "black",     "blue",          "green",     "cyan",       "red",         "magenta",
+    "brown",     "light-grey",    "dark-grey", "light-blue", "light-green", "light-cyan",
+    "light-red", "light-magenta", "yellow",    "white"};
 
 Palette buildPalette();
 // The PC colours in SGR order: each entry with red and blue exchanged (PC colour 1 is blue, SGR

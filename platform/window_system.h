@@ -171,10 +171,16 @@ class WindowSystem {
     virtual void createScrollArea(std::int32_t number, const Rect& frame, std::int32_t innerWidth,
                                   std::int32_t innerHeight) = 0;
     virtual void endScrollArea() = 0;
+    // The name a screen reader says for a control, so that the user hears what it is. A
+    // label's shown text stays as it is.
+    virtual void setAccessibleName(std::int32_t number, const std::string& name) = 0;
     // Shows the surface as it is, without copying; repaints what its drawings change.
     virtual void createCanvas(std::int32_t number, const Rect& frame, Surface& surface) = 0;
     // Shows a canvas in a scroll area `zoom` times larger (1 to kLargestZoom): each surface
-    // pixel a square of zoom x zoom screen pixels, with no smoothing. The scroll area's contents
+    // pixel a square of zoom x zoom screen pixels, with no smoothing. On a display scaled by a
+    // factor (150% is 1.5) the square is k x k of the display's own pixels, k the whole number
+    // nearest to factor x zoom (at least 1), so that every pixel has the same size and shades
+    // show no stripes; the other controls follow the display's factor. The scroll area's contents
     // and scroll ranges grow with it; its frame and every control keep their places and sizes,
     // and events keep canvas coordinates. The surface pixel shown at the anchor's point of the
     // visible part stays there, as far as the scroll ranges allow. A drawing repaints only its
@@ -192,8 +198,11 @@ class WindowSystem {
     // Shows the image's current pixels at once, even when it is the same image again.
     virtual void setImage(std::int32_t number, const Surface& image) = 0;
     virtual void createDropDown(std::int32_t number, const Rect& frame) = 0;
-    // Appends a text item, or an image item (with empty text) when image is not null.
-    virtual void appendItem(std::int32_t number, const std::string& text, const Surface* image) = 0;
+    // Appends a text item, or an image item (with empty text) when image is not null. `name`
+    // is what the item is called, its tooltip and the name a screen reader says for it; with ""
+    // a text item is called by its text and an image item has no name.
+    virtual void appendItem(std::int32_t number, const std::string& text, const Surface* image,
+                            const std::string& name) = 0;
     virtual std::int32_t selection(std::int32_t number) = 0;
     // The program's own change of a selection sends no event.
     virtual void setSelection(std::int32_t number, std::int32_t index) = 0;

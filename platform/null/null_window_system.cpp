@@ -219,15 +219,20 @@ void NullWindowSystem::setImage(std::int32_t number, const Surface& image) {
     control(number).shownImages.emplace_back(image);
 }
 
+void NullWindowSystem::setAccessibleName(std::int32_t number, const std::string& name) {
+    control(number).accessibleName = name;
+}
+
 void NullWindowSystem::createDropDown(std::int32_t number, const Rect& frame) {
     add(number, NullControlKind::DropDown, frame);
 }
 
 void NullWindowSystem::appendItem(std::int32_t number, const std::string& text,
-                                  const Surface* image) {
+                                  const Surface* image, const std::string& name) {
     NullControl& list = control(number);
     list.itemTexts.push_back(image != nullptr ? std::string() : text);
     list.itemImages.push_back(image != nullptr ? std::optional<ImageCopy>(*image) : std::nullopt);
+    list.itemNames.push_back(!name.empty() || image != nullptr ? name : text);
 }
 
 std::int32_t NullWindowSystem::selection(std::int32_t number) {

@@ -67,9 +67,12 @@ struct NullControl {
 
     std::vector<ImageCopy> shownImages;  // image displays: every image handed over, in order
 
+    std::string accessibleName;  // what a screen reader says for it; "" when none was given
+
     // Drop-down lists.
     std::vector<std::string> itemTexts;
     std::vector<std::optional<ImageCopy>> itemImages;
+    std::vector<std::string> itemNames;  // each item's tooltip and accessible name
     std::int32_t selected = -1;
     bool open = false;  // the list of entries is shown
 };
@@ -116,6 +119,7 @@ class NullWindowSystem final : public WindowSystem {
     void createScrollArea(std::int32_t number, const Rect& frame, std::int32_t innerWidth,
                           std::int32_t innerHeight) override;
     void endScrollArea() override { openScrollArea_ = -1; }
+    void setAccessibleName(std::int32_t number, const std::string& name) override;
     void createCanvas(std::int32_t number, const Rect& frame, Surface& surface) override;
     void setCanvasZoom(std::int32_t number, std::int32_t zoom, ZoomAnchor anchor) override;
     void setCanvasOutline(std::int32_t number, const Rect& outline) override;
@@ -124,7 +128,8 @@ class NullWindowSystem final : public WindowSystem {
     void createImageDisplay(std::int32_t number, const Rect& frame, const Surface& image) override;
     void setImage(std::int32_t number, const Surface& image) override;
     void createDropDown(std::int32_t number, const Rect& frame) override;
-    void appendItem(std::int32_t number, const std::string& text, const Surface* image) override;
+    void appendItem(std::int32_t number, const std::string& text, const Surface* image,
+                    const std::string& name) override;
     std::int32_t selection(std::int32_t number) override;
     void setSelection(std::int32_t number, std::int32_t index) override;
 

@@ -844,6 +844,11 @@ void QtWindowSystem::createScrollArea(std::int32_t number, const Rect& frame,
 
 void QtWindowSystem::endScrollArea() { parts_->scrollContents = nullptr; }
 
+void QtWindowSystem::setAccessibleName(std::int32_t number, const std::string& name) {
+    if (QWidget* control = parts_->control(number))
+        control->setAccessibleName(QString::fromStdString(name));
+}
+
 void QtWindowSystem::createCanvas(std::int32_t number, const Rect& frame, Surface& surface) {
     place(*parts_, number,
           new Canvas(parts_->events, parts_->autoScroll, number, surface, toQRect(frame),
@@ -925,8 +930,8 @@ void QtWindowSystem::createDropDown(std::int32_t number, const Rect& frame) {
     place(*parts_, number, list, frame);
 }
 
-void QtWindowSystem::appendItem(std::int32_t number, const std::string& text,
-                                const Surface* image) {
+void QtWindowSystem::appendItem(std::int32_t number, const std::string& text, const Surface* image,
+                                const std::string& name) {
     auto* list = qobject_cast<QComboBox*>(parts_->control(number));
     if (list == nullptr) return;
     if (image != nullptr) {
@@ -934,6 +939,13 @@ void QtWindowSystem::appendItem(std::int32_t number, const std::string& text,
     } else {
         list->addItem(QString::fromStdString(text));
     }
+    if (name.empty()) return;
+    // The list's item view gives screen readers an item's accessible text role, and shows
+    // its tooltip role when the pointer rests on it.
+    const int item = list->count() - 1;
+    const QString called = QString::fromStdString(name);
+    list->setItemData(item, called, Qt::ToolTipRole);
+    list->setItemData(item, called, Qt::AccessibleTextRole);
 }
 
 std::int32_t QtWindowSystem::selection(std::int32_t number) {

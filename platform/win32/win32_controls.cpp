@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "platform/win32/win32_internal.h"
+// After windows.h: the accessibility annotation service and its identifiers, defined here.
+#include <initguid.h>
+#include <oleacc.h>
 
 namespace telvar {
 
@@ -72,7 +75,42 @@ LRESULT CALLBACK imageProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
+namespace {
+
+// Gives a standard control that shows no text of its own a name through the system's
+// annotation service (a drop-down list's window text is its choice, so it cannot carry one).
+void annotateName(HWND control, const std::wstring& name) {
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    IAccPropServices* services = nullptr;
+    if (SUCCEEDED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
+                                   IID_IAccPropServices, reinterpret_cast<void**>(&services)))) {
+        services->SetHwndPropStr(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
+                                 PROPID_ACC_NAME, name.c_str());
+        services->Release();
+    }
+    if (SUCCEEDED(com)) CoUninitialize();
+}
+
+bool isComboBox(HWND window) {
+    wchar_t name[64];
+    return GetClassNameW(window, name, 64) > 0 && lstrcmpiW(name, L"ComboBox") == 0;
+}
+
+}  // namespace
+
 }  // namespace win32
+
+void Win32WindowSystem::setAccessibleName(std::int32_t number, const std::string& name) {
+    HWND control = win32::control(*state_, number);
+    if (control == nullptr) return;
+    const std::wstring wide = wideFromUtf8(name);
+    state_->accessibleNames[number] = wide;
+    // A label's window text is the text it shows, which is what screen readers say for it.
+    if (win32::isOfClass(control, L"Static")) return;
+    if (win32::isComboBox(control)) return win32::annotateName(control, wide);
+    // The backend's own windows draw no text: their window text is what readers say.
+    SetWindowTextW(control, wide.c_str());
+}
 
 void Win32WindowSystem::createLabel(std::int32_t number, const Rect& frame,
                                     const std::string& text) {

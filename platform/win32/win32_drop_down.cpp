@@ -116,14 +116,18 @@ void Win32WindowSystem::createDropDown(std::int32_t number, const Rect& frame) {
 }
 
 void Win32WindowSystem::appendItem(std::int32_t number, const std::string& text,
-                                   const Surface* image) {
+                                   const Surface* image, const std::string& name) {
     HWND list = win32::control(*state_, number);
     if (list == nullptr) return;
     std::vector<win32::ListItem>& items = state_->listItems[number];
     win32::ListItem item{.text = image != nullptr ? std::wstring() : wideFromUtf8(text)};
     if (image != nullptr) item.image = win32::copyImage(*image);
     items.push_back(std::move(item));
-    SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(items.back().text.c_str()));
+    // The list's own string of the item is what accessibility reads (CBS_HASSTRINGS): the
+    // name when given, else the text. The drawing shows the image or the text.
+    const std::wstring called =
+        !name.empty() || image != nullptr ? wideFromUtf8(name) : items.back().text;
+    SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(called.c_str()));
 }
 
 std::int32_t Win32WindowSystem::selection(std::int32_t number) {

@@ -85,7 +85,9 @@ struct Image {
     std::vector<std::uint32_t> pixels;  // top-down rows in the device's B, G, R, 0 order
 };
 
-// A drop-down list's item: its text, or its image.
+// A drop-down list's item: its text, or its image. The list keeps each item's string too
+// (CB_ADDSTRING): a text item's text, an image item's name, which is what screen readers say
+// for an owner-drawn item; only the image is drawn.
 struct ListItem {
     std::wstring text;
     std::optional<Image> image{};
@@ -114,6 +116,8 @@ struct State {
     HWND lastScrollArea = nullptr;  // takes the wheel and the scrolling keys of the window
     std::map<std::int32_t, HWND> controls;
     std::map<std::int32_t, std::vector<ListItem>> listItems;
+    // The names screen readers say for the controls, as the program gave them.
+    std::map<std::int32_t, std::wstring> accessibleNames;
     Win32Requesters realRequesters;
     Requesters* requesters = &realRequesters;
     // While a button pressed on the canvas is held with the pointer above or below the visible

@@ -37,6 +37,7 @@ class Win32WindowSystem : public WindowSystem {
     void createScrollArea(std::int32_t number, const Rect& frame, std::int32_t innerWidth,
                           std::int32_t innerHeight) override;
     void endScrollArea() override;
+    void setAccessibleName(std::int32_t number, const std::string& name) override;
     void createCanvas(std::int32_t number, const Rect& frame, Surface& surface) override;
     void setCanvasZoom(std::int32_t number, std::int32_t zoom, ZoomAnchor anchor) override;
     void setCanvasOutline(std::int32_t number, const Rect& outline) override;
@@ -45,7 +46,8 @@ class Win32WindowSystem : public WindowSystem {
     void createImageDisplay(std::int32_t number, const Rect& frame, const Surface& image) override;
     void setImage(std::int32_t number, const Surface& image) override;
     void createDropDown(std::int32_t number, const Rect& frame) override;
-    void appendItem(std::int32_t number, const std::string& text, const Surface* image) override;
+    void appendItem(std::int32_t number, const std::string& text, const Surface* image,
+                    const std::string& name) override;
     std::int32_t selection(std::int32_t number) override;
     void setSelection(std::int32_t number, std::int32_t index) override;
 

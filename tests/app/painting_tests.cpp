@@ -50,7 +50,7 @@ const StrokeCase kStrokes[] = {
 };
 
 TEST_F(Painting, StrokeStepsByButtonAndMode) {
-    windows.appendItem(kModeSelector, "other", nullptr);  // a mode the program does not know
+    windows.appendItem(kModeSelector, "other", nullptr, "");  // a mode the program does not know
     for (const StrokeCase& c : kStrokes) {
         SCOPED_TRACE(c.name);
         selectMode(c.mode);
@@ -172,7 +172,7 @@ TEST_F(Painting, PickerWithoutAValidSelectionKeepsTheRamp) {
     EXPECT_EQ(state.tileCache.ramp, before);
 
     const Surface swatch = makeSurface(32, 12);
-    windows.appendItem(kColourPickers[2], "", &swatch);  // a 17th entry, past the palette
+    windows.appendItem(kColourPickers[2], "", &swatch, "");  // a 17th entry, past the palette
     choose(kColourPickers[2], 16);
     ASSERT_EQ(windows.selection(kColourPickers[2]), 16);
     EXPECT_EQ(state.tileCache.ramp, before);

@@ -103,15 +103,36 @@ TEST_P(StartUpLayout, OpensTheWindowWithEveryControlInPlace) {
             const ImageCopy& swatch = *picker.itemImages[entry];
             EXPECT_EQ(swatch.width, 32);
             EXPECT_EQ(swatch.height, expected.swatchHeight);
-            EXPECT_TRUE(std::all_of(swatch.pixels.begin(), swatch.pixels.end(),
-                                    [&](Colour c) { return c == palette[entry]; }))
-                << "swatch " << entry;
+            // A mid grey border of one pixel round the colour, so that white shows on white.
+            for (std::int32_t y = 0; y < swatch.height; ++y) {
+                for (std::int32_t x = 0; x < swatch.width; ++x) {
+                    const bool border =
+                        x == 0 || y == 0 || x == swatch.width - 1 || y == swatch.height - 1;
+                    ASSERT_EQ(swatch.at(x, y), border ? 0x808080u : palette[entry])
+                        << "swatch " << entry << " at " << x << ", " << y;
+                }
+            }
         }
+        EXPECT_EQ(picker.accessibleName, "colour " + std::to_string(i + 1));
+        EXPECT_EQ(picker.itemNames,
+                  (std::vector<std::string>{"black", "blue", "green", "cyan", "red", "magenta",
+                                            "brown", "light grey", "dark grey", "light blue",
+                                            "light green", "light cyan", "light red",
+                                            "light magenta", "yellow", "white"}));
+    }
+    for (const auto& [number, name] :
+         std::vector<std::pair<std::int32_t, std::string>>{{kScrollArea, "canvas"},
+                                                           {kCanvas, "canvas"},
+                                                           {kStatusLabel, "status"},
+                                                           {kPreviewDisplay, "preview"},
+                                                           {kModeSelector, "mode"}}) {
+        EXPECT_EQ(windows.control(number).accessibleName, name) << number;
     }
 
     const NullControl& mode = windows.control(kModeSelector);
     EXPECT_EQ(mode.frame, expected.modeSelector);
     EXPECT_EQ(mode.itemTexts, (std::vector<std::string>{"lighten", "darken"}));
+    EXPECT_EQ(mode.itemNames, (std::vector<std::string>{"lighten", "darken"}));
     EXPECT_EQ(mode.selected, 0);
 }
 

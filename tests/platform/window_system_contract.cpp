@@ -82,12 +82,12 @@ void WindowSystemContract::SetUp() {
     Drawing(swatch_).fillRect({0, 0, 32, 12}, 0x0000AB);
     for (std::int32_t i = 0; i < 4; ++i) {
         w.createDropDown(kFirstPicker + i, {192 + 64 * i, height_ - 64, 64, 24});
-        for (int c = 0; c < 16; ++c) w.appendItem(kFirstPicker + i, "", &swatch_);
+        for (int c = 0; c < 16; ++c) w.appendItem(kFirstPicker + i, "", &swatch_, "");
         w.setSelection(kFirstPicker + i, 0);
     }
     w.createDropDown(kModeSelector, {448, height_ - 64, 209, 24});
-    w.appendItem(kModeSelector, "lighten", nullptr);
-    w.appendItem(kModeSelector, "darken", nullptr);
+    w.appendItem(kModeSelector, "lighten", nullptr, "");
+    w.appendItem(kModeSelector, "darken", nullptr, "");
     w.setSelection(kModeSelector, 0);
     // The pointer starts away from the canvas. Whatever opening the window brought (a toolkit
     // may report the pointer coming in, where the last test left it, and going out).

@@ -96,11 +96,11 @@ class QtWindowSystemTest : public ::testing::Test {
         system_.createImageDisplay(kPreview, Rect{64, height_ - 64, 96, 16}, strip_);
         for (std::int32_t i = 0; i < 4; ++i) {
             system_.createDropDown(kFirstPicker + i, Rect{192 + 64 * i, height_ - 64, 64, 24});
-            for (int c = 0; c < 16; ++c) system_.appendItem(kFirstPicker + i, "", &swatch_);
+            for (int c = 0; c < 16; ++c) system_.appendItem(kFirstPicker + i, "", &swatch_, "");
         }
         system_.createDropDown(kModeSelector, Rect{448, height_ - 64, 209, 24});
-        system_.appendItem(kModeSelector, "lighten", nullptr);
-        system_.appendItem(kModeSelector, "darken", nullptr);
+        system_.appendItem(kModeSelector, "lighten", nullptr, "");
+        system_.appendItem(kModeSelector, "darken", nullptr, "");
         ASSERT_TRUE(QTest::qWaitForWindowExposed(mainWindowOf(system_)));
         // The layout and the first paint that showing the window asked for.
         QCoreApplication::processEvents();

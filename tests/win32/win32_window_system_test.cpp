@@ -115,11 +115,11 @@ class Win32WindowSystemTest : public ::testing::Test {
         Drawing(swatch_).fillRect({0, 0, 32, 12}, 0x0000AB);
         for (std::int32_t i = 0; i < 4; ++i) {
             system_.createDropDown(kFirstPicker + i, Rect{192 + 64 * i, height_ - 64, 64, 24});
-            for (int c = 0; c < 16; ++c) system_.appendItem(kFirstPicker + i, "", &swatch_);
+            for (int c = 0; c < 16; ++c) system_.appendItem(kFirstPicker + i, "", &swatch_, "");
         }
         system_.createDropDown(kModeSelector, Rect{448, height_ - 64, 209, 24});
-        system_.appendItem(kModeSelector, "lighten", nullptr);
-        system_.appendItem(kModeSelector, "darken", nullptr);
+        system_.appendItem(kModeSelector, "lighten", nullptr, "");
+        system_.appendItem(kModeSelector, "darken", nullptr, "");
     }
 
     HWND canvas() const { return controlOf(system_, kCanvas); }
