@@ -1,5 +1,8 @@
 #include "platform/qt/qt_window_system.h"
 
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
@@ -472,6 +475,68 @@ class DropDown final : public QComboBox {
     static inline bool justClosed_ = false;
 };
 
+// What a screen reader hears of a drop-down list: its name as the program gave it (Qt's own
+// combo box gives the current text as the name on Linux, which for an image item is nothing),
+// and as its value the current item's name, or its text. Its one child is the list it opens, and
+// its actions open it and take the keyboard.
+class DropDownAccessible final : public QAccessibleWidget {
+  public:
+    explicit DropDownAccessible(QComboBox* list) : QAccessibleWidget(list, QAccessible::ComboBox) {}
+
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Name && !list()->accessibleName().isEmpty())
+            return list()->accessibleName();
+        if (kind == QAccessible::Name || kind == QAccessible::Value) {
+            const QString name = list()->currentData(Qt::AccessibleTextRole).toString();
+            return name.isEmpty() ? list()->currentText() : name;
+        }
+        return QAccessibleWidget::text(kind);
+    }
+
+    int childCount() const override { return 1; }
+    QAccessibleInterface* child(int index) const override {
+        return index == 0 ? QAccessible::queryAccessibleInterface(popup()) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return child != nullptr && child->object() == popup() ? 0 : -1;
+    }
+
+    QStringList actionNames() const override {
+        return {showMenuAction(), pressAction(), setFocusAction()};
+    }
+    void doAction(const QString& action) override {
+        if (action == showMenuAction() || action == pressAction()) {
+            list()->showPopup();
+        } else if (action == setFocusAction()) {
+            QAccessibleWidget::doAction(action);
+        }
+    }
+
+  private:
+    QComboBox* list() const { return static_cast<QComboBox*>(widget()); }
+    QObject* popup() const { return list()->view(); }
+};
+
+// What a screen reader hears of the status label: its name, and the text it shows as its value.
+class StatusLabelAccessible final : public QAccessibleWidget {
+  public:
+    explicit StatusLabelAccessible(StatusLabel* label)
+        : QAccessibleWidget(label, QAccessible::StaticText) {}
+
+    QString text(QAccessible::Text kind) const override {
+        const QString& shown = static_cast<const StatusLabel*>(widget())->text();
+        if (kind == QAccessible::Value) return shown;
+        if (kind == QAccessible::Name && widget()->accessibleName().isEmpty()) return shown;
+        return QAccessibleWidget::text(kind);
+    }
+};
+
+QAccessibleInterface* accessibleFor(const QString&, QObject* object) {
+    if (auto* list = dynamic_cast<DropDown*>(object)) return new DropDownAccessible(list);
+    if (auto* label = dynamic_cast<StatusLabel*>(object)) return new StatusLabelAccessible(label);
+    return nullptr;
+}
+
 Qt::Key qtKey(ScrollKey key) {
     switch (key) {
         case ScrollKey::Home:
@@ -569,6 +634,11 @@ void StatusLabel::setText(const QString& text) {
     if (text == text_) return;
     text_ = text;
     update();
+    // Only while a screen reader listens: the label changes at every painted cell.
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent changed(this, text_);
+        QAccessible::updateAccessibility(&changed);
+    }
 }
 
 void StatusLabel::paintEvent(QPaintEvent*) {
@@ -675,6 +745,13 @@ std::int32_t QtWindowSystem::desktopHeight() {
 }
 
 void QtWindowSystem::openWindow(const Rect& inner, const std::string& title) {
+    // After QApplication's own, which it installs when made: the factory installed last is
+    // asked first.
+    static const bool accessibles = [] {
+        QAccessible::installFactory(accessibleFor);
+        return true;
+    }();
+    (void)accessibles;
     parts_->controls.clear();
     parts_->scrollContents = nullptr;
     parts_->window = std::make_unique<MainWindow>(parts_->events);

@@ -41,6 +41,12 @@ class NullDriver final : public BackendDriver {
         return texts;
     }
     std::string labelText(std::int32_t number) override { return system_.control(number).text; }
+    std::string accessibleName(std::int32_t number) override {
+        return system_.control(number).accessibleName;
+    }
+    std::string itemName(std::int32_t list, std::int32_t index) override {
+        return system_.control(list).itemNames.at(static_cast<std::size_t>(index));
+    }
     std::optional<Colour> shownColour(std::int32_t number, std::int32_t x,
                                       std::int32_t y) override {
         return system_.shownColour(number, x, y);

@@ -863,6 +863,29 @@ TEST_P(WindowSystemContract, AUsersChoiceIsReportedAndTheProgramsOwnIsNot) {
     EXPECT_EQ(system().selection(kFirstPicker), 0);
 }
 
+// Each control carries the name a screen reader says for it, and each list item its own: an
+// image item the name it was given, a text item its text unless it was given another.
+TEST_P(WindowSystemContract, ControlsAndListItemsCarryTheNamesScreenReadersSay) {
+    const std::pair<std::int32_t, std::string> names[] = {{kScrollArea, "canvas"},
+                                                          {kCanvas, "canvas"},
+                                                          {kPreview, "preview"},
+                                                          {kFirstPicker + 2, "colour 3"},
+                                                          {kModeSelector, "mode"}};
+    for (const auto& [number, name] : names) system().setAccessibleName(number, name);
+    system().setAccessibleName(kStatusLabel, "status");
+    for (const auto& [number, name] : names) EXPECT_EQ(driver().accessibleName(number), name);
+    EXPECT_EQ(driver().labelText(kStatusLabel), "init") << "a label still shows its text";
+
+    system().appendItem(kFirstPicker + 2, "", &swatch_, "light magenta");
+    system().appendItem(kModeSelector, "third", nullptr, "called so");
+    takeEvents();
+    EXPECT_EQ(driver().itemName(kFirstPicker + 2, 16), "light magenta");
+    EXPECT_EQ(driver().itemName(kFirstPicker + 2, 0), "");
+    EXPECT_EQ(driver().itemName(kModeSelector, 1), "darken");
+    EXPECT_EQ(driver().itemName(kModeSelector, 2), "called so");
+    EXPECT_EQ(system().selection(kFirstPicker + 2), 0) << "appending leaves the choice";
+}
+
 // --- What the controls show --------------------------------------------------------------------
 
 TEST_P(WindowSystemContract, TheLabelShowsTheTextSet) {

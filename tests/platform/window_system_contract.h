@@ -46,6 +46,9 @@ class BackendDriver {
     // separator.
     virtual std::vector<std::string> menuMarks(std::size_t menu) = 0;
     virtual std::string labelText(std::int32_t number) = 0;
+    // The name a screen reader is given for a control that is no label, and for a list's item.
+    virtual std::string accessibleName(std::int32_t number) = 0;
+    virtual std::string itemName(std::int32_t list, std::int32_t index) = 0;
     // The colour on the screen at (x, y) of a canvas or an image display, in the control's own
     // coordinates; none where the screen shows nothing of it.
     virtual std::optional<Colour> shownColour(std::int32_t number, std::int32_t x,

@@ -1,6 +1,7 @@
 // The Qt backend keeps every rule of the window contract, on the offscreen platform. Input goes
 // through Qt's own routing: mouse and keys as the window system would hand them to the window.
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -127,6 +128,20 @@ class QtDriver final : public BackendDriver {
         return texts;
     }
     std::string labelText(std::int32_t number) override { return labelTextOf(system_, number); }
+    // What Qt's accessibility layer gives a screen reader.
+    std::string accessibleName(std::int32_t number) override {
+        QAccessibleInterface* shown =
+            QAccessible::queryAccessibleInterface(controlOf(system_, number));
+        return shown != nullptr ? shown->text(QAccessible::Name).toStdString() : std::string();
+    }
+    // An item of the list's popup, as Qt's accessibility layer names it.
+    std::string itemName(std::int32_t list, std::int32_t index) override {
+        auto* shown = qobject_cast<QComboBox*>(controlOf(system_, list));
+        QAccessibleInterface* view = QAccessible::queryAccessibleInterface(shown->view());
+        QAccessibleTableInterface* table = view != nullptr ? view->tableInterface() : nullptr;
+        QAccessibleInterface* item = table != nullptr ? table->cellAt(index, 0) : nullptr;
+        return item != nullptr ? item->text(QAccessible::Name).toStdString() : "(no item)";
+    }
     std::optional<Colour> shownColour(std::int32_t number, std::int32_t x,
                                       std::int32_t y) override {
         QWidget* control = controlOf(system_, number);

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -145,6 +147,33 @@ TEST_F(QtWindowSystemTest, ImageItemsShowAsSmallIconsWithoutText) {
     const int smallIcon = picker->style()->pixelMetric(QStyle::PM_SmallIconSize);
     EXPECT_EQ(picker->iconSize(), QSize(smallIcon, smallIcon));
     EXPECT_EQ(qobject_cast<QComboBox*>(controlOf(system_, kModeSelector))->itemText(1), "darken");
+}
+
+// A named image item shows its name as its tooltip; a screen reader hears a list as its name
+// and the chosen item's name, and the status label as "status" and the text it shows.
+TEST_F(QtWindowSystemTest, ScreenReadersHearNamesAndTooltipsShowThem) {
+    system_.appendItem(kFirstPicker + 1, "", &swatch_, "dark grey");
+    system_.setAccessibleName(kFirstPicker + 1, "colour 2");
+    system_.setAccessibleName(kStatusLabel, "status");
+    auto* picker = qobject_cast<QComboBox*>(controlOf(system_, kFirstPicker + 1));
+    EXPECT_EQ(picker->itemData(16, Qt::ToolTipRole).toString(), "dark grey");
+    EXPECT_FALSE(picker->itemData(0, Qt::ToolTipRole).isValid()) << "an item with no name";
+    system_.setSelection(kFirstPicker + 1, 16);
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(picker);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->role(), QAccessible::ComboBox);
+    EXPECT_EQ(list->text(QAccessible::Name), "colour 2");
+    EXPECT_EQ(list->text(QAccessible::Value), "dark grey");
+    ASSERT_EQ(list->childCount(), 1);
+    EXPECT_EQ(list->child(0)->object(), static_cast<QObject*>(picker->view()));
+
+    system_.setLabelText(kStatusLabel, "12 345");
+    QAccessibleInterface* label =
+        QAccessible::queryAccessibleInterface(controlOf(system_, kStatusLabel));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->role(), QAccessible::StaticText);
+    EXPECT_EQ(label->text(QAccessible::Name), "status");
+    EXPECT_EQ(label->text(QAccessible::Value), "12 345");
 }
 
 // Records the areas the canvas paints.

@@ -179,6 +179,31 @@ class Win32Driver final : public BackendDriver {
         GetWindowTextW(controlOf(system_, number), text, 256);
         return utf8FromWide(text);
     }
+    // The backend's own windows carry the name as their window text, which readers say. A
+    // drop-down list's window text is its choice: its name goes to the system's accessibility
+    // annotations, which wine does not keep, so the backend's record stands for them.
+    std::string accessibleName(std::int32_t number) override {
+        HWND control = controlOf(system_, number);
+        wchar_t name[64] = {};
+        if (GetClassNameW(control, name, 64) > 0 && lstrcmpiW(name, L"ComboBox") == 0) {
+            const auto& names = win32::State::of(system_).accessibleNames;
+            const auto found = names.find(number);
+            return found != names.end() ? utf8FromWide(found->second) : std::string();
+        }
+        wchar_t text[256] = {};
+        GetWindowTextW(control, text, 256);
+        return utf8FromWide(text);
+    }
+    // The item's string in the list, which is what accessibility reads of an owner-drawn item.
+    std::string itemName(std::int32_t list, std::int32_t index) override {
+        HWND control = controlOf(system_, list);
+        const LRESULT length = SendMessageW(control, CB_GETLBTEXTLEN, index, 0);
+        if (length == CB_ERR) return "(no item)";
+        std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+        SendMessageW(control, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text.data()));
+        text.resize(static_cast<std::size_t>(length));
+        return utf8FromWide(text);
+    }
     std::optional<Colour> shownColour(std::int32_t number, std::int32_t x,
                                       std::int32_t y) override {
         if (canvasOf(system_, number) != nullptr) {
