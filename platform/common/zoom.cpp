@@ -1,6 +1,7 @@
 #include "platform/common/zoom.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/common/scrolling.h"
 
@@ -12,6 +13,11 @@ std::int32_t unzoomed(std::int32_t zoomedCoordinate, std::int32_t zoom) {
 }
 
 std::int32_t validZoom(std::int32_t zoom) { return std::clamp(zoom, 1, kLargestZoom); }
+
+std::int32_t deviceScale(double displayScale, std::int32_t zoom) {
+    const double side = std::round(displayScale * zoom);
+    return side >= 1 ? static_cast<std::int32_t>(side) : 1;
+}
 
 std::int32_t scrollKeeping(std::int32_t view, std::int32_t scroll, std::int32_t before,
                            std::int32_t after) {

@@ -16,6 +16,11 @@ std::int32_t unzoomed(std::int32_t zoomedCoordinate, std::int32_t zoom);
 // A zoom the program asked for, kept between 1 and kLargestZoom.
 std::int32_t validZoom(std::int32_t zoom);
 
+// The side, in the display's own pixels, of the square a canvas pixel shows as at `zoom` on a
+// display of `displayScale` (1.5 for 150%, 144 dots per inch over 96): the whole number nearest
+// to their product, at least 1, so that every canvas pixel has the same size.
+std::int32_t deviceScale(double displayScale, std::int32_t zoom);
+
 // The scroll position (along one axis) after the zoom changes from `before` to `after`, such
 // that the point `view` pixels from the visible part's edge shows the same canvas pixel, at the
 // same place within it in proportion. Not yet kept within the scroll range.

@@ -121,8 +121,31 @@ class MainWindow final : public QMainWindow {
     EventQueue& events_;
 };
 
-// Shows a surface as it is, each pixel a square of zoom x zoom widget pixels, and reports the
-// mouse in surface coordinates.
+// How large a canvas shows at its zoom on a display of `ratio` device pixels a widget pixel:
+// each surface pixel a square of `pixel` device pixels (deviceScale), and a surface length in
+// widget pixels, enough to hold its device pixels.
+struct CanvasScale {
+    qreal ratio = 1;
+    std::int32_t pixel = 1;
+
+    std::int32_t widgetLength(std::int32_t surfaceLength) const {
+        return static_cast<std::int32_t>(std::ceil(surfaceLength * pixel / ratio - 1e-9));
+    }
+    QSize widgetSize(QSize surface) const {
+        return QSize(widgetLength(surface.width()), widgetLength(surface.height()));
+    }
+};
+
+CanvasScale canvasScale(const QWidget& widget, std::int32_t zoom) {
+    const qreal ratio = widget.devicePixelRatioF();
+    return {ratio, deviceScale(ratio, zoom)};
+}
+
+// Shows a surface as it is, each pixel a square of whole device pixels, as many as the display's
+// scale times the zoom rounds to (deviceScale), and reports the mouse in surface coordinates.
+// The squares are laid on the device pixels from the one nearest to the widget's top-left corner,
+// wherever the widget lies: at a fractional scale a widget pixel is no whole number of device
+// pixels, and squares drawn in widget pixels would come out in uneven stripes.
 class Canvas final : public QWidget {
   public:
     Canvas(EventQueue& events, CanvasAutoScroll& autoScroll, std::int32_t number, Surface& surface,
@@ -140,7 +163,7 @@ class Canvas final : public QWidget {
         setMouseTracking(true);
         // Guarded: whichever of the surface and the widget goes first, nothing dangles.
         surface.onChanged = [self = QPointer<Canvas>(this)](const Rect& changed) {
-            if (self) self->update(self->zoomed(toQRect(changed)));
+            if (self) self->update(self->widgetRect(toQRect(changed)));
         };
     }
 
@@ -149,40 +172,66 @@ class Canvas final : public QWidget {
     // Where the pointer was last seen on the screen, by any event of this canvas.
     std::optional<QPointF> lastPointer() const { return lastPointer_; }
 
+    // The zoom, and the size and place the display's scale gives it now; the scroll area's
+    // contents follow (scale.widgetSize of its contents' size at 1x).
     void setZoom(std::int32_t zoom) {
         zoom_ = zoom;
-        setGeometry(zoomed(frame_));
+        scale_ = canvasScale(*this, zoom_);
+        setGeometry(QRect(QPoint(scale_.widgetLength(frame_.x()), scale_.widgetLength(frame_.y())),
+                          scale_.widgetSize(frame_.size())));
         update();
     }
+    const CanvasScale& scale() const { return scale_; }
+    // Called, after the event that told of it, when the widget is on a screen of another scale
+    // than it was laid out for: the scroll area and the canvas are laid out again.
+    std::function<void()> onRescaled;
 
     // Repaints the old outline's lines and the new one's, and nothing else.
     void setOutline(const Rect& outline) {
         if (outline == outline_) return;
         QRegion changed;
-        for (const Rect& strip : outlineStrips(zoomedOutline(outline_, zoom_)))
-            if (!strip.empty()) changed += toQRect(strip);
+        for (const Rect& strip : outlineStrips(zoomedOutline(outline_, scale_.pixel)))
+            if (!strip.empty()) changed += widgetRectOfDevice(toQRect(strip));
         outline_ = outline;
-        for (const Rect& strip : outlineStrips(zoomedOutline(outline_, zoom_)))
-            if (!strip.empty()) changed += toQRect(strip);
+        for (const Rect& strip : outlineStrips(zoomedOutline(outline_, scale_.pixel)))
+            if (!strip.empty()) changed += widgetRectOfDevice(toQRect(strip));
         update(changed);
     }
 
   protected:
+    bool event(QEvent* event) override {
+        // Moved to a screen of another scale: the squares keep the rule there.
+        if (event->type() == QEvent::ScreenChangeInternal && parentWidget() != nullptr &&
+            canvasScale(*this, zoom_).ratio != scale_.ratio) {
+            QTimer::singleShot(0, this, [this] {
+                if (onRescaled) onRescaled();
+            });
+        }
+        return QWidget::event(event);
+    }
+
     void paintEvent(QPaintEvent* event) override {
         QPainter painter(this);
-        const QRect area = event->rect();
-        const QRect whole = zoomed(image_.rect());
+        // From here on in device pixels: the painter's own transform is undone, so that an
+        // image drawn is copied pixel for pixel.
+        const QTransform toDevice = painter.deviceTransform();
+        const QPoint grid = gridOrigin(toDevice.map(QPointF(0, 0)));
+        const QRect area = toDevice.mapRect(QRectF(event->rect())).toAlignedRect();
+        painter.setWorldTransform(toDevice.inverted());
+        const QRect whole(grid, image_.size() * scale_.pixel);
         if (!whole.contains(area)) painter.fillRect(area, Qt::black);
         const QRect shown = area & whole;
         if (!shown.isEmpty()) {
-            painter.drawImage(shown.topLeft(), opaqueCopy(shown), QRect(QPoint(), shown.size()));
+            painter.drawImage(shown.topLeft(), opaqueCopy(shown.translated(-grid)),
+                              QRect(QPoint(), shown.size()));
         }
-        // The outline on top, clipped to the part repainted.
-        const OutlineLines lines = outlineLines(zoomedOutline(outline_, zoom_));
+        // The outline on top, clipped to the part repainted, its lines a device pixel wide.
+        const OutlineLines lines = outlineLines(zoomedOutline(outline_, scale_.pixel));
         for (const Rect& part : lines.outer)
-            if (!part.empty()) painter.fillRect(toQRect(part), QColor(0xFF, 0xFF, 0xFF));
+            if (!part.empty())
+                painter.fillRect(toQRect(part).translated(grid), QColor(0xFF, 0xFF, 0xFF));
         for (const Rect& part : lines.inner)
-            if (!part.empty()) painter.fillRect(toQRect(part), QColor(0, 0, 0));
+            if (!part.empty()) painter.fillRect(toQRect(part).translated(grid), QColor(0, 0, 0));
     }
 
     void mousePressEvent(QMouseEvent* event) override { press(event); }
@@ -193,29 +242,30 @@ class Canvas final : public QWidget {
         lastPointer_ = event->globalPosition();
         if (const std::optional<MouseButton> button = mouseButton(event->button(), kQtButtons)) {
             if (const std::optional<ControlEventType> type = releaseType(*button)) {
-                push(*type, event->position(), event->buttons());
+                push(*type, exactPosition(*event), event->buttons());
             }
         }
     }
     void mouseMoveEvent(QMouseEvent* event) override {
         lastPointer_ = event->globalPosition();
         // Qt follows the enter of a pointer with a move to where it came in: the enter said so.
-        const Event move = canvasEvent(
-            number_, ControlEventType::Move, unzoomedAt(event->position().x()),
-            unzoomedAt(event->position().y()), heldButtons(event->buttons(), kQtButtons));
-        if (entered_ && move.x == entered_->x && move.y == entered_->y &&
-            move.buttons == entered_->buttons) {
+        const QPointF position = exactPosition(*event);
+        const QPoint at = surfacePoint(position);
+        const std::uint32_t held = heldButtons(event->buttons(), kQtButtons);
+        if (entered_ && at.x() == entered_->x && at.y() == entered_->y &&
+            held == entered_->buttons) {
             entered_.reset();
             return;
         }
-        push(ControlEventType::Move, event->position(), event->buttons());
+        push(ControlEventType::Move, position, event->buttons());
     }
     void enterEvent(QEnterEvent* event) override {
         lastPointer_ = event->globalPosition();
         inside_ = true;
-        push(ControlEventType::Enter, event->position(), QGuiApplication::mouseButtons());
-        entered_ = canvasEvent(number_, ControlEventType::Enter, unzoomedAt(event->position().x()),
-                               unzoomedAt(event->position().y()),
+        const QPointF position = exactPosition(*event);
+        push(ControlEventType::Enter, position, QGuiApplication::mouseButtons());
+        const QPoint at = surfacePoint(position);
+        entered_ = canvasEvent(number_, ControlEventType::Enter, at.x(), at.y(),
                                heldButtons(QGuiApplication::mouseButtons(), kQtButtons));
     }
     // Qt holds back the leave of a pointer that a press holds until its last button is let go.
@@ -232,26 +282,69 @@ class Canvas final : public QWidget {
             return;
         }
         const std::int32_t notches = zoomWheel_.notchesFor(event->angleDelta().y());
+        const QPoint at = surfacePoint(exactPosition(*event));
         for (std::int32_t i = 0; i < std::abs(notches); ++i) {
-            events_.push(canvasEvent(
-                number_, zoomEventType(notches), unzoomedAt(event->position().x()),
-                unzoomedAt(event->position().y()), heldButtons(event->buttons(), kQtButtons)));
+            events_.push(canvasEvent(number_, zoomEventType(notches), at.x(), at.y(),
+                                     heldButtons(event->buttons(), kQtButtons)));
         }
         event->accept();
     }
 
   private:
-    QRect zoomed(const QRect& r) const {
-        return QRect(r.x() * zoom_, r.y() * zoom_, r.width() * zoom_, r.height() * zoom_);
+    // The pointer in the widget's pixels, parts of a pixel kept: Qt hands a widget the position
+    // (and the one on the screen) rounded to a whole widget pixel, which at a fractional scale
+    // can be a device pixel away; the position in the window keeps the display's own pixel.
+    // An event sent to the widget itself rather than through its window has its own position
+    // as the window's: that position stands as it is.
+    QPointF exactPosition(const QSinglePointEvent& event) const {
+        const QPointF inWindow = event.scenePosition() - QPointF(mapTo(window(), QPoint(0, 0)));
+        const QPointF off = inWindow - event.position();
+        return std::abs(off.x()) < 1 && std::abs(off.y()) < 1 ? inWindow : event.position();
     }
-    std::int32_t unzoomedAt(qreal widgetCoordinate) const {
-        return unzoomed(static_cast<std::int32_t>(std::floor(widgetCoordinate)), zoom_);
+
+    // The device pixel where the surface's top-left pixel starts: the one nearest to the
+    // widget's top-left corner.
+    static QPoint gridOrigin(QPointF corner) {
+        return QPoint(static_cast<int>(std::floor(corner.x() + 0.5)),
+                      static_cast<int>(std::floor(corner.y() + 0.5)));
+    }
+    // The widget's top-left corner in the device pixels of the window it is painted in.
+    QPointF deviceCorner() const { return QPointF(mapTo(window(), QPoint(0, 0))) * scale_.ratio; }
+
+    // The widget pixels that show a rectangle of the surface, at least.
+    QRect widgetRect(const QRect& r) const {
+        const int k = scale_.pixel;
+        return widgetRectOfDevice(QRect(r.x() * k, r.y() * k, r.width() * k, r.height() * k));
+    }
+    // The widget pixels that show a rectangle of device pixels counted from the surface's
+    // top-left pixel, at least.
+    QRect widgetRectOfDevice(const QRect& r) const {
+        const QPointF corner = deviceCorner();
+        const QPoint grid = gridOrigin(corner);
+        const qreal left = (grid.x() + r.x() - corner.x()) / scale_.ratio;
+        const qreal top = (grid.y() + r.y() - corner.y()) / scale_.ratio;
+        const qreal right = left + r.width() / scale_.ratio;
+        const qreal bottom = top + r.height() / scale_.ratio;
+        const auto low = [](qreal v) { return static_cast<int>(std::floor(v + 1e-6)); };
+        const auto high = [](qreal v) { return static_cast<int>(std::ceil(v - 1e-6)); };
+        return QRect(QPoint(low(left), low(top)), QPoint(high(right) - 1, high(bottom) - 1));
+    }
+    // The surface pixel under a point of the widget (rounded toward minus infinity, so that a
+    // pointer held left of or above the canvas is on a negative pixel).
+    QPoint surfacePoint(QPointF position) const {
+        const QPointF corner = deviceCorner();
+        const QPointF device = corner + position * scale_.ratio - QPointF(gridOrigin(corner));
+        // A pointer on a device pixel arrives as that pixel divided by the scale: the small
+        // amount keeps it from falling a pixel short.
+        return QPoint(
+            unzoomed(static_cast<std::int32_t>(std::floor(device.x() + 1e-4)), scale_.pixel),
+            unzoomed(static_cast<std::int32_t>(std::floor(device.y() + 1e-4)), scale_.pixel));
     }
 
     void press(QMouseEvent* event) {
         lastPointer_ = event->globalPosition();
         if (const std::optional<MouseButton> button = mouseButton(event->button(), kQtButtons)) {
-            push(pressType(*button), event->position(), event->buttons(),
+            push(pressType(*button), exactPosition(*event), event->buttons(),
                  event->modifiers().testFlag(Qt::ShiftModifier),
                  event->modifiers().testFlag(Qt::ControlModifier));
         }
@@ -261,8 +354,9 @@ class Canvas final : public QWidget {
               bool control = false) {
         inside_ = true;
         entered_.reset();
-        events_.push(canvasEvent(number_, type, unzoomedAt(position.x()), unzoomedAt(position.y()),
-                                 heldButtons(buttons, kQtButtons), shift, control));
+        const QPoint at = surfacePoint(position);
+        events_.push(canvasEvent(number_, type, at.x(), at.y(), heldButtons(buttons, kQtButtons),
+                                 shift, control));
         // Qt hands moves and releases to the canvas a button was pressed on: buttons held here
         // were pressed here.
         if (type != ControlEventType::Enter) {
@@ -270,29 +364,30 @@ class Canvas final : public QWidget {
         }
     }
 
-    // The part of the widget as opaque RGB32, each surface pixel repeated zoom x zoom times (the
-    // nearest pixel, never a blend), in a buffer kept from one paint to the next: a stroke
-    // repaints a cell per mouse move, and a fresh image each time would cost more than the
-    // drawing.
+    // A part of the surface's device pixels (from the surface's top-left pixel) as opaque RGB32,
+    // each surface pixel repeated scale x scale times (the nearest pixel, never a blend), in a
+    // buffer kept from one paint to the next: a stroke repaints a cell per mouse move, and a
+    // fresh image each time would cost more than the drawing.
     const QImage& opaqueCopy(const QRect& part) {
+        const int k = scale_.pixel;
         if (converted_.width() < part.width() || converted_.height() < part.height()) {
             converted_ = QImage(std::max(part.width(), converted_.width()),
                                 std::max(part.height(), converted_.height()), QImage::Format_RGB32);
         }
         for (int y = 0; y < part.height(); ++y) {
             const auto* from =
-                reinterpret_cast<const Colour*>(image_.constScanLine((part.y() + y) / zoom_));
+                reinterpret_cast<const Colour*>(image_.constScanLine((part.y() + y) / k));
             auto* to = reinterpret_cast<QRgb*>(converted_.scanLine(y));
-            // Along the row each surface pixel is repeated `zoom` times, counted rather than
+            // Along the row each surface pixel is repeated `k` times, counted rather than
             // divided for at every pixel.
-            const Colour* source = from + part.x() / zoom_;
-            int repeat = zoom_ - part.x() % zoom_;
+            const Colour* source = from + part.x() / k;
+            int repeat = k - part.x() % k;
             for (int x = 0; x < part.width(); ++x) {
                 const Colour c = *source;  // red in bits 0-7, blue in 16-23
                 to[x] = 0xFF000000u | (c & 0xFFu) << 16 | (c & 0xFF00u) | (c >> 16 & 0xFFu);
                 if (--repeat == 0) {
                     ++source;
-                    repeat = zoom_;
+                    repeat = k;
                 }
             }
         }
@@ -305,6 +400,7 @@ class Canvas final : public QWidget {
     QImage image_;
     QRect frame_;  // in the scroll area's contents at 1x
     std::int32_t zoom_ = 1;
+    CanvasScale scale_;
     WheelNotches zoomWheel_;
     std::optional<QPointF> lastPointer_;
     QImage converted_;
@@ -926,36 +1022,60 @@ void QtWindowSystem::setAccessibleName(std::int32_t number, const std::string& n
         control->setAccessibleName(QString::fromStdString(name));
 }
 
+namespace {
+
+// The scroll area a canvas lies in; nullptr for none.
+QScrollArea* scrollAreaOf(const QWidget* canvas) {
+    for (QWidget* w = canvas != nullptr ? canvas->parentWidget() : nullptr; w != nullptr;
+         w = w->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(w)) return area;
+    }
+    return nullptr;
+}
+
+// Lays the canvas and its scroll area's contents out at the zoom and the display's scale now.
+void fitCanvas(Canvas& canvas, std::int32_t zoom) {
+    canvas.setZoom(zoom);
+    if (auto* area = dynamic_cast<CanvasScrollArea*>(scrollAreaOf(&canvas)))
+        area->widget()->setFixedSize(canvas.scale().widgetSize(area->innerSize));
+}
+
+}  // namespace
+
 void QtWindowSystem::createCanvas(std::int32_t number, const Rect& frame, Surface& surface) {
-    place(*parts_, number,
-          new Canvas(parts_->events, parts_->autoScroll, number, surface, toQRect(frame),
-                     parentForControl(*parts_)),
-          frame);
+    auto* canvas = new Canvas(parts_->events, parts_->autoScroll, number, surface, toQRect(frame),
+                              parentForControl(*parts_));
+    place(*parts_, number, canvas, frame);
+    canvas->onRescaled = [canvas] { fitCanvas(*canvas, canvas->zoom()); };
+    fitCanvas(*canvas, 1);
 }
 
 void QtWindowSystem::setCanvasZoom(std::int32_t number, std::int32_t zoom, ZoomAnchor anchor) {
     auto* canvas = dynamic_cast<Canvas*>(parts_->control(number));
-    QScrollArea* area = nullptr;
-    for (QWidget* w = canvas != nullptr ? canvas->parentWidget() : nullptr;
-         w != nullptr && area == nullptr; w = w->parentWidget())
-        area = qobject_cast<QScrollArea*>(w);
+    QScrollArea* area = scrollAreaOf(canvas);
     if (area == nullptr) return;
-    const std::int32_t before = canvas->zoom();
-    const std::int32_t after = validZoom(zoom);
-    auto* canvasArea = dynamic_cast<CanvasScrollArea*>(area);
     // The point of the visible part that keeps showing the same surface pixel.
     QPoint kept(0, 0);
     if (anchor == ZoomAnchor::Pointer && canvas->lastPointer()) {
         const QPoint at = area->viewport()->mapFromGlobal(*canvas->lastPointer()).toPoint();
         if (area->viewport()->rect().contains(at)) kept = at;
     }
+    // Kept in device pixels, where a surface pixel is a whole square before and after.
+    const CanvasScale before = canvas->scale();
+    const std::int32_t after = deviceScale(before.ratio, validZoom(zoom));
+    const auto keeping = [&](int view, int scroll) {
+        const auto device = [&](int v) {
+            return static_cast<std::int32_t>(std::lround(v * before.ratio));
+        };
+        return static_cast<int>(std::lround(
+            scrollKeeping(device(view), device(scroll), before.pixel, after) / before.ratio));
+    };
     QScrollBar* horizontal = area->horizontalScrollBar();
     QScrollBar* vertical = area->verticalScrollBar();
-    const std::int32_t x = scrollKeeping(kept.x(), horizontal->value(), before, after);
-    const std::int32_t y = scrollKeeping(kept.y(), vertical->value(), before, after);
+    const int x = keeping(kept.x(), horizontal->value());
+    const int y = keeping(kept.y(), vertical->value());
     // The contents grow with the zoom, as their scroll ranges do.
-    if (canvasArea != nullptr) area->widget()->setFixedSize(canvasArea->innerSize * after);
-    canvas->setZoom(after);
+    fitCanvas(*canvas, validZoom(zoom));
     horizontal->setValue(x);
     vertical->setValue(y);
 }

@@ -1,7 +1,8 @@
-// The canvas: shows the visible part of its surface, each pixel a square of zoom x zoom, and
-// reports the mouse in surface coordinates. A press captures the pointer until no button is
-// held; while a button is held with the pointer above or below the visible part, a timer scrolls
-// the view toward it. Its zoom is its scroll area's.
+// The canvas: shows the visible part of its surface, each pixel a square of scale x scale screen
+// pixels (the zoom at the window's DPI, deviceScale), and reports the mouse in surface
+// coordinates. A press captures the pointer until no button is held; while a button is held
+// with the pointer above or below the visible part, a timer scrolls the view toward it. Its
+// scale is its scroll area's.
 #include "platform/win32/win32_internal.h"
 // After windows.h, which the internal header brings.
 #include <windowsx.h>
@@ -44,10 +45,10 @@ void paintCanvas(HWND window, Canvas& canvas) {
         canvas.rows.resize(static_cast<std::size_t>(width) * height);
         std::uint32_t* out = canvas.rows.data();
         for (int y = area.top; y < area.bottom; ++y) {
-            const int from = unzoomed(y + canvas.originY, canvas.zoom);
+            const int from = unzoomed(y + canvas.originY, canvas.scale);
             const Colour* row = from >= 0 && from < surface.height ? surface.row(from) : nullptr;
             for (int x = area.left; x < area.right; ++x) {
-                const int column = unzoomed(x + canvas.originX, canvas.zoom);
+                const int column = unzoomed(x + canvas.originX, canvas.scale);
                 *out++ = row != nullptr && column >= 0 && column < surface.width
                              ? toDevicePixel(row[column])
                              : 0;
@@ -55,7 +56,7 @@ void paintCanvas(HWND window, Canvas& canvas) {
         }
         // The outline on top, where it meets the part painted.
         const Rect painted{area.left + canvas.originX, area.top + canvas.originY, width, height};
-        const OutlineLines lines = outlineLines(zoomedOutline(canvas.outline, canvas.zoom));
+        const OutlineLines lines = outlineLines(zoomedOutline(canvas.outline, canvas.scale));
         const auto drawLines = [&](const std::array<Rect, 4>& parts, Colour colour) {
             for (const Rect& part : parts) {
                 const Rect shown = intersect(part, painted);
@@ -98,8 +99,8 @@ POINT canvasPoint(HWND window, const Canvas& canvas, LPARAM lParam) {
         ClientToScreen(window, &screen);
         if (auto* data = windowData<ScrollArea>(area)) data->lastPointer = screen;
     }
-    return {unzoomed(at.x + canvas.originX, canvas.zoom),
-            unzoomed(at.y + canvas.originY, canvas.zoom)};
+    return {unzoomed(at.x + canvas.originX, canvas.scale),
+            unzoomed(at.y + canvas.originY, canvas.scale)};
 }
 
 // After a press, move or release on the canvas with the pointer at `y` of the window: the view
@@ -220,10 +221,10 @@ void Win32WindowSystem::createCanvas(std::int32_t number, const Rect& frame, Sur
     }
     // A drawing that ends shows its change at once: its zoomed rectangle, where it shows.
     surface.onChanged = [canvas, data](const Rect& changed) {
-        const RECT zoomed{changed.x * data->zoom - data->originX,
-                          changed.y * data->zoom - data->originY,
-                          (changed.x + changed.width) * data->zoom - data->originX,
-                          (changed.y + changed.height) * data->zoom - data->originY};
+        const RECT zoomed{changed.x * data->scale - data->originX,
+                          changed.y * data->scale - data->originY,
+                          (changed.x + changed.width) * data->scale - data->originX,
+                          (changed.y + changed.height) * data->scale - data->originY};
         RECT client{};
         GetClientRect(canvas, &client);
         RECT shown{};
@@ -241,7 +242,7 @@ void Win32WindowSystem::setCanvasOutline(std::int32_t number, const Rect& outlin
     if (data == nullptr || data->outline == outline) return;
     // The old outline's lines and the new one's are painted again, and nothing else.
     const auto invalidate = [&] {
-        for (const Rect& strip : outlineStrips(zoomedOutline(data->outline, data->zoom))) {
+        for (const Rect& strip : outlineStrips(zoomedOutline(data->outline, data->scale))) {
             if (strip.empty()) continue;
             const RECT shown{strip.x - data->originX, strip.y - data->originY,
                              strip.x + strip.width - data->originX,
@@ -262,8 +263,6 @@ void Win32WindowSystem::setCanvasZoom(std::int32_t number, std::int32_t zoom, Zo
                     : nullptr;
     auto* data = area != nullptr ? win32::windowData<win32::ScrollArea>(area) : nullptr;
     if (data == nullptr) return;
-    const int before = data->zoom;
-    const int after = validZoom(zoom);
     // The point of the visible part that keeps showing the same surface pixel.
     POINT kept{0, 0};
     if (anchor == ZoomAnchor::Pointer && data->lastPointer) {
@@ -272,10 +271,8 @@ void Win32WindowSystem::setCanvasZoom(std::int32_t number, std::int32_t zoom, Zo
         const SIZE visible = win32::visibleSize(area);
         if (at.x >= 0 && at.y >= 0 && at.x < visible.cx && at.y < visible.cy) kept = at;
     }
-    data->x = scrollKeeping(kept.x, data->x, before, after);
-    data->y = scrollKeeping(kept.y, data->y, before, after);
-    data->zoom = after;
-    win32::updateScrollBars(area, *data);
+    data->zoom = validZoom(zoom);
+    win32::rescale(area, *data, kept);
 }
 
 }  // namespace telvar

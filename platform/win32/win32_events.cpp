@@ -68,6 +68,9 @@ LRESULT forwardCommon(State* state, HWND window, UINT message, WPARAM wParam, LP
 
 }  // namespace
 
+// WM_DPICHANGED, which headers for Windows before 8.1 lack.
+constexpr UINT kDpiChanged = 0x02E0;
+
 LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     keepCreationData(window, message, lParam);
     auto* state = windowData<State>(window);
@@ -85,6 +88,15 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
                 return 0;
             }
             break;
+        case kDpiChanged:
+            // On a monitor of another DPI the canvas's pixels take the whole number of screen
+            // pixels nearest to its scale there; the window and the other controls keep their
+            // sizes.
+            if (state != nullptr && state->lastScrollArea != nullptr) {
+                if (auto* data = windowData<ScrollArea>(state->lastScrollArea))
+                    rescale(state->lastScrollArea, *data, POINT{0, 0});
+            }
+            return 0;
         default:
             break;
     }

@@ -134,9 +134,12 @@ struct State {
 // do not fit, and one child window the size of the visible part holding the contents.
 struct ScrollArea {
     HWND contents = nullptr;
-    int innerWidth = 0;  // as asked; the contents are this times the zoom
+    int innerWidth = 0;  // as asked; the contents are this times the scale
     int innerHeight = 0;
-    int zoom = 1;
+    int zoom = 1;  // as the program set it
+    // The screen pixels a side of a canvas pixel takes: the zoom at the window's DPI
+    // (deviceScale), the zoom itself at 96 DPI.
+    int scale = 1;
     int x = 0;  // scroll positions in the zoomed contents, 32-bit
     int y = 0;
     WheelScroll wheel{};
@@ -159,8 +162,8 @@ struct Canvas {
     State& owner;
     std::int32_t number;
     Surface* surface;
-    Rect frame;  // in the scroll area's contents at 1x
-    int zoom = 1;
+    Rect frame;     // in the scroll area's contents at 1x
+    int scale = 1;  // its scroll area's
     // The zoomed canvas coordinates of the window's top-left pixel: the window shows only the
     // visible part of the canvas.
     int originX = 0;
@@ -250,6 +253,13 @@ void forwardToScrollArea(State& state, UINT message, WPARAM wParam, LPARAM lPara
 
 // ---------------------------------------------------------------------------------------------
 // The scroll area (win32_scroll_area.cpp).
+
+// The window's screen pixels per pixel of a 96-DPI screen (1.5 at 144 DPI): its monitor's DPI
+// where the system tells it (Windows 10 1607 and later), else the system's.
+double displayScaleOf(HWND window);
+// Sets a scroll area's scale for its zoom at its window's DPI now, keeping the point `view` of
+// its visible part on the same canvas pixel, and lays it out.
+void rescale(HWND area, ScrollArea& data, POINT view);
 
 // The scrolling key of a key's virtual-key code, if it is one.
 std::optional<ScrollKey> scrollKeyOf(WPARAM key);

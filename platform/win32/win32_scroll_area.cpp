@@ -50,6 +50,29 @@ HWND enclosingScrollArea(HWND control) {
     return nullptr;
 }
 
+double displayScaleOf(HWND window) {
+    using DpiForWindow = UINT(WINAPI*)(HWND);
+    static const auto dpiForWindow = reinterpret_cast<DpiForWindow>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    UINT dpi = dpiForWindow != nullptr ? dpiForWindow(window) : 0;
+    if (dpi == 0) {
+        if (HDC screen = GetDC(nullptr)) {
+            dpi = static_cast<UINT>(GetDeviceCaps(screen, LOGPIXELSX));
+            ReleaseDC(nullptr, screen);
+        }
+    }
+    return dpi > 0 ? dpi / 96.0 : 1.0;
+}
+
+void rescale(HWND area, ScrollArea& data, POINT view) {
+    const int before = data.scale;
+    const int after = deviceScale(displayScaleOf(area), data.zoom);
+    data.x = scrollKeeping(view.x, data.x, before, after);
+    data.y = scrollKeeping(view.y, data.y, before, after);
+    data.scale = after;
+    updateScrollBars(area, data);
+}
+
 // Places the controls inside at their frames less the scroll positions; a canvas's window covers
 // the part of its zoomed frame that shows, and is drawn anew.
 void layOutContents(HWND area, ScrollArea& data) {
@@ -64,12 +87,12 @@ void layOutContents(HWND area, ScrollArea& data) {
                          SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
             continue;
         }
-        canvas->zoom = data.zoom;
+        canvas->scale = data.scale;
         // The zoomed frame in the visible part's coordinates, cut to the visible part.
-        const long left = static_cast<long>(frame.x) * data.zoom - data.x;
-        const long top = static_cast<long>(frame.y) * data.zoom - data.y;
-        const long right = left + static_cast<long>(frame.width) * data.zoom;
-        const long bottom = top + static_cast<long>(frame.height) * data.zoom;
+        const long left = static_cast<long>(frame.x) * data.scale - data.x;
+        const long top = static_cast<long>(frame.y) * data.scale - data.y;
+        const long right = left + static_cast<long>(frame.width) * data.scale;
+        const long bottom = top + static_cast<long>(frame.height) * data.scale;
         const int shownLeft = static_cast<int>(std::clamp<long>(left, 0, visible.cx));
         const int shownTop = static_cast<int>(std::clamp<long>(top, 0, visible.cy));
         const int shownRight = static_cast<int>(std::clamp<long>(right, 0, visible.cx));
@@ -84,8 +107,8 @@ void layOutContents(HWND area, ScrollArea& data) {
 
 void scrollTo(HWND area, ScrollArea& data, int x, int y, bool layOut) {
     const SIZE visible = visibleSize(area);
-    x = std::clamp(x, 0, std::max(0, data.innerWidth * data.zoom - static_cast<int>(visible.cx)));
-    y = std::clamp(y, 0, std::max(0, data.innerHeight * data.zoom - static_cast<int>(visible.cy)));
+    x = std::clamp(x, 0, std::max(0, data.innerWidth * data.scale - static_cast<int>(visible.cx)));
+    y = std::clamp(y, 0, std::max(0, data.innerHeight * data.scale - static_cast<int>(visible.cy)));
     SetScrollPos(area, SB_HORZ, x, TRUE);
     SetScrollPos(area, SB_VERT, y, TRUE);
     if (x == data.x && y == data.y && !layOut) return;
@@ -106,11 +129,11 @@ void updateScrollBars(HWND area, ScrollArea& data) {
         SCROLLINFO info{};
         info.cbSize = sizeof info;
         info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-        info.nMax = data.innerWidth * data.zoom - 1;
+        info.nMax = data.innerWidth * data.scale - 1;
         info.nPage = static_cast<UINT>(std::max<LONG>(before.cx, 0));
         info.nPos = data.x;
         SetScrollInfo(area, SB_HORZ, &info, TRUE);
-        info.nMax = data.innerHeight * data.zoom - 1;
+        info.nMax = data.innerHeight * data.scale - 1;
         info.nPage = static_cast<UINT>(std::max<LONG>(visibleSize(area).cy, 0));
         info.nPos = data.y;
         SetScrollInfo(area, SB_VERT, &info, TRUE);
@@ -136,8 +159,8 @@ void scrollBy(HWND area, ScrollArea& data, int bar, ScrollAction action) {
     const bool vertical = bar == SB_VERT;
     const int position = vertical ? data.y : data.x;
     const int page = vertical ? visible.cy : visible.cx;
-    const int maximum = vertical ? data.innerHeight * data.zoom - visible.cy
-                                 : data.innerWidth * data.zoom - visible.cx;
+    const int maximum = vertical ? data.innerHeight * data.scale - visible.cy
+                                 : data.innerWidth * data.scale - visible.cx;
     scrollAlong(area, data, bar, scrolledTo(action, position, page, maximum));
 }
 
@@ -184,8 +207,8 @@ void zoomWheel(ScrollArea& data, WPARAM wParam, POINT screen) {
         for (std::int32_t i = 0; i < std::abs(notches); ++i) {
             canvas->owner.events.push(
                 canvasEvent(canvas->number, zoomEventType(notches),
-                            unzoomed(at.x + canvas->originX, canvas->zoom),
-                            unzoomed(at.y + canvas->originY, canvas->zoom),
+                            unzoomed(at.x + canvas->originX, canvas->scale),
+                            unzoomed(at.y + canvas->originY, canvas->scale),
                             heldButtons(GET_KEYSTATE_WPARAM(wParam), kButtonFlags)));
         }
         return;
@@ -258,6 +281,7 @@ void Win32WindowSystem::createScrollArea(std::int32_t number, const Rect& frame,
     data->contents = CreateWindowExW(0, win32::kScrollContentsClass, L"",
                                      WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 0, 0, area,
                                      nullptr, win32::instance(), &state);
+    data->scale = deviceScale(win32::displayScaleOf(area), 1);
     win32::updateScrollBars(area, *data);
     win32::place(state, number, area, frame);
     state.scrollContents = data->contents;

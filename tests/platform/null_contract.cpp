@@ -66,7 +66,21 @@ class NullDriver final : public BackendDriver {
                                             std::int32_t y) override {
         return system_.shownColourInView(canvas, x, y);
     }
+    // The null display's pixels are the window's.
+    double displayScale() override { return 1; }
+    std::vector<std::optional<Colour>> displayPixels(std::int32_t canvas,
+                                                     const Rect& area) override {
+        std::vector<std::optional<Colour>> shown;
+        for (std::int32_t y = area.y; y < area.y + area.height; ++y) {
+            for (std::int32_t x = area.x; x < area.x + area.width; ++x)
+                shown.push_back(system_.shownColourInView(canvas, x, y));
+        }
+        return shown;
+    }
 
+    void pointerToDisplayPixel(std::int32_t canvas, std::int32_t x, std::int32_t y) override {
+        system_.pointerToView(canvas, x, y);
+    }
     void pointerTo(std::int32_t canvas, std::int32_t x, std::int32_t y) override {
         system_.pointerTo(canvas, x, y);
     }

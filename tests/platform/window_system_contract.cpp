@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/common/zoom.h"
 #include "support/events.h"
 #include "support/window_controls.h"
 
@@ -747,6 +748,80 @@ TEST_P(WindowSystemContract, AZoomedCanvasShowsSquaresAndReportsCanvasCoordinate
         EXPECT_EQ(scrolledAfterInput(), kCanvasHeight * zoom - driver().pageHeight(kScrollArea));
         for (const auto& [number, frame] : frames)
             EXPECT_EQ(driver().frameOf(number), frame) << number;
+    }
+}
+
+// On a display of any scale each canvas pixel shows as a square of k x k of the display's own
+// pixels, k the whole number nearest to the scale times the zoom (at least 1), so that shades
+// come out even; a press anywhere on a pixel's square, edges included, reports that pixel.
+TEST_P(WindowSystemContract, AtTheDisplaysScaleEachCanvasPixelIsAWholeSquareOfItsOwn) {
+    const double scale = driver().displayScale();
+    SCOPED_TRACE(scale);
+    constexpr Colour kA = 0x0000AB;
+    constexpr Colour kB = 0x12AB34;
+    constexpr Colour kC = 0xAB5700;
+    {
+        Drawing drawing(canvas_);
+        drawing.writePixel(2, 1, kA);
+        drawing.writePixel(3, 1, kB);
+        drawing.writePixel(2, 2, kC);
+    }
+    for (std::int32_t zoom = 1; zoom <= kLargestZoom; ++zoom) {
+        SCOPED_TRACE(zoom);
+        const std::int32_t k = deviceScale(scale, zoom);
+        system().setCanvasZoom(kCanvas, zoom, ZoomAnchor::TopLeft);
+        driver().typeKey(ScrollKey::Home);
+        takeEvents();
+        // The display pixels of each colour, and the rectangle that holds them.
+        const Rect looked{0, 0, 5 * k + 2, 4 * k + 2};
+        const std::vector<std::optional<Colour>> shown = driver().displayPixels(kCanvas, looked);
+        ASSERT_EQ(shown.size(), static_cast<std::size_t>(looked.width * looked.height));
+        const auto squareOf = [&](Colour colour) {
+            std::int32_t left = looked.width, top = looked.height, right = -1, bottom = -1;
+            std::int32_t count = 0;
+            for (std::int32_t y = 0; y < looked.height; ++y) {
+                for (std::int32_t x = 0; x < looked.width; ++x) {
+                    if (shown[static_cast<std::size_t>(y * looked.width + x)] != colour) continue;
+                    ++count;
+                    left = std::min(left, x);
+                    top = std::min(top, y);
+                    right = std::max(right, x);
+                    bottom = std::max(bottom, y);
+                }
+            }
+            EXPECT_EQ(count, k * k) << "colour " << colour;
+            return Rect{left, top, right - left + 1, bottom - top + 1};
+        };
+        const Rect a = squareOf(kA);
+        const Rect b = squareOf(kB);
+        const Rect c = squareOf(kC);
+        EXPECT_EQ(a.width, k);
+        EXPECT_EQ(a.height, k);
+        EXPECT_EQ(b, (Rect{a.x + k, a.y, k, k})) << "the next pixel's square, right beside";
+        EXPECT_EQ(c, (Rect{a.x, a.y + k, k, k})) << "the one below";
+        EXPECT_EQ(a.x, 2 * k);
+        EXPECT_EQ(a.y, k);
+
+        const struct {
+            std::int32_t x;  // a display pixel
+            std::int32_t y;
+            std::int32_t canvasX;  // the canvas pixel whose square holds it
+            std::int32_t canvasY;
+        } presses[] = {{a.x, a.y, 2, 1},
+                       {a.x + k - 1, a.y + k - 1, 2, 1},
+                       {a.x + k, a.y, 3, 1},
+                       {a.x, a.y + k, 2, 2},
+                       {a.x - 1, a.y + k - 1, 1, 1},
+                       {37 * k + k / 2, 21 * k, 37, 21}};
+        for (const auto& [x, y, canvasX, canvasY] : presses) {
+            SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y));
+            driver().pointerToDisplayPixel(kCanvas, x, y);
+            takeEvents();
+            driver().press(MouseButton::Left);
+            driver().release(MouseButton::Left);
+            EXPECT_EQ(takeEvents(), (Events{canvasEvent(LeftPress, canvasX, canvasY, kLeft),
+                                            canvasEvent(LeftRelease, canvasX, canvasY, 0)}));
+        }
     }
 }
 

@@ -64,6 +64,14 @@ class BackendDriver {
     // none where the screen shows nothing of the canvas.
     virtual std::optional<Colour> shownColourInView(std::int32_t canvas, std::int32_t x,
                                                     std::int32_t y) = 0;
+    // The display's own pixels per window pixel (1.5 on a display scaled to 150%); 1 where the
+    // backend knows of none.
+    virtual double displayScale() = 0;
+    // The colours the display shows in a rectangle of its own pixels of the visible part of the
+    // scroll area a canvas lies in, counted from the display pixel at the visible part's
+    // top-left corner, row by row; none where nothing of the canvas shows.
+    virtual std::vector<std::optional<Colour>> displayPixels(std::int32_t canvas,
+                                                             const Rect& area) = 0;
 
     // What the user does.
     // Moves the pointer to (x, y) of a canvas, in canvas coordinates; points the canvas does
@@ -72,6 +80,8 @@ class BackendDriver {
     // Moves the pointer to (x, y) of the visible part of the scroll area a canvas lies in, (0, 0)
     // its top-left corner, whatever the canvas's zoom.
     virtual void pointerToView(std::int32_t canvas, std::int32_t x, std::int32_t y) = 0;
+    // Moves the pointer onto a pixel of the display, counted as in displayPixels.
+    virtual void pointerToDisplayPixel(std::int32_t canvas, std::int32_t x, std::int32_t y) = 0;
     // Moves the pointer onto a control that is no canvas.
     virtual void pointerOnto(std::int32_t control) = 0;
     virtual void press(MouseButton button) = 0;

@@ -149,6 +149,33 @@ class QtDriver final : public BackendDriver {
         // The repaints asked for are done when Qt has handled what is pending.
         return screenColour(control->mapTo(mainWindowOf(system_), QPoint(x, y)));
     }
+    double displayScale() override { return mainWindowOf(system_)->devicePixelRatioF(); }
+    // The window's backing store holds the display's pixels.
+    std::vector<std::optional<Colour>> displayPixels(std::int32_t canvas,
+                                                     const Rect& area) override {
+        QCoreApplication::processEvents();
+        QMainWindow* window = mainWindowOf(system_);
+        const QImage screen = window->screen()->grabWindow(window->winId()).toImage();
+        const QPoint corner = displayCorner(canvas);
+        QWidget* view = viewOf(canvas);
+        QWidget* shown = controlOf(system_, canvas);
+        std::vector<std::optional<Colour>> pixels;
+        for (std::int32_t y = area.y; y < area.y + area.height; ++y) {
+            for (std::int32_t x = area.x; x < area.x + area.width; ++x) {
+                const QPoint pixel = corner + QPoint(x, y);
+                const QPointF middle = (QPointF(pixel) + QPointF(0.5, 0.5)) / displayScale();
+                const QPointF inView = view->mapFrom(window, middle);
+                const QPointF onCanvas = shown->mapFrom(window, middle);
+                if (!QRectF(view->rect()).contains(inView) ||
+                    !QRectF(shown->rect()).contains(onCanvas) || !screen.rect().contains(pixel)) {
+                    pixels.emplace_back();
+                    continue;
+                }
+                pixels.emplace_back(colourOf(screen.pixel(pixel)));
+            }
+        }
+        return pixels;
+    }
     std::int32_t scrollPosition(std::int32_t area) override {
         return scrollArea(area)->verticalScrollBar()->value();
     }
@@ -174,32 +201,37 @@ class QtDriver final : public BackendDriver {
 
     void pointerTo(std::int32_t canvas, std::int32_t x, std::int32_t y) override {
         pointer_ = controlOf(system_, canvas)->mapTo(mainWindowOf(system_), QPoint(x, y));
-        QTest::mouseMove(window(), pointer_);
+        mouse(QTest::MouseMove, Qt::NoButton);
     }
     void pointerToView(std::int32_t canvas, std::int32_t x, std::int32_t y) override {
         pointer_ = viewOf(canvas)->mapTo(mainWindowOf(system_), QPoint(x, y));
-        QTest::mouseMove(window(), pointer_);
+        mouse(QTest::MouseMove, Qt::NoButton);
+    }
+    // As the window system gives it: the display pixel over the display's scale, which need
+    // not be a whole window pixel.
+    void pointerToDisplayPixel(std::int32_t canvas, std::int32_t x, std::int32_t y) override {
+        const QPoint pixel = displayCorner(canvas) + QPoint(x, y);
+        pointer_ = QPointF(pixel) / displayScale();
+        mouse(QTest::MouseMove, Qt::NoButton);
     }
     void pointerOnto(std::int32_t control) override {
         QWidget* onto = controlOf(system_, control);
         pointer_ = onto->mapTo(mainWindowOf(system_), onto->rect().center());
-        QTest::mouseMove(window(), pointer_);
+        mouse(QTest::MouseMove, Qt::NoButton);
     }
     void press(MouseButton button) override {
         held_ |= heldBit(button);
-        QTest::mousePress(window(), qtButton(button), {}, pointer_);
+        mouse(QTest::MousePress, qtButton(button));
     }
     void pressWith(MouseButton button, bool shift, bool control) override {
         held_ |= heldBit(button);
-        QTest::mousePress(window(), qtButton(button), modifiers(shift, control), pointer_);
+        mouse(QTest::MousePress, qtButton(button), modifiers(shift, control));
     }
     void release(MouseButton button) override {
         held_ &= ~heldBit(button);
-        QTest::mouseRelease(window(), qtButton(button), {}, pointer_);
+        mouse(QTest::MouseRelease, qtButton(button));
     }
-    void doubleClick(MouseButton button) override {
-        QTest::mouseDClick(window(), qtButton(button), {}, pointer_);
-    }
+    void doubleClick(MouseButton button) override { mouse(QTest::MouseDClick, qtButton(button)); }
     // A wheel turn as the window system hands it to the window: Qt gives it to the widget under
     // the pointer (which takes the keyboard if its focus policy asks for that) and on to its
     // parents until one takes it.
@@ -262,6 +294,58 @@ class QtDriver final : public BackendDriver {
         return held;
     }
     QWindow* window() { return mainWindowOf(system_)->windowHandle(); }
+    // The display pixel at the top-left corner of the visible part a canvas lies in: the one
+    // nearest to it.
+    QPoint displayCorner(std::int32_t canvas) {
+        const QPointF corner =
+            QPointF(viewOf(canvas)->mapTo(mainWindowOf(system_), QPoint(0, 0))) * displayScale();
+        return QPoint(static_cast<int>(std::floor(corner.x() + 0.5)),
+                      static_cast<int>(std::floor(corner.y() + 0.5)));
+    }
+    // The mouse as QTest gives it (through Qt's window system interface, with the simulated
+    // clock that keeps separate clicks from making a double click), at a point of the window
+    // that need not be a whole window pixel.
+    void mouse(QTest::MouseAction action, Qt::MouseButton button,
+               Qt::KeyboardModifiers modifiers = {}) {
+        QWindow* to = window();
+        QTest::lastMouseTimestamp += 1;
+        const QPointF global = to->mapToGlobal(pointer_);
+        Qt::MouseButtons& held = QTestPrivate::qtestMouseButtons;
+        const auto send = [&](QEvent::Type type, Qt::MouseButton which) {
+            qt_handleMouseEvent(to, pointer_, global, held, which, type, modifiers,
+                                QTest::lastMouseTimestamp);
+        };
+        switch (action) {
+            case QTest::MouseDClick:
+                held.setFlag(button, true);
+                send(QEvent::MouseButtonPress, button);
+                held.setFlag(button, false);
+                send(QEvent::MouseButtonRelease, button);
+                held.setFlag(button, true);
+                send(QEvent::MouseButtonPress, button);
+                held.setFlag(button, false);
+                send(QEvent::MouseButtonRelease, button);
+                QTest::lastMouseTimestamp += QTest::mouseDoubleClickInterval;
+                break;
+            case QTest::MousePress:
+                held.setFlag(button, true);
+                send(QEvent::MouseButtonPress, button);
+                break;
+            case QTest::MouseRelease:
+                held.setFlag(button, false);
+                send(QEvent::MouseButtonRelease, button);
+                QTest::lastMouseTimestamp += QTest::mouseDoubleClickInterval;
+                break;
+            default:
+                send(QEvent::MouseMove, Qt::NoButton);
+                break;
+        }
+        qApp->processEvents();
+    }
+    static Colour colourOf(QRgb shown) {
+        return static_cast<Colour>(qRed(shown)) | static_cast<Colour>(qGreen(shown)) << 8 |
+               static_cast<Colour>(qBlue(shown)) << 16;
+    }
     // The visible part of the scroll area a canvas lies in.
     QWidget* viewOf(std::int32_t canvas) {
         for (QWidget* w = controlOf(system_, canvas)->parentWidget(); w != nullptr;
@@ -288,7 +372,7 @@ class QtDriver final : public BackendDriver {
     }
 
     QtWindowSystem system_;
-    QPoint pointer_;
+    QPointF pointer_;
     std::uint32_t held_ = 0;
     bool active_ = false;
 };

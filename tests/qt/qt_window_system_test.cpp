@@ -176,6 +176,84 @@ TEST_F(QtWindowSystemTest, ScreenReadersHearNamesAndTooltipsShowThem) {
     EXPECT_EQ(label->text(QAccessible::Value), "12 345");
 }
 
+// The lengths of the runs of one colour along a line of pixels, without the first and the last
+// (the edges of what is shown may cut them).
+std::vector<int> innerRuns(const std::vector<QRgb>& line) {
+    std::vector<int> runs;
+    for (std::size_t i = 0; i < line.size();) {
+        std::size_t end = i;
+        while (end < line.size() && line[end] == line[i]) ++end;
+        runs.push_back(static_cast<int>(end - i));
+        i = end;
+    }
+    if (runs.size() < 2) return {};
+    return std::vector<int>(runs.begin() + 1, runs.end() - 1);
+}
+
+// On a display of any scale (the test runs at 125%, 150% and 200% too) a one-pixel checkerboard,
+// the finest pattern a shade has, shows each canvas pixel as an equal square of k x k device
+// pixels, k = round(scale x zoom): in the canvas's own grab, and in the window at any scroll
+// position, where the canvas may start part of the way into a device pixel.
+TEST_F(QtWindowSystemTest, AtTheDisplaysScaleShadesShowAsEqualSquaresScrolledOrNot) {
+    constexpr Colour kOdd = 0xAB00AB;
+    constexpr Colour kEven = 0x00AB00;
+    const auto colourAt = [](int x, int y) { return ((x ^ y) & 1) != 0 ? kOdd : kEven; };
+    for (int y = 0; y < 400; ++y) {
+        for (int x = 0; x < canvas_.width; ++x) canvas_.row(y)[x] = colourAt(x, y);
+    }
+    Drawing(canvas_).markChanged({0, 0, canvas_.width, 400});
+    const auto rgb = [](Colour c) {
+        return qRgb(static_cast<int>(c & 0xFF), static_cast<int>(c >> 8 & 0xFF),
+                    static_cast<int>(c >> 16 & 0xFF));
+    };
+    QMainWindow* window = mainWindowOf(system_);
+    const qreal scale = window->devicePixelRatioF();
+    auto* area = qobject_cast<QScrollArea*>(controlOf(system_, kScrollArea));
+    for (std::int32_t zoom = 1; zoom <= 4; ++zoom) {
+        SCOPED_TRACE(zoom);
+        const int k = std::max(1, static_cast<int>(std::lround(scale * zoom)));
+        system_.setCanvasZoom(kCanvas, zoom, ZoomAnchor::TopLeft);
+        area->verticalScrollBar()->setValue(0);
+        QCoreApplication::processEvents();
+
+        // The canvas's own device pixels from its top-left corner.
+        const QImage grabbed = canvasWidget()->grab(QRect(0, 0, 120, 90)).toImage();
+        const int columns = grabbed.width() / k;
+        const int rows = grabbed.height() / k;
+        ASSERT_GE(columns, 20);
+        int wrong = 0;
+        for (int y = 0; y < rows * k; ++y) {
+            for (int x = 0; x < columns * k; ++x) {
+                if (grabbed.pixel(x, y) != rgb(colourAt(x / k, y / k))) ++wrong;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "device pixels that are not their canvas pixel's";
+
+        // The window's device pixels, scrolled by whole window pixels.
+        for (const int scrolled : {0, 1, 2, 3, 7}) {
+            SCOPED_TRACE(scrolled);
+            area->verticalScrollBar()->setValue(scrolled);
+            QCoreApplication::processEvents();
+            const QImage screen = window->screen()->grabWindow(window->winId()).toImage();
+            const QPoint view = area->viewport()->mapTo(window, QPoint(0, 0));
+            const int left = static_cast<int>(std::ceil(view.x() * scale)) + 1;
+            const int top = static_cast<int>(std::ceil(view.y() * scale)) + 1;
+            for (int line = 0; line < 3; ++line) {
+                std::vector<QRgb> across;
+                std::vector<QRgb> down;
+                for (int i = 0; i < 40 * k; ++i) {
+                    across.push_back(screen.pixel(left + i, top + 5 * k + line));
+                    down.push_back(screen.pixel(left + 5 * k + line, top + i));
+                }
+                for (const std::vector<int>& runs : {innerRuns(across), innerRuns(down)}) {
+                    EXPECT_GE(runs.size(), 38u);
+                    EXPECT_EQ(runs, std::vector<int>(runs.size(), k)) << "across, then down";
+                }
+            }
+        }
+    }
+}
+
 // Records the areas the canvas paints.
 class PaintRecorder : public QObject {
   public:

@@ -179,6 +179,26 @@ class Win32Driver final : public BackendDriver {
         GetWindowTextW(controlOf(system_, number), text, 256);
         return utf8FromWide(text);
     }
+    // The test program is aware of the DPI, as telvar.exe is: its windows' pixels are the
+    // display's, and the screen's DPI is the system's.
+    double displayScale() override {
+        HDC dc = GetDC(mainWindowOf(system_));
+        const int dpi = GetDeviceCaps(dc, LOGPIXELSX);
+        ReleaseDC(mainWindowOf(system_), dc);
+        return dpi / 96.0;
+    }
+    std::vector<std::optional<Colour>> displayPixels(std::int32_t canvas,
+                                                     const Rect& area) override {
+        std::vector<std::optional<Colour>> shown;
+        for (std::int32_t y = area.y; y < area.y + area.height; ++y) {
+            for (std::int32_t x = area.x; x < area.x + area.width; ++x)
+                shown.push_back(shownColourInView(canvas, x, y));
+        }
+        return shown;
+    }
+    void pointerToDisplayPixel(std::int32_t canvas, std::int32_t x, std::int32_t y) override {
+        pointerToView(canvas, x, y);
+    }
     // The backend's own windows carry the name as their window text, which readers say. A
     // drop-down list's window text is its choice: its name goes to the system's accessibility
     // annotations, which wine does not keep, so the backend's record stands for them.
@@ -372,7 +392,7 @@ class Win32Driver final : public BackendDriver {
     POINT viewPointOf(std::int32_t canvas, std::int32_t x, std::int32_t y) {
         const win32::Canvas& shown = *canvasOf(system_, canvas);
         const Rect frame = shown.frame;
-        const std::int32_t zoom = shown.zoom;
+        const std::int32_t zoom = shown.scale;
         SCROLLINFO across{};
         across.cbSize = sizeof across;
         across.fMask = SIF_POS;
