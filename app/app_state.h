@@ -55,6 +55,8 @@ inline constexpr std::int32_t kShortcutCancelLine = 2;
 inline constexpr std::int32_t kShortcutZoomIn = 3;
 inline constexpr std::int32_t kShortcutZoomOut = 4;
 inline constexpr std::int32_t kShortcutZoomReset = 5;
+inline constexpr std::int32_t kShortcutBrushSmaller = 6;
+inline constexpr std::int32_t kShortcutBrushLarger = 7;
 
 // Entries of the mode selector.
 inline constexpr std::int32_t kModeLighten = 0;
@@ -113,6 +115,8 @@ struct AppState {
     SteppedCells strokeCells;  // the cells the stroke in progress has stepped
     GradientSpacing gradientSpacing = GradientSpacing::EvenLevels;
     GradientDirection boxDirection = GradientDirection::Vertical;
+    // The cell the brush's outline is shown around; none while the pointer is off the canvas.
+    std::optional<CellPosition> outlineCell;
     History history;
     bool quit = false;
     // Changes to the grid so far, and how many of them the last successful save or open covers.

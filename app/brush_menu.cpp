@@ -76,6 +76,7 @@ bool handleBrushMenuEvent(AppState& state, WindowSystem& windows, std::int32_t i
     const auto size = std::find(kMenuBrushSizes.begin(), kMenuBrushSizes.end(), item);
     if (size != kMenuBrushSizes.end()) {
         state.brushSize = kBrushSizes[static_cast<std::size_t>(size - kMenuBrushSizes.begin())];
+        showBrushOutline(state, windows, state.outlineCell);
         return true;
     }
     switch (item) {
@@ -115,6 +116,24 @@ void stepBrushSize(AppState& state, WindowSystem& windows, int steps) {
     if (next < 0 || next >= static_cast<std::ptrdiff_t>(kBrushSizes.size())) return;
     state.brushSize = kBrushSizes[static_cast<std::size_t>(next)];
     windows.setMenuItemChecked(kMenuBrushSizes[static_cast<std::size_t>(next)], true);
+    showBrushOutline(state, windows, state.outlineCell);
+}
+
+std::vector<Shortcut> brushShortcuts() {
+    return {{kShortcutBrushSmaller, {'[', false, false}},
+            {kShortcutBrushLarger, {']', false, false}}};
+}
+
+void showBrushOutline(AppState& state, WindowSystem& windows, std::optional<CellPosition> cell) {
+    state.outlineCell = cell;
+    Rect outline{};
+    if (cell) {
+        const CellRect cells = brushCells(*cell, state.brushSize);
+        outline = intersect(Rect{cells.column * kCellWidth, cells.row * kCellHeight,
+                                 cells.columns * kCellWidth, cells.rows * kCellHeight},
+                            Rect{0, 0, kCanvasWidth, kCanvasHeight});
+    }
+    windows.setCanvasOutline(kCanvas, outline);
 }
 
 }  // namespace telvar

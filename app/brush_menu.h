@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/app_state.h"
 #include "platform/window_system.h"
@@ -24,8 +26,15 @@ std::string keysAndMouseText();
 // when the user chose it, or shows the help. True when the item is one of these menus'.
 bool handleBrushMenuEvent(AppState& state, WindowSystem& windows, std::int32_t item);
 
-// `[` and `]`: the next smaller or larger brush size, its item checked. At the ends nothing
-// changes.
+// `[` and `]`: the next smaller or larger brush size, its item checked and the outline redrawn.
+// At the ends nothing changes.
 void stepBrushSize(AppState& state, WindowSystem& windows, int steps);
+
+// The keys of the brush: `[` and `]` alone, without Ctrl.
+std::vector<Shortcut> brushShortcuts();
+
+// Shows the brush's outline around the cell (the cells it would step there, as far as the
+// canvas shows them), or hides it (none).
+void showBrushOutline(AppState& state, WindowSystem& windows, std::optional<CellPosition> cell);
 
 }  // namespace telvar

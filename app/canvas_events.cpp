@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/brush_menu.h"
 #include "app/canvas_tools.h"
 #include "app/painting.h"
 
@@ -22,6 +23,17 @@ void lineEvent(AppState& state, const Event& event, std::optional<CellPosition> 
 }  // namespace
 
 void handleCanvasEvent(AppState& state, WindowSystem& windows, const Event& event) {
+    if (event.type == ControlEventType::Leave) {
+        showBrushOutline(state, windows, std::nullopt);
+        return;
+    }
+    const std::optional<CellPosition> pointerCell = cellUnderPoint(event.x, event.y);
+    // The outline follows the pointer over the canvas, whatever the buttons do.
+    if (pointerCell != state.outlineCell &&
+        (event.type == ControlEventType::Move || pressedButton(event.type) != 0 ||
+         event.type == ControlEventType::MiddlePress)) {
+        showBrushOutline(state, windows, pointerCell);
+    }
     state.cancelledLineButton &= event.buttons;
     if (state.cancelledLineButton != 0) return;
     const std::uint32_t pressed = pressedButton(event.type);
@@ -46,11 +58,12 @@ void handleCanvasEvent(AppState& state, WindowSystem& windows, const Event& even
     // No button held, or a press while no other button was: the stroke before has ended.
     const bool alone = (event.buttons & ~pressed) == 0;
     if (alone) finishStroke(state);
-    // Shift with the first button pressed draws a line in place of a stroke.
+    // Shift with the first button pressed draws a line in place of a stroke, and Shift and Ctrl
+    // a box.
     if (alone && pressed != 0 && event.shift) {
         if (cell) {
             startLine(state, pressed == kLeftButtonHeld ? MouseButton::Left : MouseButton::Right,
-                      *cell);
+                      *cell, event.control);
         }
         return;
     }

@@ -56,6 +56,12 @@ void handleShortcutEvent(AppState& state, WindowSystem& windows, std::int32_t nu
         case kShortcutZoomReset:
             resetZoom(state, windows);
             break;
+        case kShortcutBrushSmaller:
+            stepBrushSize(state, windows, -1);
+            break;
+        case kShortcutBrushLarger:
+            stepBrushSize(state, windows, 1);
+            break;
         default:
             break;
     }

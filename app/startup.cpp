@@ -67,6 +67,8 @@ void startUp(AppState& state, WindowSystem& windows) {
     std::vector<Shortcut> shortcuts = canvasShortcuts();
     const std::vector<Shortcut> zoomKeys = zoomShortcuts();
     shortcuts.insert(shortcuts.end(), zoomKeys.begin(), zoomKeys.end());
+    const std::vector<Shortcut> brushKeys = brushShortcuts();
+    shortcuts.insert(shortcuts.end(), brushKeys.begin(), brushKeys.end());
     windows.setShortcuts(shortcuts);
     const ControlFrames frames =
         controlFrames(constants, windows.windowInnerWidth(), windows.windowInnerHeight());

@@ -164,6 +164,38 @@ TEST_F(Brush, EvenLightnessSpacesLinesByLightness) {
     EXPECT_EQ(state.gradientSpacing, GradientSpacing::EvenLevels);
 }
 
+// The outline shows the cells the brush would step, as far as the canvas shows them: it follows
+// the pointer, changes with the size and goes when the pointer leaves the canvas.
+TEST_F(Brush, TheOutlineFollowsThePointerAndTheSize) {
+    const auto outline = [&] { return windows.control(kCanvas).outline; };
+    send(canvasEvent(ControlEventType::Move, 10 * 8 + 3, 20 * 16 + 3, 0));
+    EXPECT_EQ(outline(), (Rect{80, 320, 8, 16}));
+    send(shortcutEvent(kShortcutBrushLarger));
+    send(shortcutEvent(kShortcutBrushLarger));
+    EXPECT_EQ(outline(), (Rect{72, 304, 24, 48}));
+    chooseItem(kMenuBrushSizes[5]);  // 9, at the canvas's right edge: cut to what it shows
+    send(canvasEvent(ControlEventType::Move, 79 * 8, 0, 0));
+    EXPECT_EQ(outline(), (Rect{75 * 8, 0, 5 * 8, 5 * 16}));
+    send(Event{EventKind::Control, kCanvas, ControlEventType::Leave});
+    EXPECT_TRUE(outline().width == 0 || outline().height == 0);
+    send(shortcutEvent(kShortcutBrushSmaller));  // off the canvas: no outline comes back
+    EXPECT_TRUE(outline().width == 0 || outline().height == 0);
+    EXPECT_EQ(state.brushSize, 7);
+}
+
+// Shift and Ctrl at a press draw a box in place of a line.
+TEST_F(Brush, ShiftAndCtrlAtAPressDrawABox) {
+    Event press = leftPress(0, 0);
+    press.shift = true;
+    press.control = true;
+    send(press);
+    send(leftMove(2 * 8, 11 * 16));
+    send(canvasEvent(ControlEventType::LeftRelease, 16, 176, 0));
+    for (std::int32_t row = 0; row < 12; ++row) {
+        EXPECT_EQ(levelsOfRow(row, 4), (std::vector<ShadeLevel>{row, row, row, 0})) << row;
+    }
+}
+
 // "keys and mouse" shows one line for each key and mouse action, the brush keys among them.
 TEST_F(Brush, HelpListsTheKeysAndMouseActions) {
     chooseItem(kMenuKeysAndMouse);

@@ -109,6 +109,17 @@ class WindowProgram : public ::testing::Test {
     }
 
     QWidget* canvas() const { return controlOf(*windows, kCanvas); }
+    // The pointer leaves the canvas, and with it the brush's outline.
+    void pointerLeaves() {
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(canvas(), &leave);
+        pump();
+    }
+    // What the canvas widget shows of an area once the pointer has left it: its cells alone.
+    std::vector<Colour> shownCanvas(const QRect& area) {
+        pointerLeaves();
+        return shownPixels(canvas(), area);
+    }
     QString labelText() const {
         return QString::fromStdString(labelTextOf(*windows, kStatusLabel));
     }
@@ -241,9 +252,9 @@ TEST_F(WindowProgram, LeftDragPaintsAndShowsTheCell) {
     EXPECT_EQ(cell(5, 7).level, 0);
     EXPECT_EQ(rampOf(cell(4, 7)), (Ramp{0x000000, 0x575757, 0xABABAB, 0xFFFFFF}));
     EXPECT_EQ(labelText(), QString("4 7"));
-    EXPECT_EQ(shownPixels(canvas(), cellRect(3, 7)), tilePixels(state, 1));
-    EXPECT_EQ(shownPixels(canvas(), cellRect(4, 7)), tilePixels(state, 2));
-    EXPECT_EQ(shownPixels(canvas(), cellRect(5, 7)), std::vector<Colour>(128, 0));
+    EXPECT_EQ(shownCanvas(cellRect(3, 7)), tilePixels(state, 1));
+    EXPECT_EQ(shownCanvas(cellRect(4, 7)), tilePixels(state, 2));
+    EXPECT_EQ(shownCanvas(cellRect(5, 7)), std::vector<Colour>(128, 0));
 }
 
 // Right button, darken mode, double click, both buttons held, and a press on a scrolled canvas.
@@ -270,7 +281,7 @@ TEST_F(WindowProgram, ButtonsModesAndDoubleClick) {
     QTest::mouseMove(canvas(), QPoint(17, 1));
     pump();
     EXPECT_EQ(cell(2, 0).level, 10);
-    EXPECT_EQ(shownPixels(canvas(), cellRect(2, 0)), tilePixels(state, 10));
+    EXPECT_EQ(shownCanvas(cellRect(2, 0)), tilePixels(state, 10));
 
     // Canvas coordinates do not depend on how far the view is scrolled.
     auto* area = qobject_cast<QScrollArea*>(controlOf(*windows, kScrollArea));
@@ -302,7 +313,7 @@ TEST_F(WindowProgram, DragOutsideTheCanvas) {
 TEST_F(WindowProgram, PickerChangeThroughTheComboBox) {
     QTest::mouseClick(canvas(), Qt::LeftButton, {}, QPoint(1, 1));
     pump();
-    const std::vector<Colour> painted = shownPixels(canvas(), cellRect(0, 0));
+    const std::vector<Colour> painted = shownCanvas(cellRect(0, 0));
 
     auto* picker = qobject_cast<QComboBox*>(controlOf(*windows, kColourPickers[1]));
     QTest::keyClick(picker, Qt::Key_Down);  // dark grey (8) to light blue (9)
@@ -312,12 +323,12 @@ TEST_F(WindowProgram, PickerChangeThroughTheComboBox) {
     const std::vector<Colour> strip =
         shownPixels(controlOf(*windows, kPreviewDisplay), {0, 0, 96, 16});
     EXPECT_EQ(strip[32], 0xFF5757u);
-    EXPECT_EQ(shownPixels(canvas(), cellRect(0, 0)), painted);
+    EXPECT_EQ(shownCanvas(cellRect(0, 0)), painted);
 
     QTest::mouseClick(canvas(), Qt::LeftButton, {}, QPoint(9, 1));
     pump();
     EXPECT_EQ(rampOf(cell(1, 0)), state.tileCache.ramp);
-    EXPECT_EQ(shownPixels(canvas(), cellRect(1, 0)), tilePixels(state, 1));
+    EXPECT_EQ(shownCanvas(cellRect(1, 0)), tilePixels(state, 1));
 }
 
 // Two wheel notches over the first colour picker, as the window system hands them to the window,
@@ -388,7 +399,7 @@ TEST_F(WindowProgram, FileMenuCommands) {
     menuAction("open")->trigger();
     pump();
     EXPECT_EQ(cell(0, 0).level, 1);
-    EXPECT_EQ(shownPixels(canvas(), cellRect(0, 0)), tilePixels(state, 1));
+    EXPECT_EQ(shownCanvas(cellRect(0, 0)), tilePixels(state, 1));
     EXPECT_TRUE(requesters.messages.empty());
 
     requesters.openAnswers = {folder / "missing.ast"};
@@ -425,7 +436,7 @@ class BothBuilds : public WindowProgram, public ::testing::WithParamInterface<bo
         Surface expected = makeSurface(kCanvasWidth, kCanvasHeight);
         redrawCanvas(*state.grid, expected);
         const std::vector<Colour> shown =
-            shownPixels(canvas(), {0, row * kCellHeight, kCanvasWidth, kCellHeight});
+            shownCanvas({0, row * kCellHeight, kCanvasWidth, kCellHeight});
         const Colour* first = expected.row(row * kCellHeight);
         EXPECT_EQ(shown, std::vector<Colour>(first, first + kCanvasWidth * kCellHeight))
             << "row " << row;
@@ -521,7 +532,7 @@ TEST_P(BothBuilds, PickTheRampAndDrawALineThroughTheMouseAndKeys) {
     QTest::mousePress(canvas(), Qt::LeftButton, Qt::ShiftModifier, QPoint(2, y));
     QTest::mouseMove(canvas(), QPoint(4 * 8 + 2, y));
     pump();
-    EXPECT_EQ(shownPixels(canvas(), cellRect(2, 12)), tilePixels(state, 6));
+    EXPECT_EQ(shownCanvas(cellRect(2, 12)), tilePixels(state, 6));
     key(Qt::Key_Escape, Qt::NoModifier);
     QTest::mouseMove(canvas(), QPoint(5 * 8 + 2, y));
     QTest::mouseRelease(canvas(), Qt::LeftButton, {}, QPoint(5 * 8 + 2, y));
@@ -545,6 +556,60 @@ TEST_P(BothBuilds, PickTheRampAndDrawALineThroughTheMouseAndKeys) {
     pump();
     EXPECT_EQ(cell(3, 12), makeCell(11, ramp));
     expectCanvasShowsTheGrid(12);
+}
+
+// The brush's outline follows the pointer over the canvas and grows with "]"; it is never part
+// of the canvas surface and goes when the pointer leaves. Shift and Ctrl with the left button
+// draw a box from top to bottom; Escape with Shift still held takes a line back.
+TEST_P(BothBuilds, BrushOutlineBoxAndEscapeWithShift) {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mainWindowOf(*windows)));
+    const QPointF hover(10 * 8 + 3, 20 * 16 + 3);
+    QMouseEvent move(QEvent::MouseMove, hover, canvas()->mapToGlobal(hover), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(canvas(), &move);
+    pump();
+    const auto shownAt = [&](std::int32_t x, std::int32_t y) {
+        return shownPixels(canvas(), {x, y, 1, 1}).front();
+    };
+    EXPECT_EQ(shownAt(10 * 8, 20 * 16), 0xFFFFFFu);  // the outline's outer line, on black
+    EXPECT_EQ(shownAt(9 * 8, 19 * 16), 0u);          // outside a 1-cell brush
+    key(Qt::Key_BracketRight, Qt::NoModifier);
+    key(Qt::Key_BracketRight, Qt::NoModifier);  // 1 -> 2 -> 3
+    pump();
+    EXPECT_EQ(state.brushSize, 3);
+    EXPECT_EQ(shownAt(9 * 8, 19 * 16), 0xFFFFFFu);
+    EXPECT_EQ(shownAt(12 * 8 - 1, 22 * 16 - 1), 0xFFFFFFu);
+    EXPECT_TRUE(std::all_of(state.canvas.pixels.get(),
+                            state.canvas.pixels.get() + state.canvas.pixelCount(),
+                            [](Colour c) { return c == 0; }));
+    pointerLeaves();
+    EXPECT_EQ(shownAt(9 * 8, 19 * 16), 0u);
+    key(Qt::Key_BracketLeft, Qt::NoModifier);
+    key(Qt::Key_BracketLeft, Qt::NoModifier);
+    pump();
+    EXPECT_EQ(state.brushSize, 1);
+
+    QTest::mousePress(canvas(), Qt::LeftButton, Qt::ShiftModifier | Qt::ControlModifier,
+                      QPoint(2 * 8 + 1, 30 * 16 + 1));
+    QTest::mouseMove(canvas(), QPoint(5 * 8 + 1, 41 * 16 + 1));
+    QTest::mouseRelease(canvas(), Qt::LeftButton, {}, QPoint(5 * 8 + 1, 41 * 16 + 1));
+    pump();
+    for (std::int32_t row = 30; row <= 41; ++row) {
+        for (std::int32_t column = 2; column <= 5; ++column) {
+            EXPECT_EQ(cell(column, row), makeCell(row - 30, state.tileCache.ramp));
+        }
+    }
+    expectCanvasShowsTheGrid(35);
+
+    const int y = 50 * 16 + 5;
+    QTest::mousePress(canvas(), Qt::LeftButton, Qt::ShiftModifier, QPoint(2, y));
+    QTest::mouseMove(canvas(), QPoint(6 * 8 + 2, y));
+    pump();
+    key(Qt::Key_Escape, Qt::ShiftModifier);
+    QTest::mouseRelease(canvas(), Qt::LeftButton, Qt::ShiftModifier, QPoint(6 * 8 + 2, y));
+    pump();
+    for (std::int32_t column = 0; column < 7; ++column) EXPECT_EQ(cell(column, 50), Cell{});
+    expectCanvasShowsTheGrid(50);
 }
 
 // The zoom through real keys and Ctrl with the wheel: each step keeps the top-left cell (keys)
@@ -624,7 +689,7 @@ TEST_P(BothBuilds, ZoomThroughTheKeysAndTheWheel) {
         const QRect block(clicked.column * kCellWidth * step.zoom,
                           clicked.row * kCellHeight * step.zoom, kCellWidth * step.zoom,
                           kCellHeight * step.zoom);
-        const std::vector<Colour> shown = shownPixels(canvas(), block);
+        const std::vector<Colour> shown = shownCanvas(block);
         const std::vector<Colour> tile = tilePixels(state, 1);
         ASSERT_EQ(shown.size(), tile.size() * step.zoom * step.zoom);
         for (int y = 0; y < block.height(); ++y) {
@@ -650,7 +715,7 @@ TEST_P(BothBuilds, OpenOfAFileThatIsNotAProject) {
 
     QTest::mouseClick(canvas(), Qt::LeftButton, {}, QPoint(1, 1));
     pump();
-    const std::vector<Colour> painted = shownPixels(canvas(), cellRect(0, 0));
+    const std::vector<Colour> painted = shownCanvas(cellRect(0, 0));
     requesters.openAnswers = {picture, pipe, folderName};
     requesters.questionAnswers = {false};
     for (int i = 0; i < 3; ++i) menuAction("open")->trigger();
@@ -665,7 +730,7 @@ TEST_P(BothBuilds, OpenOfAFileThatIsNotAProject) {
     EXPECT_EQ(requesters.messages[1].second,
               "Cannot open " + folderName + ": is not a regular file");
     EXPECT_EQ(cell(0, 0).level, 1);
-    EXPECT_EQ(shownPixels(canvas(), cellRect(0, 0)), painted);
+    EXPECT_EQ(shownCanvas(cellRect(0, 0)), painted);
 }
 
 }  // namespace
