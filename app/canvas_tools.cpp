@@ -59,10 +59,18 @@ void moveLine(AppState& state, CellPosition cell) {
         if (!covered[CellGrid::index(shown)]) left.push_back(shown);
     }
     redrawCells(*state.grid, state.canvas, left);
+    // A box is drawn as one drawing, repainted as one rectangle; a line cell by cell, since the
+    // rectangle around a long slanting line would repaint far more than its cells.
+    std::vector<TileAt> tiles;
     for (std::size_t i = 0; i < cells.size(); ++i) {
         if (!paintsCell(state, cells[i])) continue;  // the line goes around the linework
-        drawTile(state.canvas, state.images, state.tileCache, cells[i], levels[i]);
+        if (line.box) {
+            tiles.push_back({cells[i], levels[i]});
+        } else {
+            drawTile(state.canvas, state.images, state.tileCache, cells[i], levels[i]);
+        }
     }
+    drawTiles(state.canvas, state.images, state.tileCache, tiles);
     line.shown = std::move(cells);
     line.levels = std::move(levels);
 }

@@ -85,4 +85,16 @@ void drawTile(Surface& canvas, const ImageStore& store, const TileCache& cache,
     drawing.drawImage(*tile, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
 }
 
+void drawTiles(Surface& canvas, const ImageStore& store, const TileCache& cache,
+               std::span<const TileAt> tiles) {
+    if (!cache.built) return;
+    Drawing drawing(canvas);
+    for (const TileAt& at : tiles) {
+        if (at.level < 0 || at.level >= kLevelCount || !isShown(at.position)) continue;
+        const Surface* tile = findImage(store, cache.tiles[at.level]);
+        if (tile == nullptr) continue;
+        drawing.drawImage(*tile, at.position.column * kCellWidth, at.position.row * kCellHeight);
+    }
+}
+
 }  // namespace telvar

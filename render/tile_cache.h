@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "model/cell_grid.h"
 #include "pixels/image_store.h"
@@ -30,5 +31,17 @@ void rebuildPreviewAndTiles(ImageStore& store, TileCache& cache, const Ramp& ram
 // no tile and draws nothing.
 void drawTile(Surface& canvas, const ImageStore& store, const TileCache& cache,
               CellPosition position, ShadeLevel level);
+
+// A cell and the tile it shows.
+struct TileAt {
+    CellPosition position;
+    ShadeLevel level = 0;
+};
+
+// Draws the tiles of many cells in one drawing, reported as one changed rectangle around them
+// all: for cells that lie close together (a box), one repaint instead of one a cell. Levels
+// outside 0-11 draw nothing, as for drawTile.
+void drawTiles(Surface& canvas, const ImageStore& store, const TileCache& cache,
+               std::span<const TileAt> tiles);
 
 }  // namespace telvar

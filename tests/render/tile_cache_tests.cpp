@@ -157,5 +157,23 @@ TEST_F(TileCacheTest, DrawTileOutsideTheCanvasOrWithoutTileDrawsNothing) {
               static_cast<std::ptrdiff_t>(canvas.pixelCount()));
 }
 
+// Many tiles in one drawing: the same pixels as drawing them one by one, one changed rectangle
+// around them all, and the cells without a tile (not shown, or no level) left out.
+TEST_F(TileCacheTest, DrawTilesDrawsThemAllAsOneChange) {
+    rebuildPreviewAndTiles(store, cache, kInitialRamp);
+    const std::vector<TileAt> tiles{{{2, 3}, 5}, {{3, 3}, 11}, {{2, 4}, 0},
+                                    {{3, 4}, 7}, {{80, 4}, 3}, {{4, 4}, 12}};
+    Surface together = makeSurface(kCanvasWidth, kCanvasHeight);
+    std::vector<Rect> changes;
+    together.onChanged = [&changes](const Rect& r) { changes.push_back(r); };
+    drawTiles(together, store, cache, tiles);
+    EXPECT_EQ(changes, (std::vector<Rect>{{16, 48, 16, 32}}));
+
+    Surface oneByOne = makeSurface(kCanvasWidth, kCanvasHeight);
+    for (const TileAt& at : tiles) drawTile(oneByOne, store, cache, at.position, at.level);
+    EXPECT_TRUE(std::equal(together.pixels.get(), together.pixels.get() + together.pixelCount(),
+                           oneByOne.pixels.get()));
+}
+
 }  // namespace
 }  // namespace telvar

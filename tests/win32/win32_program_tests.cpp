@@ -34,9 +34,15 @@ class Win32Program : public ::testing::Test {
         driver.pointerTo(kCanvas, column * kCellWidth + 3, row * kCellHeight + 5);
     }
     Cell& cell(std::int32_t column, std::int32_t row) { return state.grid->at({column, row}); }
+    // The pointer goes onto the status label, and the brush's outline off the canvas's cells.
+    void pointerOffTheCanvas() {
+        driver.pointerOnto(kStatusLabel);
+        pump();
+    }
     // Whether the screen shows every cell of a row's first `columns` as the grid has it: each
     // pixel of the cell against the tile a full redraw would paint.
     void expectRowShowsTheGrid(std::int32_t row, std::int32_t columns) {
+        pointerOffTheCanvas();
         Surface expected = makeSurface(kCanvasWidth, kCanvasHeight);
         redrawCanvas(*state.grid, expected);
         for (std::int32_t y = row * kCellHeight; y < (row + 1) * kCellHeight; ++y) {
@@ -190,6 +196,7 @@ TEST_F(Win32Program, ZoomThroughTheKeysAndTheWheel) {
         driver.release(MouseButton::Left);
         pump();
         EXPECT_EQ(cell(clicked.column, clicked.row).level, 1);
+        pointerOffTheCanvas();
         // The screen around the point: each pixel as its canvas pixel, in squares.
         for (std::int32_t y = at.y - 5; y < at.y + 5; ++y) {
             for (std::int32_t x = at.x - 5; x < at.x + 5; ++x) {
