@@ -1,5 +1,6 @@
 #include "app/painting.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "model/brush.h"
@@ -10,14 +11,38 @@ namespace telvar {
 
 namespace {
 
-// Steps one cell, notes the change in the stroke's history step and draws the cell's new tile.
-void stepCell(AppState& state, CellPosition cell, StepDirection direction) {
+// Steps one cell and notes the change in the stroke's history step; the tile it now shows goes
+// into `tiles`.
+void stepCell(AppState& state, CellPosition cell, StepDirection direction,
+              std::vector<TileAt>& tiles) {
     // Cells come from cellUnderPoint and the lines between them: a stray one paints nothing.
     if (!insideGrid(cell) || !paintsCell(state, cell)) return;
     const CellContent before = contentAt(*state.grid, cell);
     const ShadeLevel level = paintCell(*state.grid, cell, direction, state.tileCache.ramp);
     noteCellChange(state, cell, before);
-    drawTile(state.canvas, state.images, state.tileCache, cell, level);
+    tiles.push_back({cell, level});
+}
+
+// Draws the tiles an event stepped. Cells that lie close together, as under the brush at one
+// point, are drawn as one drawing and repainted as one rectangle; the cells of a long fast move
+// one by one, since the rectangle around them would repaint far more than they cover.
+void drawStepped(AppState& state, const std::vector<TileAt>& tiles) {
+    if (tiles.empty()) return;
+    CellPosition low = tiles.front().position;
+    CellPosition high = low;
+    for (const TileAt& at : tiles) {
+        low = {std::min(low.column, at.position.column), std::min(low.row, at.position.row)};
+        high = {std::max(high.column, at.position.column), std::max(high.row, at.position.row)};
+    }
+    const std::int64_t area =
+        std::int64_t{high.column - low.column + 1} * (high.row - low.row + 1);
+    if (area <= 2 * static_cast<std::int64_t>(tiles.size())) {
+        drawTiles(state.canvas, state.images, state.tileCache, tiles);
+        return;
+    }
+    for (const TileAt& at : tiles) {
+        drawTile(state.canvas, state.images, state.tileCache, at.position, at.level);
+    }
 }
 
 // One button's part of a canvas event.
@@ -39,7 +64,10 @@ void strokeButton(AppState& state, MouseButton button, const Event& event,
     if (!direction) return;
     std::vector<CellPosition> cells = brushCellsOfMove(previous, *cell, state.brushSize);
     if (state.oncePerStroke) state.strokeCells.keepNew(cells);
-    for (const CellPosition& stepped : cells) stepCell(state, stepped, *direction);
+    std::vector<TileAt> tiles;
+    tiles.reserve(cells.size());
+    for (const CellPosition& stepped : cells) stepCell(state, stepped, *direction, tiles);
+    drawStepped(state, tiles);
 }
 
 // Puts the cells of an undone or redone stroke on the canvas.
