@@ -37,7 +37,11 @@ inline std::string sgrFor(const Pen& from, const Pen& to) {
     const bool reset =
         (from.foreground >= 8 && to.foreground < 8) || (from.background >= 8 && to.background < 8);
     std::string codes;
-    auto add = [&codes](int code) { codes += (codes.empty() ? "" : ";") + std::to_string(code); };
+    // Appended piece by piece: GCC 12 takes "x" + std::string for an overlapping copy.
+    auto add = [&codes](int code) {
+        if (!codes.empty()) codes += ';';
+        codes += std::to_string(code);
+    };
     const Pen base = reset ? Pen{} : from;
     if (reset) add(0);
     if (to.foreground >= 8 && base.foreground < 8) add(1);
