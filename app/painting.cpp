@@ -34,8 +34,7 @@ void drawStepped(AppState& state, const std::vector<TileAt>& tiles) {
         low = {std::min(low.column, at.position.column), std::min(low.row, at.position.row)};
         high = {std::max(high.column, at.position.column), std::max(high.row, at.position.row)};
     }
-    const std::int64_t area =
-        std::int64_t{high.column - low.column + 1} * (high.row - low.row + 1);
+    const std::int64_t area = std::int64_t{high.column - low.column + 1} * (high.row - low.row + 1);
     if (area <= 2 * static_cast<std::int64_t>(tiles.size())) {
         drawTiles(state.canvas, state.images, state.tileCache, tiles);
         return;

@@ -78,7 +78,11 @@ TEST(AnsiRoundTrip, AViewerShowsTheExportCellForCellAsTheOriginal) {
                 }
                 if (same) continue;
                 if (++differing <= 5) {
-                    firstDifferences += " " + std::to_string(column) + "," + std::to_string(row);
+                    // Appended piece by piece: GCC 12 takes " " + std::string for an overlap.
+                    firstDifferences += ' ';
+                    firstDifferences += std::to_string(column);
+                    firstDifferences += ',';
+                    firstDifferences += std::to_string(row);
                 }
             }
         }
