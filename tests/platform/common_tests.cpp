@@ -164,6 +164,20 @@ TEST(Zoom, CanvasPixelsOfScreenPointsAndTheScrollThatKeepsOne) {
     EXPECT_EQ(validZoom(5), kLargestZoom);
 }
 
+// A canvas pixel's side in the display's pixels: the whole number nearest to the display's
+// scale times the zoom, never less than one.
+TEST(Zoom, ACanvasPixelIsTheNearestWholeNumberOfDisplayPixels) {
+    const struct {
+        double scale;
+        std::int32_t zoom;
+        std::int32_t side;
+    } cases[] = {{1, 1, 1},    {1, 4, 4},   {1.25, 1, 1}, {1.25, 2, 3}, {1.25, 3, 4},
+                 {1.25, 4, 5}, {1.5, 1, 2}, {1.5, 2, 3},  {1.5, 3, 5},  {1.5, 4, 6},
+                 {1.75, 1, 2}, {2, 3, 6},   {0.5, 1, 1},  {0.4, 1, 1},  {0.75, 3, 2}};
+    for (const auto& [scale, zoom, side] : cases)
+        EXPECT_EQ(deviceScale(scale, zoom), side) << scale << " x " << zoom;
+}
+
 TEST(Zoom, CtrlWithTheWheelCountsWholeNotches) {
     WheelNotches wheel;
     EXPECT_EQ(wheel.notchesFor(60), 0);

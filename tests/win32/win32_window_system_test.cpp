@@ -11,6 +11,8 @@
 #include <dlgs.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -318,6 +320,31 @@ TEST_F(Win32WindowSystemTest, AtFourTimesTheCanvasWindowIsNoLargerThanTheView) {
     EXPECT_EQ(shownInView(36, view.bottom - 1), 0x0000AB);
     EXPECT_EQ(shownInView(39, view.bottom - 4), 0x0000AB);
     EXPECT_EQ(shownInView(40, view.bottom - 1), 0);
+}
+
+// The program is aware of the DPI (its manifest says so, as telvar.exe's does), so that the
+// system does not stretch it; the canvas's contents are the zoom at the screen's DPI in whole
+// screen pixels a canvas pixel. Run at 96 DPI with the other tests, and at 144 (TELVAR_TEST_DPI)
+// in a wine setup of that DPI.
+TEST_F(Win32WindowSystemTest, AtTheDisplaysScaleTheCanvasTakesWholeScreenPixels) {
+    EXPECT_TRUE(IsProcessDPIAware());
+    HDC dc = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(dc, LOGPIXELSX);
+    ReleaseDC(nullptr, dc);
+    if (const char* asked = std::getenv("TELVAR_TEST_DPI")) EXPECT_EQ(dpi, std::atoi(asked));
+    RecordProperty("dpi", dpi);
+    for (std::int32_t zoom = 1; zoom <= 4; ++zoom) {
+        SCOPED_TRACE(zoom);
+        const int k = std::max(1, static_cast<int>(std::lround(dpi / 96.0 * zoom)));
+        system_.setCanvasZoom(kCanvas, zoom, ZoomAnchor::TopLeft);
+        SCROLLINFO info{};
+        info.cbSize = sizeof info;
+        info.fMask = SIF_ALL;
+        ASSERT_TRUE(GetScrollInfo(area(), SB_VERT, &info));
+        EXPECT_EQ(info.nMax, 16000 * k - 1);
+        ASSERT_TRUE(GetScrollInfo(area(), SB_HORZ, &info));
+        EXPECT_EQ(info.nMax, 640 * k - 1);
+    }
 }
 
 // The closed list shows its swatch at the small-icon size: 32 x 12 fits as 16 x 6.
