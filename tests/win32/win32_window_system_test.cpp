@@ -331,7 +331,9 @@ TEST_F(Win32WindowSystemTest, AtTheDisplaysScaleTheCanvasTakesWholeScreenPixels)
     HDC dc = GetDC(nullptr);
     const int dpi = GetDeviceCaps(dc, LOGPIXELSX);
     ReleaseDC(nullptr, dc);
-    if (const char* asked = std::getenv("TELVAR_TEST_DPI")) EXPECT_EQ(dpi, std::atoi(asked));
+    if (const char* asked = std::getenv("TELVAR_TEST_DPI")) {
+        EXPECT_EQ(dpi, std::atoi(asked));
+    }
     RecordProperty("dpi", dpi);
     for (std::int32_t zoom = 1; zoom <= 4; ++zoom) {
         SCOPED_TRACE(zoom);
