@@ -59,18 +59,13 @@ void moveLine(AppState& state, CellPosition cell) {
         if (!covered[CellGrid::index(shown)]) left.push_back(shown);
     }
     redrawCells(*state.grid, state.canvas, left);
-    // A box is drawn as one drawing, repainted as one rectangle; a line cell by cell, since the
-    // rectangle around a long slanting line would repaint far more than its cells.
     std::vector<TileAt> tiles;
+    tiles.reserve(cells.size());
     for (std::size_t i = 0; i < cells.size(); ++i) {
         if (!paintsCell(state, cells[i])) continue;  // the line goes around the linework
-        if (line.box) {
-            tiles.push_back({cells[i], levels[i]});
-        } else {
-            drawTile(state.canvas, state.images, state.tileCache, cells[i], levels[i]);
-        }
+        tiles.push_back({cells[i], levels[i]});
     }
-    drawTiles(state.canvas, state.images, state.tileCache, tiles);
+    drawShownTiles(state, tiles);
     line.shown = std::move(cells);
     line.levels = std::move(levels);
 }
@@ -84,8 +79,7 @@ void finishLine(AppState& state) {
         const CellPosition position = line.shown[i];
         if (!paintsCell(state, position)) continue;
         const CellContent before = contentAt(*state.grid, position);
-        state.grid->at(position) = makeCell(line.levels[i], state.tileCache.ramp);
-        if (isShown(position)) state.grid->kept[CellGrid::keptIndex(position)] = 0;
+        setContent(*state.grid, position, {makeCell(line.levels[i], state.tileCache.ramp), 0});
         noteCellChange(state, position, before);
     }
     endStroke(state.history);

@@ -23,27 +23,6 @@ void stepCell(AppState& state, CellPosition cell, StepDirection direction,
     tiles.push_back({cell, level});
 }
 
-// Draws the tiles an event stepped. Cells that lie close together, as under the brush at one
-// point, are drawn as one drawing and repainted as one rectangle; the cells of a long fast move
-// one by one, since the rectangle around them would repaint far more than they cover.
-void drawStepped(AppState& state, const std::vector<TileAt>& tiles) {
-    if (tiles.empty()) return;
-    CellPosition low = tiles.front().position;
-    CellPosition high = low;
-    for (const TileAt& at : tiles) {
-        low = {std::min(low.column, at.position.column), std::min(low.row, at.position.row)};
-        high = {std::max(high.column, at.position.column), std::max(high.row, at.position.row)};
-    }
-    const std::int64_t area = std::int64_t{high.column - low.column + 1} * (high.row - low.row + 1);
-    if (area <= 2 * static_cast<std::int64_t>(tiles.size())) {
-        drawTiles(state.canvas, state.images, state.tileCache, tiles);
-        return;
-    }
-    for (const TileAt& at : tiles) {
-        drawTile(state.canvas, state.images, state.tileCache, at.position, at.level);
-    }
-}
-
 // One button's part of a canvas event.
 void strokeButton(AppState& state, MouseButton button, const Event& event,
                   std::optional<CellPosition> cell) {
@@ -66,7 +45,7 @@ void strokeButton(AppState& state, MouseButton button, const Event& event,
     std::vector<TileAt> tiles;
     tiles.reserve(cells.size());
     for (const CellPosition& stepped : cells) stepCell(state, stepped, *direction, tiles);
-    drawStepped(state, tiles);
+    drawShownTiles(state, tiles);
 }
 
 // Puts the cells of an undone or redone stroke on the canvas.
@@ -92,6 +71,24 @@ void noteCellChange(AppState& state, CellPosition cell, const CellContent& befor
     const CellContent after = contentAt(*state.grid, cell);
     recordChange(state.history, cell, before, after);
     if (!(before == after)) ++state.edits;
+}
+
+void drawShownTiles(AppState& state, const std::vector<TileAt>& tiles) {
+    if (tiles.empty()) return;
+    CellPosition low = tiles.front().position;
+    CellPosition high = low;
+    for (const TileAt& at : tiles) {
+        low = {std::min(low.column, at.position.column), std::min(low.row, at.position.row)};
+        high = {std::max(high.column, at.position.column), std::max(high.row, at.position.row)};
+    }
+    const std::int64_t area = std::int64_t{high.column - low.column + 1} * (high.row - low.row + 1);
+    if (area <= 2 * static_cast<std::int64_t>(tiles.size())) {
+        drawTiles(state.canvas, state.images, state.tileCache, tiles);
+        return;
+    }
+    for (const TileAt& at : tiles) {
+        drawTile(state.canvas, state.images, state.tileCache, at.position, at.level);
+    }
 }
 
 void changeRamp(AppState& state, WindowSystem& windows) {

@@ -31,6 +31,12 @@ bool paintsCell(const AppState& state, CellPosition cell);
 // must cover.
 void noteCellChange(AppState& state, CellPosition cell, const CellContent& before);
 
+// Draws tiles onto the canvas. Cells that lie close together (under the brush at one point, a
+// box, a straight run) are drawn as one drawing and repainted as one rectangle; others, as
+// along a long slanting line, one by one, since the rectangle around them would repaint far
+// more than they cover.
+void drawShownTiles(AppState& state, const std::vector<TileAt>& tiles);
+
 // Reads the four pickers into a ramp, rebuilds the preview strip and the tiles, shows the strip.
 void changeRamp(AppState& state, WindowSystem& windows);
 

@@ -6,6 +6,15 @@ namespace telvar {
 
 std::unique_ptr<CellGrid> makeCellGrid() { return std::make_unique<CellGrid>(); }
 
+CellContent contentAt(const CellGrid& grid, CellPosition position) {
+    return {grid.at(position), grid.keptAt(position)};
+}
+
+void setContent(CellGrid& grid, CellPosition position, const CellContent& content) {
+    grid.at(position) = content.cell;
+    if (isShown(position)) grid.kept[CellGrid::keptIndex(position)] = content.kept;
+}
+
 std::int32_t keptCellCount(const CellGrid& grid) {
     return static_cast<std::int32_t>(
         std::count_if(grid.kept.begin(), grid.kept.end(), [](std::uint8_t c) { return c != 0; }));
@@ -27,11 +36,10 @@ ShadeLevel stepDown(ShadeLevel level) { return level <= 0 ? 0 : level - 1; }
 
 ShadeLevel paintCell(CellGrid& grid, CellPosition position, StepDirection direction,
                      const Ramp& ramp) {
-    if (isShown(position)) grid.kept[CellGrid::keptIndex(position)] = 0;
-    Cell& cell = grid.at(position);
-    cell =
-        makeCell(direction == StepDirection::Up ? stepUp(cell.level) : stepDown(cell.level), ramp);
-    return cell.level;
+    const ShadeLevel level = grid.at(position).level;
+    const ShadeLevel stepped = direction == StepDirection::Up ? stepUp(level) : stepDown(level);
+    setContent(grid, position, {makeCell(stepped, ramp), 0});
+    return stepped;
 }
 
 Cell makeCell(ShadeLevel level, const Ramp& ramp) {

@@ -92,6 +92,18 @@ struct CellGrid {
     }
 };
 
+// A cell's whole content: the grid cell and the character it keeps (0 for none).
+struct CellContent {
+    Cell cell;
+    std::uint8_t kept = 0;
+    friend bool operator==(const CellContent&, const CellContent&) = default;
+};
+
+CellContent contentAt(const CellGrid& grid, CellPosition position);
+// Writes the cell and its kept character; a cell that is not shown keeps none. The position must
+// lie inside the grid (insideGrid).
+void setContent(CellGrid& grid, CellPosition position, const CellContent& content);
+
 // How many shown cells keep a character.
 std::int32_t keptCellCount(const CellGrid& grid);
 

@@ -21,11 +21,7 @@ std::vector<CellPosition> apply(const HistoryStep& step, CellGrid& grid, bool fo
     std::vector<CellPosition> written;
     written.reserve(step.changes.size());
     for (const CellChange& change : step.changes) {
-        const CellContent& content = forward ? change.after : change.before;
-        grid.at(change.position) = content.cell;
-        if (isShown(change.position)) {
-            grid.kept[CellGrid::keptIndex(change.position)] = content.kept;
-        }
+        setContent(grid, change.position, forward ? change.after : change.before);
         written.push_back(change.position);
     }
     return written;
@@ -35,10 +31,6 @@ std::vector<CellPosition> apply(const HistoryStep& step, CellGrid& grid, bool fo
 
 std::size_t stepBytes(const HistoryStep& step) {
     return sizeof(HistoryStep) + step.changes.capacity() * sizeof(CellChange);
-}
-
-CellContent contentAt(const CellGrid& grid, CellPosition position) {
-    return {grid.at(position), grid.keptAt(position)};
 }
 
 void recordChange(History& history, CellPosition position, const CellContent& before,

@@ -11,15 +11,6 @@
 
 namespace telvar {
 
-// A cell's whole content: the grid cell and the character it keeps (0 for none).
-struct CellContent {
-    Cell cell;
-    std::uint8_t kept = 0;
-    friend bool operator==(const CellContent&, const CellContent&) = default;
-};
-
-CellContent contentAt(const CellGrid& grid, CellPosition position);
-
 struct CellChange {
     CellPosition position;
     CellContent before;  // before the step first changed the cell
