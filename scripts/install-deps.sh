@@ -24,6 +24,7 @@ package_groups=(
   "libgl-dev             linux"  # Qt's CMake files look for OpenGL
   "unifont               linux windows"  # GNU Unifont: the build makes the code-page-437 font from it
   "libpng-dev            linux windows"  # telvar-cli; the Windows smoke test compares with its files
+  "libjpeg62-turbo-dev   linux"  # telvar-cli reads JPEG pictures
   "libgtest-dev"
   "libgmock-dev"
   "libbenchmark-dev"
