@@ -41,6 +41,8 @@ package_groups=(
   "xvfb                  windows"  # a virtual screen for the tests that open windows
   "xauth                 windows"
   "xdotool               windows"  # drives telvar.exe in the smoke test
+  "nsis                  windows"  # makes the installer (scripts/package-windows.sh)
+  "icoutils              windows"  # reads the icon and the version back out of telvar.exe
 )
 
 check_only=0
