@@ -28,6 +28,7 @@ if [ "${1:-}" = --on-screen ]; then
     wineboot --init >/dev/null 2>&1
   fi
   bash scripts/smoke-windows.sh "$build/app/telvar.exe"  # the real exe, driven as a user would
+  bash scripts/test-installer.sh  # the packages: the zip, and the installer installed, used, uninstalled
   # CTest starts each test as a program of its own: one wine kept running for all of them saves
   # starting wine's services for every one. They are started here, before CTest's clock runs:
   # on a busy machine that takes longer than CTest gives a program to list its tests.
