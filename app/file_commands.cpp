@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/utf.h"
+#include "base/version.h"
 #include "formats/ansi_export.h"
 #include "formats/ansi_import.h"
 #include "formats/project_file.h"
@@ -18,7 +19,7 @@ FileRequest saveProjectRequest() { return {"save file", "*.ast", {"*.ast"}, 0}; 
 FileRequest exportAnsiRequest() { return {"export ANSI file", "*.ans", {"*.ans"}, 0}; }
 
 std::string aboutText(const BuildConstants& constants, const RecoveryKeeper* recovery) {
-    std::string text = windowTitle(constants) + "\r" +
+    std::string text = windowTitle(constants) + "\r" + "telvar " + kTelvarVersion + "\r" +
                        "Shading tool for text-mode art: four block shades, 16 colours, ANSI "
                        "export.\r" +
                        "Ctrl+Z undo, Ctrl+Y redo.";

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/run_program.h"
+#include "base/version.h"
 #include "platform/qt/qt_window_system.h"
 
 #ifndef TELVAR_MAC_BUILD
@@ -97,6 +98,11 @@ void holdStartUpMessage(QtMsgType type, const QMessageLogContext& context, const
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The version alone, with no display and no window.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("%s %s\n", kProgram, telvar::kTelvarVersion);
+        return 0;
+    }
     if (needsDisplayServer(chosenPlatform(argc, argv)) && !hasEnvironment("DISPLAY") &&
         !hasEnvironment("WAYLAND_DISPLAY")) {
         stopForNoDisplay(argv[0]);

@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "base/utf.h"
+#include "base/version.h"
 #include "formats/ansi_export.h"
 #include "formats/ansi_import.h"
 #include "formats/grid_png.h"
@@ -28,6 +29,7 @@ constexpr const char* kUsage =
     "       telvar-cli render PROJECT.ast OUT.png\n"
     "       telvar-cli import ART.ans OUT.ast\n"
     "       telvar-cli --help\n"
+    "       telvar-cli --version\n"
     "\n"
     "  export  write the project's 80 x 1000 cells as an ANSI art file (1,200,000 bytes)\n"
     "  render  write the project's 640 x 16000 canvas, as a full redraw paints it, as a PNG\n"
@@ -289,6 +291,10 @@ int runWithDate(const std::vector<std::string>& arguments, std::ostream& out, st
                 const std::function<SauceDate()>& today, const FileWriter& writeFile) {
     if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
         out << kUsage;
+        return kExitOk;
+    }
+    if (arguments.size() == 1 && arguments[0] == "--version") {
+        out << "telvar-cli " << kTelvarVersion << '\n';
         return kExitOk;
     }
     if (!arguments.empty() &&

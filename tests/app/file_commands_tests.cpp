@@ -6,6 +6,7 @@
 
 #include "app/file_commands.h"
 #include "app_fixture.h"
+#include "base/version.h"
 #include "formats/ansi_export.h"
 #include "formats/ansi_import.h"
 #include "formats/project_file.h"
@@ -556,15 +557,17 @@ TEST(FileCommandsMessages, SayWhatAFailedWriteLeft) {
 }
 
 TEST(FileCommandsAbout, ShowsTitleVersionAndWhatTheToolDoes) {
-    const std::pair<BuildConstants, const char*> builds[] = {
+    // The title keeps the build's own version text; the release's version is the line after it.
+    const std::string release = std::string("telvar ") + kTelvarVersion + "\r";
+    const std::pair<BuildConstants, std::string> builds[] = {
         {windowsBuild(),
-         "TELVAR: ANSI shader tool (Vintra 2014 Edition) v0.140708\r"
-         "Shading tool for text-mode art: four block shades, 16 colours, ANSI export.\r"
-         "Ctrl+Z undo, Ctrl+Y redo."},
+         "TELVAR: ANSI shader tool (Vintra 2014 Edition) v0.140708\r" + release +
+             "Shading tool for text-mode art: four block shades, 16 colours, ANSI export.\r"
+             "Ctrl+Z undo, Ctrl+Y redo."},
         {macBuild(),
-         "TELVAR: Glimmerwork: ANSI shader tool  v0.140410 Beta   \r"
-         "Shading tool for text-mode art: four block shades, 16 colours, ANSI export.\r"
-         "Ctrl+Z undo, Ctrl+Y redo."},
+         "TELVAR: Glimmerwork: ANSI shader tool  v0.140410 Beta   \r" + release +
+             "Shading tool for text-mode art: four block shades, 16 colours, ANSI export.\r"
+             "Ctrl+Z undo, Ctrl+Y redo."},
     };
     for (const auto& [constants, text] : builds) {
         NullWindowSystem windows;

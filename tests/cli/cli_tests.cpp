@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "base/version.h"
 #include "cli/convert.h"
 #include "cli_program.h"
 #include "formats/ansi_export.h"
@@ -254,8 +255,12 @@ TEST_F(Converter, FailuresNameTheFileAndLeaveNoOutputBehind) {
     EXPECT_EQ(folderNames(), (std::vector<std::string>{"art.ast", "old.ans"}));
 }
 
-TEST_F(Converter, UsageErrorsExitTwoAndHelpExitsZero) {
+TEST_F(Converter, UsageErrorsExitTwoAndHelpAndVersionExitZero) {
+    EXPECT_EQ(run({"--version"}), kExitOk);
+    EXPECT_EQ(out_.str(), std::string("telvar-cli ") + kTelvarVersion + "\n");
+    EXPECT_EQ(err_.str(), "");
     EXPECT_EQ(run({"--help"}), kExitOk);
+    EXPECT_NE(out_.str().find("telvar-cli --version\n"), std::string::npos);
     EXPECT_NE(out_.str().find("telvar-cli export [--sauce [--title T] [--author A] [--group G]] "
                               "[--trim] PROJECT.ast OUT.ans"),
               std::string::npos);
@@ -268,7 +273,9 @@ TEST_F(Converter, UsageErrorsExitTwoAndHelpExitsZero) {
         {"convert", "a", "b"},
         {"export", "--sauce", "a.ast"},
         {"render", "--sauce", "a.ast", "b.png"},
-        {"export", "--frobnicate", "a.ast", "b.ans"}};
+        {"export", "--frobnicate", "a.ast", "b.ans"},
+        {"--version", "a.ast"},
+        {"export", "--version", "a.ast", "b.ans"}};
     for (const auto& arguments : wrong) {
         EXPECT_EQ(run(arguments), kExitUsage);
         EXPECT_NE(err_.str().find("usage:"), std::string::npos);
