@@ -5,6 +5,7 @@
 #   linux    build and run telvar, telvar-mac and telvar-cli (scripts/run.sh)
 #   windows  cross-build telvar.exe, its tests, and run them under wine (scripts/build-windows.sh,
 #            scripts/test-windows.sh)
+#   package  build and check the Debian package (scripts/package-deb.sh, scripts/test-package.sh)
 #   all      everything the test command builds and runs (scripts/test.sh)
 # --check installs nothing: exit code 0 when nothing is missing, 3 when packages are missing
 # that this user can install (as root or through sudo), and 1 with a message when they are
@@ -34,6 +35,11 @@ package_groups=(
   "ansilove"             # the converter's output checked against a real ANSI renderer
   "dosfstools"           # a FAT image for the test that saves on a file system refusing owner and mode
   "fusefat"              # mounts that image in user space, where the kernel has no FAT driver
+  "dpkg-dev              package"  # dpkg-shlibdeps: the Debian package's dependencies (scripts/package-deb.sh)
+  "lintian               package"  # checks the Debian package
+  "desktop-file-utils    package"  # desktop-file-validate
+  "appstream             package"  # appstreamcli validate: the metainfo
+  "debootstrap           package"  # a fresh Debian 12 root to install the package in (scripts/test-package.sh)
   "g++-mingw-w64-x86-64  windows"
   "googletest            windows"  # sources, built with the cross compiler
   "wine                  windows"
@@ -52,9 +58,9 @@ if [ "${1:-}" = --check ]; then
 fi
 group=${1:-}
 case "$group" in
-  linux | windows | all) ;;
+  linux | windows | package | all) ;;
   *)
-    echo "usage: $0 [--check] linux|windows|all" >&2
+    echo "usage: $0 [--check] linux|windows|package|all" >&2
     exit 2
     ;;
 esac
