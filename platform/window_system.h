@@ -3,9 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "base/status.h"
+#include "pixels/picture.h"
 #include "pixels/surface.h"
 
 namespace telvar {
@@ -142,6 +145,17 @@ class Requesters {
                           EnterKey enter = EnterKey::Cancels) = 0;
 };
 
+// Decodes a picture file (PNG or JPEG) with the toolkit's own reader, into straight 8-bit RGBA
+// with no gamma applied and no turn or flip from its metadata, so that every build shades the
+// same pixels. A picture of more than kLargestPicturePixels is refused before it is decoded. A
+// failure says why in words a user understands ("the file is damaged", "the picture is larger
+// than 64 megapixels").
+class PictureReader {
+  public:
+    virtual ~PictureReader() = default;
+    virtual Result<Picture> read(std::span<const std::uint8_t> bytes) = 0;
+};
+
 // Every backend keeps the rules of the contract suite (tests/platform/window_system_contract.cpp):
 // the program relies on each of them, whatever the toolkit.
 class WindowSystem {
@@ -191,6 +205,13 @@ class WindowSystem {
     // zoom, inside the rectangle along its edge: a white line outside and a black one within it,
     // so that it shows on any colour. Moving it repaints only the old and new outline's lines.
     virtual void setCanvasOutline(std::int32_t number, const Rect& outline) = 0;
+    // Shows an image over the canvas at half opacity (each shown pixel's channels halfway
+    // between the canvas's and the image's, rounded down: canvasOverlayBlend), pixel for pixel
+    // from the canvas's top-left, as far as the image reaches, zoomed and scrolled with it, under
+    // the outline. nullptr hides it. The image is never written into the surface; the backend
+    // keeps the pointer, so the image must live, unchanged, while it is shown (setting it again
+    // shows its new pixels). Drawings on the canvas keep showing it.
+    virtual void setCanvasOverlay(std::int32_t number, const Surface* overlay) = 0;
     virtual void createLabel(std::int32_t number, const Rect& frame, const std::string& text) = 0;
     virtual void setLabelText(std::int32_t number, const std::string& text) = 0;
     virtual void createImageDisplay(std::int32_t number, const Rect& frame,
@@ -210,6 +231,9 @@ class WindowSystem {
     // The requesters in use; tests install a scripted stand-in in place of the real dialogs.
     virtual Requesters& requesters() = 0;
     virtual void setRequesters(Requesters* replacement) = 0;  // nullptr restores the real ones
+
+    // The toolkit's picture reader.
+    virtual PictureReader& pictureReader() = 0;
 
     // Waits for the next event; an idle window uses no processor.
     virtual Event waitEvent() = 0;

@@ -6,6 +6,7 @@
 
 #include "platform/common/keys.h"
 #include "platform/common/menu_marks.h"
+#include "platform/common/overlay.h"
 
 namespace telvar {
 
@@ -113,17 +114,24 @@ void NullWindowSystem::setCanvasZoom(std::int32_t number, std::int32_t zoom, Zoo
              scrollKeeping(viewY, area.scrollY, before, area.zoom));
 }
 
-// What the screen shows of a canvas: its visible part, redrawn from the surface where `changed`
-// says; the rest keeps what was shown before.
+// What the screen shows of a canvas: its visible part, redrawn from the surface (and the
+// overlay over it) where `changed` says; the rest keeps what was shown before.
 void NullWindowSystem::repaintCanvas(std::int32_t number, const Rect& changed) {
     NullControl& canvas = control(number);
     const Rect part = intersect(changed, canvas.shownArea);
+    const Surface* overlay = canvas.overlay;
+    const Rect covered = overlay != nullptr ? Rect{0, 0, overlay->width, overlay->height} : Rect{};
     for (std::int32_t y = part.y; y < part.y + part.height; ++y) {
         const Colour* from = canvas.surface->row(y) + part.x;
-        std::copy(from, from + part.width,
-                  canvas.shown.begin() +
-                      static_cast<std::ptrdiff_t>(y - canvas.shownArea.y) * canvas.shownArea.width +
-                      (part.x - canvas.shownArea.x));
+        const auto to =
+            canvas.shown.begin() +
+            static_cast<std::ptrdiff_t>(y - canvas.shownArea.y) * canvas.shownArea.width +
+            (part.x - canvas.shownArea.x);
+        std::copy(from, from + part.width, to);
+        const Rect over = intersect(covered, Rect{part.x, y, part.width, 1});
+        for (std::int32_t x = over.x; x < over.x + over.width; ++x) {
+            to[x - part.x] = canvasOverlayBlend(from[x - part.x], overlay->row(y)[x]);
+        }
     }
 }
 
@@ -197,6 +205,13 @@ std::optional<Colour> NullWindowSystem::shownColourInView(std::int32_t canvas, s
 void NullWindowSystem::setCanvasOutline(std::int32_t number, const Rect& outline) {
     NullControl& canvas = control(number);
     if (canvas.kind == NullControlKind::Canvas) canvas.outline = outline;
+}
+
+void NullWindowSystem::setCanvasOverlay(std::int32_t number, const Surface* overlay) {
+    NullControl& canvas = control(number);
+    if (canvas.kind != NullControlKind::Canvas) return;
+    canvas.overlay = overlay;
+    repaintCanvas(number, canvas.shownArea);
 }
 
 void NullWindowSystem::createLabel(std::int32_t number, const Rect& frame,

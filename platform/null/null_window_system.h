@@ -60,7 +60,8 @@ struct NullControl {
     Rect shownArea;
     std::vector<Colour> shown;
     std::unique_ptr<CanvasPointer> pointer;
-    Rect outline;  // in canvas pixels; empty for none
+    Rect outline;                      // in canvas pixels; empty for none
+    const Surface* overlay = nullptr;  // shown over it at half opacity; null for none
 
     std::string text;     // labels
     int textChanges = 0;  // labels: setLabelText calls
@@ -98,6 +99,15 @@ class CancellingRequesters : public Requesters {
     }
 };
 
+// The reader of a window system with no toolkit: it refuses every picture, so that a test that
+// reads one sets a reader of its own.
+class RefusingPictureReader : public PictureReader {
+  public:
+    Result<Picture> read(std::span<const std::uint8_t>) override {
+        return Status::failure("this window system reads no pictures");
+    }
+};
+
 class NullWindowSystem final : public WindowSystem {
   public:
     // A desktop `desktopHeight` pixels high; `tallestWindow`, when given, is the most inner
@@ -123,6 +133,7 @@ class NullWindowSystem final : public WindowSystem {
     void createCanvas(std::int32_t number, const Rect& frame, Surface& surface) override;
     void setCanvasZoom(std::int32_t number, std::int32_t zoom, ZoomAnchor anchor) override;
     void setCanvasOutline(std::int32_t number, const Rect& outline) override;
+    void setCanvasOverlay(std::int32_t number, const Surface* overlay) override;
     void createLabel(std::int32_t number, const Rect& frame, const std::string& text) override;
     void setLabelText(std::int32_t number, const std::string& text) override;
     void createImageDisplay(std::int32_t number, const Rect& frame, const Surface& image) override;
@@ -138,6 +149,12 @@ class NullWindowSystem final : public WindowSystem {
         requesters_ = replacement != nullptr ? replacement : &ownRequesters_;
     }
 
+    PictureReader& pictureReader() override { return *pictureReader_; }
+    // The reader pictureReader gives from now on; nullptr restores the one that refuses all.
+    void setPictureReader(PictureReader* reader) {
+        pictureReader_ = reader != nullptr ? reader : &refusingReader_;
+    }
+
     // The next event. With none pending, the actions given to whenWaiting run, oldest first,
     // until one brings an event; when nothing is left that could, the window is asked to close.
     Event waitEvent() override;
@@ -148,7 +165,8 @@ class NullWindowSystem final : public WindowSystem {
     const std::vector<std::int32_t>& creationOrder() const { return creationOrder_; }
     bool hasPendingEvents() const { return !events_.empty(); }
     // The colour shown at (x, y) of a canvas or image display; none where nothing of it shows. On
-    // a canvas, the colour of the canvas pixel's top-left screen pixel, outline included.
+    // a canvas, the colour of the canvas pixel's top-left screen pixel, overlay and outline
+    // included.
     std::optional<Colour> shownColour(std::int32_t number, std::int32_t x, std::int32_t y);
     // The colour the screen shows at (x, y) of the visible part of the scroll area a canvas lies
     // in; none where nothing of the canvas shows.
@@ -219,6 +237,8 @@ class NullWindowSystem final : public WindowSystem {
     std::deque<std::function<void()>> whileWaiting_;
     CancellingRequesters ownRequesters_;
     Requesters* requesters_ = &ownRequesters_;
+    RefusingPictureReader refusingReader_;
+    PictureReader* pictureReader_ = &refusingReader_;
 
     // The pointer: over which canvas and where (in canvas coordinates, and in those of its scroll
     // area's visible part, where it stays while the view moves), or over which other control,

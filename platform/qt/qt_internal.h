@@ -61,6 +61,15 @@ class CanvasAutoScroll final : public QObject {
     std::int32_t y_ = 0;          // the pointer in the view's coordinates
 };
 
+// Pictures decoded by Qt's image reader (QImageReader over the bytes in memory): PNG and JPEG
+// only, with no gamma applied and no turn or flip from the picture's metadata, as straight
+// 8-bit RGBA. The size is checked against kLargestPicturePixels before the pixels are decoded,
+// and Qt's own allocation limit is raised so that it takes every picture up to that size.
+class QtPictureReader final : public PictureReader {
+  public:
+    Result<Picture> read(std::span<const std::uint8_t> bytes) override;
+};
+
 class NumberText;
 
 // The status label: plain text, left-aligned and wrapped at spaces when too wide, drawn as a
@@ -93,6 +102,7 @@ struct QtWindowParts {
     EventQueue events;
     CanvasAutoScroll autoScroll;
     QtRequesters realRequesters;
+    QtPictureReader pictureReader;
     Requesters* requesters = &realRequesters;
     std::unique_ptr<QMainWindow> window;
     QWidget* content = nullptr;         // the area below the menu bar

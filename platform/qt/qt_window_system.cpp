@@ -47,6 +47,7 @@
 #include "platform/common/keys.h"
 #include "platform/common/mouse.h"
 #include "platform/common/outline.h"
+#include "platform/common/overlay.h"
 #include "platform/common/scrolling.h"
 #include "platform/common/zoom.h"
 #include "platform/qt/qt_internal.h"
@@ -196,6 +197,12 @@ class Canvas final : public QWidget {
         for (const Rect& strip : outlineStrips(zoomedOutline(outline_, scale_.pixel)))
             if (!strip.empty()) changed += widgetRectOfDevice(toQRect(strip));
         update(changed);
+    }
+
+    // Shows the image over the canvas at half opacity, or none; everything shown is painted again.
+    void setOverlay(const Surface* overlay) {
+        overlay_ = overlay != nullptr && overlay->pixels ? overlay : nullptr;
+        update();
     }
 
   protected:
@@ -375,18 +382,28 @@ class Canvas final : public QWidget {
                                 std::max(part.height(), converted_.height()), QImage::Format_RGB32);
         }
         for (int y = 0; y < part.height(); ++y) {
-            const auto* from =
-                reinterpret_cast<const Colour*>(image_.constScanLine((part.y() + y) / k));
+            const int row = (part.y() + y) / k;
+            const auto* from = reinterpret_cast<const Colour*>(image_.constScanLine(row));
             auto* to = reinterpret_cast<QRgb*>(converted_.scanLine(y));
             // Along the row each surface pixel is repeated `k` times, counted rather than
             // divided for at every pixel.
             const Colour* source = from + part.x() / k;
             int repeat = k - part.x() % k;
+            // The overlay's pixels blend with the surface's as far as it reaches; beyond its
+            // right edge, and below it, the surface shows alone.
+            const Colour* over =
+                overlay_ != nullptr && row < overlay_->height && part.x() / k < overlay_->width
+                    ? overlay_->row(row) + part.x() / k
+                    : nullptr;
+            const int overWidth = over != nullptr ? overlay_->width - part.x() / k : 0;
+            int column = 0;  // of the surface, from the part's first
             for (int x = 0; x < part.width(); ++x) {
-                const Colour c = *source;  // red in bits 0-7, blue in 16-23
+                Colour c = *source;  // red in bits 0-7, blue in 16-23
+                if (column < overWidth) c = canvasOverlayBlend(c, over[column]);
                 to[x] = 0xFF000000u | (c & 0xFFu) << 16 | (c & 0xFF00u) | (c >> 16 & 0xFFu);
                 if (--repeat == 0) {
                     ++source;
+                    ++column;
                     repeat = k;
                 }
             }
@@ -404,7 +421,8 @@ class Canvas final : public QWidget {
     WheelNotches zoomWheel_;
     std::optional<QPointF> lastPointer_;
     QImage converted_;
-    Rect outline_;         // in canvas pixels; empty for none
+    Rect outline_;                      // in canvas pixels; empty for none
+    const Surface* overlay_ = nullptr;  // shown over the surface at half opacity; null for none
     bool inside_ = false;  // the program has heard of the pointer on the canvas since it left
     std::optional<Event> entered_;  // the enter, until the next event
 };
@@ -1083,6 +1101,12 @@ void QtWindowSystem::setCanvasZoom(std::int32_t number, std::int32_t zoom, ZoomA
 void QtWindowSystem::setCanvasOutline(std::int32_t number, const Rect& outline) {
     if (auto* canvas = dynamic_cast<Canvas*>(parts_->control(number))) canvas->setOutline(outline);
 }
+
+void QtWindowSystem::setCanvasOverlay(std::int32_t number, const Surface* overlay) {
+    if (auto* canvas = dynamic_cast<Canvas*>(parts_->control(number))) canvas->setOverlay(overlay);
+}
+
+PictureReader& QtWindowSystem::pictureReader() { return parts_->pictureReader; }
 
 void QtWindowSystem::createLabel(std::int32_t number, const Rect& frame, const std::string& text) {
     place(*parts_, number, new StatusLabel(QString::fromStdString(text), parentForControl(*parts_)),

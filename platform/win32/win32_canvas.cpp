@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "platform/common/overlay.h"
 #include "platform/common/zoom.h"
 
 namespace telvar {
@@ -44,14 +45,25 @@ void paintCanvas(HWND window, Canvas& canvas) {
         // surface.
         canvas.rows.resize(static_cast<std::size_t>(width) * height);
         std::uint32_t* out = canvas.rows.data();
+        const Surface* overlay = canvas.overlay;
         for (int y = area.top; y < area.bottom; ++y) {
             const int from = unzoomed(y + canvas.originY, canvas.scale);
             const Colour* row = from >= 0 && from < surface.height ? surface.row(from) : nullptr;
+            // The overlay's row, blended with the surface's as far as it reaches.
+            const Colour* over = overlay != nullptr && from >= 0 && from < overlay->height
+                                     ? overlay->row(from)
+                                     : nullptr;
+            const int overWidth = over != nullptr ? overlay->width : 0;
             for (int x = area.left; x < area.right; ++x) {
                 const int column = unzoomed(x + canvas.originX, canvas.scale);
-                *out++ = row != nullptr && column >= 0 && column < surface.width
-                             ? toDevicePixel(row[column])
-                             : 0;
+                if (row == nullptr || column < 0 || column >= surface.width) {
+                    *out++ = 0;
+                    continue;
+                }
+                const Colour shown = column < overWidth
+                                         ? canvasOverlayBlend(row[column], over[column])
+                                         : row[column];
+                *out++ = toDevicePixel(shown);
             }
         }
         // The outline on top, where it meets the part painted.
@@ -253,6 +265,16 @@ void Win32WindowSystem::setCanvasOutline(std::int32_t number, const Rect& outlin
     invalidate();
     data->outline = outline;
     invalidate();
+    UpdateWindow(canvas);
+}
+
+void Win32WindowSystem::setCanvasOverlay(std::int32_t number, const Surface* overlay) {
+    HWND canvas = win32::control(*state_, number);
+    if (canvas == nullptr || !win32::isOfClass(canvas, win32::kCanvasClass)) return;
+    auto* data = win32::windowData<win32::Canvas>(canvas);
+    if (data == nullptr) return;
+    data->overlay = overlay != nullptr && overlay->pixels ? overlay : nullptr;
+    InvalidateRect(canvas, nullptr, FALSE);
     UpdateWindow(canvas);
 }
 

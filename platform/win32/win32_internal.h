@@ -78,6 +78,14 @@ class Win32Requesters : public Requesters {
     HWND owner_ = nullptr;
 };
 
+// Pictures decoded by the Windows Imaging Component (win32_picture_reader.cpp): PNG and JPEG
+// only, the first frame, converted to straight 8-bit RGBA with no colour management; the size
+// is checked against kLargestPicturePixels before the pixels are copied out.
+class Win32PictureReader : public PictureReader {
+  public:
+    Result<Picture> read(std::span<const std::uint8_t> bytes) override;
+};
+
 // A copy of a surface in the device's pixel order, as an image display and a list item show it.
 struct Image {
     std::int32_t width = 0;
@@ -120,6 +128,7 @@ struct State {
     std::map<std::int32_t, std::wstring> accessibleNames;
     Win32Requesters realRequesters;
     Requesters* requesters = &realRequesters;
+    Win32PictureReader pictureReader;
     // While a button pressed on the canvas is held with the pointer above or below the visible
     // part, a timer scrolls the view toward it (autoScrollStep) every
     // kAutoScrollTickMilliseconds. Tests that let the time pass themselves turn it off and send
@@ -171,6 +180,7 @@ struct Canvas {
     CanvasPointer pointer;
     std::vector<std::uint32_t> rows{};  // the part being painted, in the device's pixel order
     Rect outline{};                     // in canvas pixels; empty for none
+    const Surface* overlay = nullptr;   // shown over the surface at half opacity; null for none
     // The view follows the pointer, which is at viewY in the scroll area's visible part: it
     // stays put on the screen while the view moves.
     bool followed = false;

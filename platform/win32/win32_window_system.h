@@ -41,6 +41,7 @@ class Win32WindowSystem : public WindowSystem {
     void createCanvas(std::int32_t number, const Rect& frame, Surface& surface) override;
     void setCanvasZoom(std::int32_t number, std::int32_t zoom, ZoomAnchor anchor) override;
     void setCanvasOutline(std::int32_t number, const Rect& outline) override;
+    void setCanvasOverlay(std::int32_t number, const Surface* overlay) override;
     void createLabel(std::int32_t number, const Rect& frame, const std::string& text) override;
     void setLabelText(std::int32_t number, const std::string& text) override;
     void createImageDisplay(std::int32_t number, const Rect& frame, const Surface& image) override;
@@ -53,6 +54,7 @@ class Win32WindowSystem : public WindowSystem {
 
     Requesters& requesters() override;
     void setRequesters(Requesters* replacement) override;
+    PictureReader& pictureReader() override;
 
     Event waitEvent() override;
 

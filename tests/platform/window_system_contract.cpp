@@ -1085,6 +1085,127 @@ TEST_P(WindowSystemContract, TheOutlineShowsOnTopAndLeavesTheSurfaceAlone) {
     }
 }
 
+// A picture over the canvas: each pixel it covers shows, per channel, halfway between the
+// canvas's and the picture's (rounded down), zoomed and scrolled with the canvas; below and
+// right of the picture the canvas shows alone. Drawings beneath keep it over them, the outline
+// stays on top, and the surface never takes it in.
+TEST_P(WindowSystemContract, TheOverlayShowsHalfwayOverTheCanvasAndLeavesTheSurfaceAlone) {
+    const auto canvasAt = [](std::int32_t x, std::int32_t y) -> Colour {
+        return (x + y) % 2 == 0 ? 0x0000ABu : 0x55FF56u;
+    };
+    const auto pictureAt = [](std::int32_t x, std::int32_t y) -> Colour {
+        return (x / 4 + y / 4) % 2 == 0 ? 0x3311FFu : 0xFE0001u;
+    };
+    // Per channel, the two halfway, rounded down.
+    const auto blend = [](Colour a, Colour b) {
+        Colour mixed = 0;
+        for (const int shift : {0, 8, 16})
+            mixed |= (((a >> shift & 0xFFu) + (b >> shift & 0xFFu)) / 2) << shift;
+        return mixed;
+    };
+    // Taller than a page, narrower than the canvas.
+    constexpr std::int32_t kPictureWidth = 600;
+    constexpr std::int32_t kPictureHeight = 2000;
+    Surface picture = makeSurface(kPictureWidth, kPictureHeight);
+    for (std::int32_t y = 0; y < kPictureHeight; ++y)
+        for (std::int32_t x = 0; x < kPictureWidth; ++x) picture.row(y)[x] = pictureAt(x, y);
+    for (std::int32_t y = 0; y < kCanvasHeight; ++y)
+        for (std::int32_t x = 0; x < 640; ++x) canvas_.row(y)[x] = canvasAt(x, y);
+    Drawing(canvas_).markChanged({0, 0, 640, kCanvasHeight});
+    const std::vector<Colour> before(canvas_.pixels.get(),
+                                     canvas_.pixels.get() + canvas_.pixelCount());
+    system().setCanvasOverlay(kCanvas, &picture);
+    for (const std::int32_t zoom : {1, 3}) {
+        SCOPED_TRACE(zoom);
+        system().setCanvasZoom(kCanvas, zoom, ZoomAnchor::TopLeft);
+        driver().typeKey(ScrollKey::Home);
+        takeEvents();
+        // The first and the last screen pixel of canvas pixel (x, y)'s square, as the view
+        // shows it scrolled by `top` screen pixels.
+        const auto expectShown = [&](std::int32_t x, std::int32_t y, std::int32_t top,
+                                     Colour expected) {
+            const Rect view = driver().visiblePart(kScrollArea);
+            for (const std::int32_t corner : {0, zoom - 1}) {
+                EXPECT_EQ(driver().shownColourInView(kCanvas, x * zoom + corner - view.x,
+                                                     y * zoom + corner - top),
+                          expected)
+                    << x << ", " << y;
+            }
+        };
+        const auto expectBlended = [&](std::int32_t x, std::int32_t y, std::int32_t top = 0) {
+            expectShown(x, y, top, blend(canvasAt(x, y), pictureAt(x, y)));
+        };
+        for (const auto& [x, y] : {std::pair{0, 0}, {1, 0}, {5, 2}, {40, 77}, {199, 150}})
+            expectBlended(x, y);
+        if (zoom == 1) {
+            expectBlended(kPictureWidth - 1, 10);
+            expectShown(kPictureWidth, 10, 0, canvasAt(kPictureWidth, 10));  // right of it
+            expectShown(639, 11, 0, canvasAt(639, 11));
+        }
+
+        // A drawing beneath shows through it, blended.
+        {
+            Drawing drawing(canvas_);
+            drawing.fillRect({8, 8, 4, 4}, 0xFFFFFF);
+        }
+        takeEvents();
+        expectShown(9, 9, 0, blend(0xFFFFFF, pictureAt(9, 9)));
+        expectBlended(12, 9);
+        {
+            Drawing drawing(canvas_);
+            for (std::int32_t y = 8; y < 12; ++y)
+                for (std::int32_t x = 8; x < 12; ++x) drawing.writePixel(x, y, canvasAt(x, y));
+        }
+        takeEvents();
+        expectBlended(9, 9);
+
+        // The outline lies over it.
+        system().setCanvasOutline(kCanvas, Rect{16, 32, 24, 48});
+        takeEvents();
+        const Rect view = driver().visiblePart(kScrollArea);
+        EXPECT_EQ(driver().shownColourInView(kCanvas, 16 * zoom - view.x, 40 * zoom), 0xFFFFFFu);
+        EXPECT_EQ(driver().shownColourInView(kCanvas, 16 * zoom + 1 - view.x, 40 * zoom), 0u);
+        expectBlended(20, 40);
+        system().setCanvasOutline(kCanvas, Rect{});
+        takeEvents();
+
+        // Scrolled: the rows the view shows now are blended, and below the picture the canvas
+        // shows alone.
+        driver().typeKey(ScrollKey::PageDown);
+        driver().typeKey(ScrollKey::PageDown);
+        const std::int32_t top = scrolledAfterInput();
+        ASSERT_GT(top, 0);
+        const std::int32_t row = top / zoom + 5;
+        expectBlended(3, row, top);
+        expectBlended(101, row + 20, top);
+        if (zoom == 1) {  // the picture's last row is in sight two pages down
+            ASSERT_LT(kPictureHeight - top, driver().pageHeight(kScrollArea));
+            expectBlended(3, kPictureHeight - 1, top);
+            expectShown(3, kPictureHeight, top, canvasAt(3, kPictureHeight));
+        }
+        driver().typeKey(ScrollKey::End);
+        const std::int32_t bottom = scrolledAfterInput();
+        expectShown(3, bottom / zoom + 5, bottom, canvasAt(3, bottom / zoom + 5));
+    }
+
+    // The picture's pixels changed and set again show at once; hidden, the canvas shows alone.
+    system().setCanvasZoom(kCanvas, 1, ZoomAnchor::TopLeft);
+    driver().typeKey(ScrollKey::Home);
+    picture.row(2)[3] = 0x808080;
+    system().setCanvasOverlay(kCanvas, &picture);
+    takeEvents();
+    EXPECT_EQ(driver().shownColourInView(kCanvas, 3 - driver().visiblePart(kScrollArea).x, 2),
+              blend(canvasAt(3, 2), 0x808080));
+    system().setCanvasOverlay(kCanvas, nullptr);
+    takeEvents();
+    for (const auto& [x, y] : {std::pair{0, 0}, {3, 2}, {40, 77}}) {
+        EXPECT_EQ(driver().shownColourInView(kCanvas, x - driver().visiblePart(kScrollArea).x, y),
+                  canvasAt(x, y));
+    }
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), canvas_.pixels.get()))
+        << "the surface is as the program drew it";
+}
+
 TEST_P(WindowSystemContract, AnImageDisplayShowsTheImagesPixelsEachTimeItIsSet) {
     EXPECT_EQ(driver().shownColour(kPreview, 95, 15), 0x575757u);
     Drawing(strip_).writePixel(95, 15, 0xFF5757);
