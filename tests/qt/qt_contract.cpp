@@ -17,6 +17,7 @@
 #include <QWheelEvent>
 #include <QWindow>
 
+#include "picture_reader_contract.h"
 #include "qt_application.h"
 #include "qt_window_parts.h"
 #include "window_system_contract.h"
@@ -380,6 +381,17 @@ class QtDriver final : public BackendDriver {
 INSTANTIATE_TEST_SUITE_P(Qt, WindowSystemContract,
                          ::testing::Values(ContractBackend{
                              "offscreen", [] { return std::make_unique<QtDriver>(); }}),
+                         [](const auto& info) { return info.param.name; });
+
+// Qt's image reader: the pixels it gives are the ones the PNG was written with, as the Windows
+// Imaging Component's are in telvar.exe and libpng's in the converter.
+INSTANTIATE_TEST_SUITE_P(Qt, PictureReaderContract,
+                         ::testing::Values(PictureReaderBackend{
+                             "qt",
+                             []() -> std::unique_ptr<WindowSystem> {
+                                 testing_support::ensureQtApplication();
+                                 return std::make_unique<QtWindowSystem>();
+                             }}),
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace
