@@ -118,8 +118,9 @@ struct Menu {
 struct FileRequest {
     std::string title;
     std::string defaultName;  // a name holding a wildcard leaves the name field empty
-    // The name patterns the user can choose between, in this order; the one at filterPosition
-    // is chosen when the requester opens.
+    // The name patterns the user can choose between, in this order, each shown as it is; the one
+    // at filterPosition is chosen when the requester opens. A choice may hold several patterns
+    // separated by spaces ("*.png *.jpg"): it shows the names any of them matches.
     std::vector<std::string> filterPatterns;
     std::int32_t filterPosition = 0;
 };

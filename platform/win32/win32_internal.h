@@ -60,6 +60,12 @@ inline constexpr std::array<WPARAM, kMouseButtonCount> kButtonFlags{MK_LBUTTON, 
 // ---------------------------------------------------------------------------------------------
 // The state.
 
+// The filters of a file dialog (OPENFILENAMEW's lpstrFilter): each pattern shown as it is and
+// matched with its space-separated parts as the dialog takes them, separated by semicolons
+// ("*.png *.jpg" matches "*.png;*.jpg"); each string ends in a zero, and c_str adds the closing
+// one.
+std::wstring fileFilterText(const std::vector<std::string>& patterns);
+
 // The common file dialogs and message boxes, owned by the main window once it is open
 // (win32_requesters.cpp).
 class Win32Requesters : public Requesters {

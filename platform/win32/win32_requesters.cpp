@@ -69,6 +69,17 @@ class KeyboardComesBack {
 
 }  // namespace
 
+std::wstring fileFilterText(const std::vector<std::string>& patterns) {
+    std::wstring filter;
+    for (const std::string& pattern : patterns) {
+        const std::wstring shown = wideFromUtf8(pattern);
+        std::wstring matched = shown;
+        std::replace(matched.begin(), matched.end(), L' ', L';');
+        filter += shown + L'\0' + matched + L'\0';
+    }
+    return filter;
+}
+
 std::string Win32Requesters::openFile(const FileRequest& request) {
     return askForFile(request, false);
 }
@@ -84,12 +95,7 @@ std::string Win32Requesters::askForFile(const FileRequest& request, bool save) {
         const std::wstring given = wideFromUtf8(request.defaultName);
         std::copy_n(given.begin(), std::min(given.size(), name.size() - 1), name.begin());
     }
-    // Description and pattern of each filter, each ending in a zero; c_str adds the closing zero.
-    std::wstring filter;
-    for (const std::string& pattern : request.filterPatterns) {
-        const std::wstring wide = wideFromUtf8(pattern);
-        filter += wide + L'\0' + wide + L'\0';
-    }
+    const std::wstring filter = fileFilterText(request.filterPatterns);
     const std::wstring title = wideFromUtf8(request.title);
 
     OPENFILENAMEW dialog{};

@@ -1,5 +1,8 @@
 // The null backend keeps every rule of the window contract.
 #include <algorithm>
+#include <cstdint>
+#include <span>
+#include <vector>
 
 #include "platform/null/null_window_system.h"
 #include "window_system_contract.h"
@@ -122,6 +125,29 @@ INSTANTIATE_TEST_SUITE_P(Null, WindowSystemContract,
                          ::testing::Values(ContractBackend{
                              "null", [] { return std::make_unique<NullDriver>(); }}),
                          [](const auto& info) { return info.param.name; });
+
+// The null backend reads no pictures itself: it refuses them with a reason until a test sets a
+// reader, which it then gives, until nullptr restores the refusal.
+TEST(NullPictureReader, RefusesUntilAReaderIsSetAndGivesTheOneSet) {
+    class FixedReader final : public PictureReader {
+      public:
+        Result<Picture> read(std::span<const std::uint8_t> bytes) override {
+            return Picture{static_cast<std::int32_t>(bytes.size()), 1, {}};
+        }
+    } fixed;
+    NullWindowSystem system;
+    const std::vector<std::uint8_t> bytes = {0x89, 'P', 'N', 'G'};
+    const Result<Picture> refused = system.pictureReader().read(bytes);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_FALSE(refused.message().empty());
+    system.setPictureReader(&fixed);
+    EXPECT_EQ(&system.pictureReader(), &fixed);
+    const Result<Picture> read = system.pictureReader().read(bytes);
+    ASSERT_TRUE(read.ok());
+    EXPECT_EQ(read.value().width, 4);
+    system.setPictureReader(nullptr);
+    EXPECT_FALSE(system.pictureReader().read(bytes).ok());
+}
 
 }  // namespace
 }  // namespace telvar

@@ -381,10 +381,11 @@ TEST_F(QtWindowSystemTest, FileDialogsTakeNamesAsTypedAndMessagesBreakLines) {
         chosenFilter = qobject_cast<QFileDialog*>(dialog)->selectedNameFilter();
         typeFileName(dialog, dir.filePath("new"));
     });
-    EXPECT_EQ(real.openFile(FileRequest{"open file", "*.ast", {"*.ast", "*.ans"}, 0}),
+    EXPECT_EQ(real.openFile(
+                  FileRequest{"open file", "*.ast", {"*.ast", "*.ans", "*.png *.jpg *.jpeg"}, 0}),
               dir.filePath("new").toStdString());
     EXPECT_EQ(shownName, "");
-    EXPECT_EQ(filters, QStringList({"*.ast", "*.ans"}));
+    EXPECT_EQ(filters, QStringList({"*.ast", "*.ans", "*.png *.jpg *.jpeg"}));
     EXPECT_EQ(chosenFilter, "*.ast");
 
     // Save: the default name is offered, and an existing file is replaced without a question.

@@ -502,11 +502,12 @@ TEST_F(Win32WindowSystemTest, FileRequestersTakeNamesAsTheyStand) {
             chosenFilter = SendMessageW(types, CB_GETCURSEL, 0, 0);
             chooseFileName(dialog, missing.wstring());
         });
-        EXPECT_EQ(requesters.openFile({"open file", "*.ast", {"*.ast", "*.ans"}, 0}),
+        EXPECT_EQ(requesters.openFile(
+                      {"open file", "*.ast", {"*.ast", "*.ans", "*.png *.jpg *.jpeg"}, 0}),
                   utf8FromWide(missing.wstring()));
         EXPECT_TRUE(helper.found());
     }
-    EXPECT_EQ(filters, (std::vector<std::wstring>{L"*.ast", L"*.ans"}));
+    EXPECT_EQ(filters, (std::vector<std::wstring>{L"*.ast", L"*.ans", L"*.png *.jpg *.jpeg"}));
     EXPECT_EQ(chosenFilter, 0);
     // "save" adds no extension and replaces a file without asking.
     const std::filesystem::path existing = folder / "art";
@@ -536,6 +537,10 @@ TEST(Win32Text, Utf8AndUtf16AndMenuItemTexts) {
     EXPECT_EQ(win32::menuItemText({0, "about", {}}), L"about");
     EXPECT_EQ(win32::menuItemText({0, "smaller", {'[', false, false}}), L"smaller\t[");
     EXPECT_EQ(win32::menuItemText({0, "cancel", {kEscapeKey}}), L"cancel\tEsc");
+    // A choice of several patterns is shown as given and matched with the dialog's semicolons.
+    using namespace std::string_literals;
+    EXPECT_EQ(win32::fileFilterText({"*.ast", "*.png *.jpg *.jpeg"}),
+              L"*.ast\0*.ast\0*.png *.jpg *.jpeg\0*.png;*.jpg;*.jpeg\0"s);
 }
 
 }  // namespace
