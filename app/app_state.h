@@ -47,6 +47,8 @@ inline constexpr std::int32_t kMenuBoxLeftToRight = 16;
 inline constexpr std::int32_t kMenuBoxAlongDrag = 17;
 // Of the "help" menu.
 inline constexpr std::int32_t kMenuKeysAndMouse = 18;
+// Of the "brush" menu: the check item that shows the last picture shaded over the canvas.
+inline constexpr std::int32_t kMenuShowPicture = 19;
 
 // Numbers of the keys that are not menu items.
 inline constexpr std::int32_t kShortcutUndo = 0;
@@ -115,6 +117,11 @@ struct AppState {
     SteppedCells strokeCells;  // the cells the stroke in progress has stepped
     GradientSpacing gradientSpacing = GradientSpacing::EvenLevels;
     GradientDirection boxDirection = GradientDirection::Vertical;
+    // The last picture shaded, as the conversion scaled it (640 wide; no pixels before the
+    // first), and whether "show picture" shows it over the canvas. The window keeps a pointer
+    // to it while it is shown.
+    Surface picture;
+    bool showPicture = false;
     // The cell the brush's outline is shown around; none while the pointer is off the canvas.
     std::optional<CellPosition> outlineCell;
     History history;

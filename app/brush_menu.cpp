@@ -41,6 +41,8 @@ Menu brushMenu() {
     menu.entries.push_back({kMenuBoxTopToBottom, "box: top to bottom", {}, true, true, kBoxGroup});
     menu.entries.push_back({kMenuBoxLeftToRight, "box: left to right", {}, true, false, kBoxGroup});
     menu.entries.push_back({kMenuBoxAlongDrag, "box: along the drag", {}, true, false, kBoxGroup});
+    menu.entries.push_back(kSeparator);
+    menu.entries.push_back({kMenuShowPicture, "show picture", {}, true, false});
     return menu;
 }
 
@@ -63,6 +65,8 @@ std::string keysAndMouseText() {
         "Wheel: scroll three rows; Page Up, Page Down: a screen; Home, End: the first, last row",
         "Ctrl+O: open; Ctrl+S: save; Ctrl+E: export; Ctrl+Q: quit",
         "Alt+F, Alt+B, Alt+H: the file, brush and help menus",
+        "Brush menu, \"show picture\": the last picture opened over the painting at half "
+        "opacity, to trace over",
     };
     std::string text;
     for (const char* line : lines) {
@@ -101,12 +105,28 @@ bool handleBrushMenuEvent(AppState& state, WindowSystem& windows, std::int32_t i
         case kMenuBoxAlongDrag:
             state.boxDirection = GradientDirection::AlongDrag;
             return true;
+        case kMenuShowPicture:
+            showPicture(state, windows, windows.menuItemChecked(kMenuShowPicture));
+            return true;
         case kMenuKeysAndMouse:
             windows.requesters().message("keys and mouse", keysAndMouseText());
             return true;
         default:
             return false;
     }
+}
+
+void showPicture(AppState& state, WindowSystem& windows, bool shown) {
+    if (shown && !state.picture.pixels) {
+        windows.setMenuItemChecked(kMenuShowPicture, false);
+        windows.requesters().message(
+            "show picture",
+            "No picture has been opened yet: \"open\" a PNG or JPEG picture and shade it, then "
+            "it can be shown over the painting.");
+        shown = false;
+    }
+    state.showPicture = shown;
+    windows.setCanvasOverlay(kCanvas, shown ? &state.picture : nullptr);
 }
 
 void stepBrushSize(AppState& state, WindowSystem& windows, int steps) {

@@ -14,7 +14,7 @@ namespace telvar {
 // "brush", after "file": "paint over kept characters"; the brush sizes "1" to "9" (1 checked);
 // "each cell once per stroke"; "gradient: even levels" (checked) and "gradient: even
 // lightness"; the box directions "box: top to bottom" (checked), "box: left to right" and
-// "box: along the drag". Separators between the groups.
+// "box: along the drag"; "show picture". Separators between the groups.
 Menu brushMenu();
 // "help", last: "keys and mouse".
 Menu helpMenu();
@@ -25,6 +25,10 @@ std::string keysAndMouseText();
 // Takes the setting an item of the "brush" or "help" menu changes from the mark the window set
 // when the user chose it, or shows the help. True when the item is one of these menus'.
 bool handleBrushMenuEvent(AppState& state, WindowSystem& windows, std::int32_t item);
+
+// "show picture" checked or not: the last picture shaded shown over the canvas, or hidden. With
+// no picture yet its mark goes off again and a message says to open one first.
+void showPicture(AppState& state, WindowSystem& windows, bool shown);
 
 // `[` and `]`: the next smaller or larger brush size, its item checked and the outline redrawn.
 // At the ends nothing changes.

@@ -8,13 +8,18 @@
 #include "base/version.h"
 #include "formats/ansi_export.h"
 #include "formats/ansi_import.h"
+#include "formats/picture_kind.h"
+#include "formats/picture_shading.h"
 #include "formats/project_file.h"
 #include "render/canvas_redraw.h"
 
 namespace telvar {
 
-// "open" shows projects first; ANSI art, which it offers to import, is the second choice.
-FileRequest openProjectRequest() { return {"open file", "*.ast", {"*.ast", "*.ans"}, 0}; }
+// "open" shows projects first; ANSI art, which it offers to import, is the second choice, and
+// pictures, which it offers to shade, the third.
+FileRequest openProjectRequest() {
+    return {"open file", "*.ast", {"*.ast", "*.ans", "*.png *.jpg *.jpeg"}, 0};
+}
 FileRequest saveProjectRequest() { return {"save file", "*.ast", {"*.ast"}, 0}; }
 FileRequest exportAnsiRequest() { return {"export ANSI file", "*.ans", {"*.ans"}, 0}; }
 
@@ -34,6 +39,15 @@ std::string aboutText(const BuildConstants& constants, const RecoveryKeeper* rec
 }
 
 namespace {
+
+// Whether a file of that size holds a project: a project's size, or a grid followed by a trailer
+// of kept characters.
+bool holdsProject(const std::filesystem::path& path, std::uintmax_t size) {
+    if (size == kProjectFileSize) return true;
+    if (size <= kProjectFileSize || size > kLargestProjectFileSize) return false;
+    const Result<InputStart> start = readInput(Input::file(path), kProjectFileSize + 4);
+    return start.ok() && hasKeptTrailer(start.value().bytes);
+}
 
 // The painting gives way to a grid read from a file: the canvas shows it and a new history
 // starts, since no step of the old one applies to it.
@@ -80,11 +94,69 @@ void importArtFile(AppState& state, WindowSystem& windows, const std::filesystem
     windows.requesters().message("import", warnings);
 }
 
+// A PNG or JPEG, as its first bytes tell, that is no project: a project's size, or a grid with
+// its kept characters, is opened as a project whatever its first bytes are.
+bool isPictureFile(const std::filesystem::path& path) {
+    const std::optional<std::uintmax_t> size = regularFileSize(path);
+    if (!size || holdsProject(path, *size)) return false;
+    const Result<InputStart> start = readInput(Input::file(path), kPictureSignatureSize);
+    return start.ok() && pictureKindOf(start.value().bytes) != PictureKind::None;
+}
+
+// A picture is not a project, but the user may have it shaded as the painting, on the ramp the
+// pickers show, with ordered dithering. It becomes the picture "show picture" shows.
+void shadePictureFile(AppState& state, WindowSystem& windows, const std::filesystem::path& path,
+                      const std::string& name) {
+    if (!windows.requesters().question(
+            "open file",
+            name + " is a picture.\rShade it with the current ramp? The painting will be replaced.",
+            "shade", "cancel")) {
+        return;
+    }
+    const Result<InputStart> read = readInput(Input::file(path), kLargestPictureFileSize);
+    if (!read.ok()) {
+        reportOpenFailure(windows, name, read.status());
+        return;
+    }
+    if (read.value().goesOn) {
+        reportOpenFailure(
+            windows, name,
+            Status::failure(std::string("the file is larger than ") + kLargestPictureFileText +
+                            ", more than a picture may be"));
+        return;
+    }
+    const Result<Picture> picture = windows.pictureReader().read(read.value().bytes);
+    if (!picture.ok()) {
+        reportOpenFailure(windows, name, picture.status());
+        return;
+    }
+    PictureShading shading =
+        shadePicture(picture.value(), state.tileCache.ramp, Dithering::Ordered);
+    // The shown picture gives way to the new one before the old one's pixels go.
+    windows.setCanvasOverlay(kCanvas, nullptr);
+    state.picture = scaledPicture(picture.value());
+    // Like an imported painting, it is a change that only a save covers, and the recovery file
+    // keeps it until then.
+    replacePainting(state, std::move(shading.grid));
+    if (state.showPicture) windows.setCanvasOverlay(kCanvas, &state.picture);
+    if (shading.rowsLeftOut > 0) {
+        windows.requesters().message(
+            "import", name + ": the picture is taller than the painting's " +
+                          std::to_string(kShownRows) + " rows; its lowest " +
+                          std::to_string(shading.rowsLeftOut) +
+                          (shading.rowsLeftOut == 1 ? " row was" : " rows were") + " left out.");
+    }
+}
+
 }  // namespace
 
 void openProjectFile(AppState& state, WindowSystem& windows, const std::filesystem::path& path) {
     // Names are shown with their control characters written out (printable).
     const std::string name = printable(utf8Of(path));
+    if (isPictureFile(path)) {
+        shadePictureFile(state, windows, path, name);
+        return;
+    }
     Result<ProjectRead> read = readProject(Input::file(path));
     if (!read.ok()) {
         reportOpenFailure(windows, name, read.status());
@@ -147,15 +219,6 @@ using GridWriter = WriteResult (*)(const std::filesystem::path&, const CellGrid&
 // A file of the other kind is most likely not the one the user means to replace: an export over
 // a project loses the ramps its cells were painted with, a save over ANSI art the art. A new
 // name, an empty file or a file of the same kind is replaced without a question.
-// Whether a file of that size holds a project: a project's size, or a grid followed by a trailer
-// of kept characters.
-bool holdsProject(const std::filesystem::path& path, std::uintmax_t size) {
-    if (size == kProjectFileSize) return true;
-    if (size <= kProjectFileSize || size > kLargestProjectFileSize) return false;
-    const Result<InputStart> start = readInput(Input::file(path), kProjectFileSize + 4);
-    return start.ok() && hasKeptTrailer(start.value().bytes);
-}
-
 bool mayReplace(WindowSystem& windows, const std::string& command, const std::string& name,
                 const std::filesystem::path& path, bool writesProject) {
     const std::optional<std::uintmax_t> size = regularFileSize(path);

@@ -1,6 +1,7 @@
 // The "file" menu commands: open, save, export, quit and about.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 
 #include "app/app_state.h"
@@ -8,6 +9,12 @@
 #include "platform/window_system.h"
 
 namespace telvar {
+
+// The largest picture file "open" reads: the largest picture taken in (kLargestPicturePixels) as
+// an uncompressed 8-bit RGBA PNG fits, so any real PNG or JPEG of it does. A larger file is
+// refused before it is read into memory.
+inline constexpr std::size_t kLargestPictureFileSize = std::size_t{256} * 1024 * 1024;
+inline constexpr const char* kLargestPictureFileText = "256 MB";
 
 FileRequest openProjectRequest();
 FileRequest saveProjectRequest();
@@ -23,7 +30,11 @@ std::string aboutText(const BuildConstants& constants, const RecoveryKeeper* rec
 // another size than a project file's is loaded by the reader's rules (missing values read as 0,
 // extra bytes are ignored) only when the user says so in a question box. ANSI art (as
 // looksLikeAnsiArt tells it) is imported in place of the painting when the user says so; what
-// the grid could not hold of it is shown in a message box afterwards.
+// the grid could not hold of it is shown in a message box afterwards. A PNG or JPEG that is no
+// project is, when the user says so, decoded by the window system's picture reader and shaded
+// on the pickers' ramp with ordered dithering in place of the painting; it becomes the picture
+// "show picture" shows, and the rows a taller picture leaves out are told in a message box.
+// Opening a project or ANSI art leaves the picture as it is.
 void openProjectFile(AppState& state, WindowSystem& windows, const std::filesystem::path& path);
 
 // The message box text for a "save" or "export" of the named file that did not end well: why

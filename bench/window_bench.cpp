@@ -197,6 +197,29 @@ void BM_BrushStrokeThroughWidget(benchmark::State& state) {
 }
 BENCHMARK(BM_BrushStrokeThroughWidget)->Arg(1)->Arg(9)->Unit(benchmark::kMicrosecond);
 
+// The same strokes as BM_BrushStrokeThroughWidget with a picture shown over the whole canvas
+// ("show picture"): every repaint blends the picture's pixels into the surface's.
+void BM_BrushStrokeOverPictureThroughWidget(benchmark::State& state) {
+    WindowProgram& program = windowProgram();
+    program.state.brushSize = static_cast<int>(state.range(0));
+    Surface picture = makeSurface(kCanvasWidth, kCanvasHeight);
+    for (std::int32_t y = 0; y < picture.height; ++y)
+        for (std::int32_t x = 0; x < picture.width; ++x)
+            picture.row(y)[x] = static_cast<Colour>((x * 5 + y * 3) & 0xFF) * 0x010101u;
+    program.windows->setCanvasOverlay(kCanvas, &picture);
+    QWidget* canvas = partsOf(*program.windows).control(kCanvas);
+    std::int32_t stroke = 0;
+    for (auto _ : state) {
+        strokeShownCells(program, canvas, 4 + stroke * 9, kShownColumns, 1);
+        stroke = (stroke + 1) % 4;
+    }
+    program.windows->setCanvasOverlay(kCanvas, nullptr);
+    QCoreApplication::processEvents();
+    program.state.brushSize = 1;
+    state.SetItemsProcessed(state.iterations() * kStrokeCells);
+}
+BENCHMARK(BM_BrushStrokeOverPictureThroughWidget)->Arg(1)->Arg(9)->Unit(benchmark::kMicrosecond);
+
 // A gradient box over the whole visible canvas (80 x 50 cells) following the pointer: the press
 // with Shift and Ctrl at the top-left cell, then one move an iteration, its corner going back
 // and forth between the bottom-right cell and its neighbours, so that the box is always shown

@@ -203,7 +203,7 @@ TEST_F(Brush, HelpListsTheKeysAndMouseActions) {
     EXPECT_EQ(requesters.messages[0].first, "keys and mouse");
     EXPECT_EQ(requesters.messages[0].second, keysAndMouseText());
     for (const char* key : {"[ and ]", "Escape", "Shift + Ctrl", "Middle button", "Ctrl+Z",
-                            "Ctrl+Y", "Ctrl+0", "Page Down", "Alt+B"}) {
+                            "Ctrl+Y", "Ctrl+0", "Page Down", "Alt+B", "show picture"}) {
         EXPECT_NE(keysAndMouseText().find(key), std::string::npos) << key;
     }
 }

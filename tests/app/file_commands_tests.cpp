@@ -71,8 +71,10 @@ TEST_F(FileCommands, CancelledRequestersChangeNothing) {
         EXPECT_FALSE(send(menuEvent(item)));
 
     ASSERT_EQ(requesters.openRequests.size(), 1u);
-    // "open" shows projects first and offers ANSI art, which it imports, as a second choice.
-    expectRequest(requesters.openRequests[0], "open file", "*.ast", {"*.ast", "*.ans"});
+    // "open" shows projects first and offers ANSI art, which it imports, as a second choice, and
+    // pictures, which it shades, as a third.
+    expectRequest(requesters.openRequests[0], "open file", "*.ast",
+                  {"*.ast", "*.ans", "*.png *.jpg *.jpeg"});
     ASSERT_EQ(requesters.saveRequests.size(), 2u);
     expectRequest(requesters.saveRequests[0], "save file", "*.ast", {"*.ast"});
     expectRequest(requesters.saveRequests[1], "export ANSI file", "*.ans", {"*.ans"});

@@ -158,7 +158,8 @@ TEST_F(StartUp, BuildsTheFileMenuInOrder) {
 }
 
 // "brush" follows "file", "help" comes last. The brush menu's groups are apart, with a brush of
-// 1, even levels and boxes from top to bottom checked at start, and nothing else.
+// 1, even levels and boxes from top to bottom checked at start, and nothing else ("show
+// picture" is off).
 TEST_F(StartUp, BuildsTheBrushAndHelpMenusAfterTheFileMenu) {
     ASSERT_EQ(windows.window().menus.size(), 3u);
     const Menu& brush = windows.window().menus[1];
@@ -175,11 +176,14 @@ TEST_F(StartUp, BuildsTheBrushAndHelpMenusAfterTheFileMenu) {
                                                "7", "9", "", "each cell once per stroke", "",
                                                "gradient: even levels", "gradient: even lightness",
                                                "", "box: top to bottom", "box: left to right",
-                                               "box: along the drag"}));
+                                               "box: along the drag", "", "show picture"}));
     EXPECT_EQ(checked,
               (std::vector<std::string>{"1", "gradient: even levels", "box: top to bottom"}));
     EXPECT_FALSE(state.paintOverKept);
     EXPECT_EQ(state.brushSize, 1);
+    EXPECT_TRUE(brush.entries.back().checkable);
+    EXPECT_EQ(brush.entries.back().number, kMenuShowPicture);
+    EXPECT_FALSE(state.showPicture);
 
     const Menu& help = windows.window().menus[2];
     EXPECT_EQ(help.title, "help");

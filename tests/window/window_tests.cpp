@@ -24,9 +24,11 @@
 #include "app/event_loop.h"
 #include "app/startup.h"
 #include "formats/ansi_export.h"
+#include "formats/picture_shading.h"
 #include "formats/project_file.h"
 #include "qt/qt_window_parts.h"
 #include "render/canvas_redraw.h"
+#include "support/picture_png.h"
 #include "support/scripted_requesters.h"
 #include "support/temp_folder.h"
 
@@ -706,8 +708,8 @@ TEST_P(BothBuilds, ZoomThroughTheKeysAndTheWheel) {
 // pipe is refused at once.
 TEST_P(BothBuilds, OpenOfAFileThatIsNotAProject) {
     TempFolder folder;
-    const std::string picture = folder / "picture.png";
-    testing_support::writeBytes(picture, {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'});
+    const std::string other = folder / "other.bin";
+    testing_support::writeBytes(other, {0x89, 'P', 'N', 'X', '\r', '\n', 0x1A, '\n'});
     const std::string pipe = folder / "pipe.ast";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     const std::string folderName = folder / "folder.ast";
@@ -716,13 +718,13 @@ TEST_P(BothBuilds, OpenOfAFileThatIsNotAProject) {
     QTest::mouseClick(canvas(), Qt::LeftButton, {}, QPoint(1, 1));
     pump();
     const std::vector<Colour> painted = shownCanvas(cellRect(0, 0));
-    requesters.openAnswers = {picture, pipe, folderName};
+    requesters.openAnswers = {other, pipe, folderName};
     requesters.questionAnswers = {false};
     for (int i = 0; i < 3; ++i) menuAction("open")->trigger();
     pump();
 
     ASSERT_EQ(requesters.questions.size(), 1u);
-    EXPECT_EQ(requesters.questions[0].text, picture +
+    EXPECT_EQ(requesters.questions[0].text, other +
                                                 " has 8 bytes; a project file has 1,621,620.\r"
                                                 "Open it anyway? The painting will be replaced.");
     ASSERT_EQ(requesters.messages.size(), 2u);
@@ -731,6 +733,94 @@ TEST_P(BothBuilds, OpenOfAFileThatIsNotAProject) {
               "Cannot open " + folderName + ": is not a regular file");
     EXPECT_EQ(cell(0, 0).level, 1);
     EXPECT_EQ(shownCanvas(cellRect(0, 0)), painted);
+}
+
+// A PNG opened and shaded through Qt's own reader, then shown over the canvas to trace over: the
+// screen shows each pixel halfway between the painting's and the picture's, at 1x and 2x and
+// scrolled down, and the painting alone once it is hidden again.
+TEST_F(WindowProgram, APictureShadedAndShownOverTheCanvas) {
+    TempFolder folder;
+    Picture picture{64, 200, {}};  // 640 x 2000 as shown
+    for (std::int32_t y = 0; y < picture.height; ++y) {
+        for (std::int32_t x = 0; x < picture.width; ++x) {
+            picture.rgba.insert(picture.rgba.end(),
+                                {static_cast<std::uint8_t>(x * 4), static_cast<std::uint8_t>(y),
+                                 static_cast<std::uint8_t>(255 - x * 2), 255});
+        }
+    }
+    const std::string file = folder / "photo.png";
+    testing_support::writeBytes(
+        file, testing_support::encodeRgbaPng(picture.width, picture.height, picture.rgba));
+    requesters.openAnswers = {file};
+    requesters.questionAnswers = {true};
+    menuAction("open")->trigger();
+    pump();
+    ASSERT_EQ(requesters.questions.size(), 1u);
+    EXPECT_TRUE(requesters.messages.empty());
+    const PictureShading expected = shadePicture(picture, state.tileCache.ramp, Dithering::Ordered);
+    EXPECT_EQ(state.grid->cells, expected.grid->cells) << "Qt read the pixels written";
+    const Surface scaled = scaledPicture(picture);
+
+    QAction* show = nullptr;
+    const QList<QAction*> menus = mainWindowOf(*windows)->menuBar()->actions();
+    for (QAction* action : menus.at(1)->menu()->actions())
+        if (action->text() == "show picture") show = action;
+    ASSERT_NE(show, nullptr);
+    show->trigger();
+    pump();
+    ASSERT_TRUE(show->isChecked());
+
+    const auto halfway = [](Colour a, Colour b) {
+        Colour mixed = 0;
+        for (const int shift : {0, 8, 16})
+            mixed |= (((a >> shift & 0xFFu) + (b >> shift & 0xFFu)) / 2) << shift;
+        return mixed;
+    };
+    auto* area = qobject_cast<QScrollArea*>(controlOf(*windows, kScrollArea));
+    pointerLeaves();
+    // What the view shows at a point of its own, and what it should: the canvas pixel there
+    // blended with the picture's, or the surface's alone where the picture does not reach.
+    const auto expectShownAt = [&](QPoint at, bool blended) {
+        const QImage image = area->viewport()->grab(QRect(at, QSize(1, 1))).toImage();
+        const QRgb p = image.pixel(0, 0);
+        const Colour shown = static_cast<Colour>(qRed(p)) | static_cast<Colour>(qGreen(p)) << 8 |
+                             static_cast<Colour>(qBlue(p)) << 16;
+        const QPoint onCanvas = canvas()->mapFrom(area->viewport(), at);
+        const std::int32_t x = onCanvas.x() / state.zoom;
+        const std::int32_t y = onCanvas.y() / state.zoom;
+        const Colour painted = state.canvas.row(y)[x];
+        EXPECT_EQ(shown, blended ? halfway(painted, scaled.row(y)[x]) : painted)
+            << at.x() << ", " << at.y() << " shows canvas pixel " << x << ", " << y;
+    };
+    const struct {
+        std::int32_t zoom;
+        int scroll;
+    } views[] = {{1, 0}, {2, 0}, {1, 1200}, {2, 2600}};
+    for (const auto& [zoom, scroll] : views) {
+        SCOPED_TRACE(testing::Message() << zoom << "x scrolled " << scroll);
+        QTest::keyClick(mainWindowOf(*windows), zoom == 1 ? Qt::Key_0 : Qt::Key_Equal,
+                        Qt::ControlModifier);
+        pump();
+        ASSERT_EQ(state.zoom, zoom);
+        area->verticalScrollBar()->setValue(scroll);
+        pump();
+        for (const QPoint at : {QPoint(5, 7), QPoint(301, 222), QPoint(600, 400)})
+            expectShownAt(at, true);
+    }
+    // Below the picture's 2000 rows the painting shows alone.
+    QTest::keyClick(mainWindowOf(*windows), Qt::Key_0, Qt::ControlModifier);
+    pump();
+    area->verticalScrollBar()->setValue(1900);
+    pump();
+    expectShownAt(QPoint(10, 50), true);
+    expectShownAt(QPoint(10, 150), false);
+
+    show->trigger();
+    pump();
+    EXPECT_FALSE(show->isChecked());
+    area->verticalScrollBar()->setValue(0);
+    pump();
+    expectShownAt(QPoint(301, 222), false);
 }
 
 }  // namespace
