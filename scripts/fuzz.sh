@@ -16,8 +16,8 @@ build=build-fuzz
 # whether it has a seeds program.
 # ANSI art is read a character at a time, so inputs of a few KiB reach every state of the reader
 # while the target keeps its thousands of inputs a second.
-targets=(project ansi)
-declare -A max_len=([project]=2021637 [ansi]=8192)
+targets=(project ansi picture)
+declare -A max_len=([project]=2021637 [ansi]=8192 [picture]=32768)
 declare -A makes_seeds=([project]=yes)
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTELVAR_FUZZ=ON \
