@@ -822,7 +822,10 @@ bool looksLikeAnsiArt(const InputStart& start) {
 Result<AnsiArtRead> readAnsiArt(const Input& input, std::string_view name) {
     Result<InputStart> read = readInput(input, kLargestAnsiArt);
     if (!read.ok()) return read.status();
-    const InputStart& start = read.value();
+    return ansiArtOf(read.value(), name);
+}
+
+AnsiArtRead ansiArtOf(const InputStart& start, std::string_view name) {
     AnsiArtRead art;
     if ((start.bytes.size() == kProjectFileSize && !start.goesOn) || hasKeptTrailer(start.bytes)) {
         return art;

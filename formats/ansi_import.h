@@ -59,4 +59,8 @@ struct AnsiArtRead {
 // name goes into the import's warnings.
 Result<AnsiArtRead> readAnsiArt(const Input& input, std::string_view name);
 
+// The same from the input's start as readInput gave it, read up to kLargestAnsiArt: for a reader
+// that looked at the bytes first (the converter's import, which takes pictures too).
+AnsiArtRead ansiArtOf(const InputStart& start, std::string_view name);
+
 }  // namespace telvar

@@ -200,15 +200,14 @@ bool readJpegHeader(jpeg_decompress_struct* jpeg, JpegErrors* errors,
 bool startJpeg(jpeg_decompress_struct* jpeg, JpegErrors* errors, std::int32_t leastWidth) {
     if (setjmp(errors->jump)) return false;
     jpeg->out_color_space = JCS_EXT_RGBA;
-    // The smallest scale in eighths that keeps the least width.
+    // The smallest of 8/8, 4/8, 2/8 and 1/8 that keeps the least width; the library rounds a
+    // scaled width up.
     jpeg->scale_num = 8;
     jpeg->scale_denom = 8;
-    if (leastWidth > 0) {
-        while (jpeg->scale_num > 1 &&
-               std::uint64_t{jpeg->image_width} * (jpeg->scale_num - 1) >=
-                   std::uint64_t{static_cast<std::uint32_t>(leastWidth)} * 8) {
-            --jpeg->scale_num;
-        }
+    while (leastWidth > 0 && jpeg->scale_num > 1 &&
+           (std::uint64_t{jpeg->image_width} * (jpeg->scale_num / 2) + 7) / 8 >=
+               static_cast<std::uint64_t>(leastWidth)) {
+        jpeg->scale_num /= 2;
     }
     jpeg_start_decompress(jpeg);
     return true;

@@ -15,9 +15,10 @@ namespace telvar {
 // How far a decoder may take a picture's size down while it decodes, when the conversion only
 // needs so many columns of pixels.
 struct PictureDecoding {
-    // A JPEG wider than this may be decoded at a reduced scale (eighths: 7/8, 6/8, ... 1/8),
-    // the smallest that still gives at least this many columns. 0 decodes every picture at
-    // its own size.
+    // A JPEG at least twice this wide is decoded at 1/2, 1/4 or 1/8 of its size, the smallest
+    // of them that still gives this many columns: libjpeg-turbo's reduced inverse DCTs, which
+    // are faster than the whole one by far (the other eighths it offers are slower than it).
+    // 0 decodes every picture at its own size.
     std::int32_t leastWidth = 0;
 };
 

@@ -3,22 +3,21 @@
 // and foreign files refused with a reason that names the file.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-// After <cstdio>: jpeglib.h takes FILE and size_t as declared.
-#include <jpeglib.h>
-
 #include "formats/picture_file.h"
+#include "support/picture_jpeg.h"
 #include "support/picture_png.h"
 
 namespace telvar {
 namespace {
 
 using testing_support::appendPngChunk;
+using testing_support::encodeJpeg;
 using testing_support::encodePng;
+using testing_support::JpegMaking;
 using testing_support::PngColour;
 using testing_support::pngHeaderData;
 using testing_support::PngImage;
@@ -178,42 +177,7 @@ TEST(PictureFile, InterlacedPngsComeWholeAtEverySize) {
     }
 }
 
-// --- JPEG, made here with libjpeg ---
-
-struct JpegMaking {
-    J_COLOR_SPACE input = JCS_RGB;  // the samples given: RGB, grey or CMYK
-    bool progressive = false;
-    int quality = 95;
-};
-
-// A JPEG of the samples (3 a pixel for RGB, 1 for grey, 4 for CMYK).
-Bytes encodeJpeg(int width, int height, const Bytes& samples, JpegMaking making = {}) {
-    jpeg_compress_struct jpeg{};
-    jpeg_error_mgr errors{};
-    jpeg.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&jpeg);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&jpeg, &out, &size);
-    jpeg.image_width = static_cast<JDIMENSION>(width);
-    jpeg.image_height = static_cast<JDIMENSION>(height);
-    jpeg.in_color_space = making.input;
-    jpeg.input_components = making.input == JCS_GRAYSCALE ? 1 : making.input == JCS_CMYK ? 4 : 3;
-    jpeg_set_defaults(&jpeg);
-    jpeg_set_quality(&jpeg, making.quality, TRUE);
-    if (making.progressive) jpeg_simple_progression(&jpeg);
-    jpeg_start_compress(&jpeg, TRUE);
-    const std::size_t stride = static_cast<std::size_t>(width) * jpeg.input_components;
-    while (jpeg.next_scanline < jpeg.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(samples.data() + jpeg.next_scanline * stride);
-        jpeg_write_scanlines(&jpeg, &row, 1);
-    }
-    jpeg_finish_compress(&jpeg);
-    jpeg_destroy_compress(&jpeg);
-    Bytes bytes(out, out + size);
-    std::free(out);
-    return bytes;
-}
+// --- JPEG, made with libjpeg ---
 
 // A smooth picture: red across, green down, blue fixed.
 constexpr int kGradientWidth = 64, kGradientHeight = 48;
@@ -283,16 +247,17 @@ TEST(PictureFile, JpegsComeBackWithinTheirTolerance) {
     }
 }
 
-// A least width lets a wide JPEG be decoded at the smallest scale in eighths that keeps it; a
-// narrower one, or none, keeps the picture's own size.
+// A least width lets a wide JPEG be decoded at the smallest of 1/2, 1/4 and 1/8 that keeps it;
+// a narrower one, or none, keeps the picture's own size.
 TEST(PictureFile, AJpegIsDecodedSmallerOnlyDownToTheLeastWidth) {
     const Bytes jpeg = encodeJpeg(kGradientWidth, kGradientHeight, gradientRgb());
     struct Case {
         std::int32_t leastWidth;
         std::int32_t width, height;
     };
-    for (const Case c : {Case{0, 64, 48}, Case{1000, 64, 48}, Case{64, 64, 48}, Case{57, 64, 48},
-                         Case{56, 56, 42}, Case{32, 32, 24}, Case{20, 24, 18}, Case{1, 8, 6}}) {
+    for (const Case c :
+         {Case{0, 64, 48}, Case{1000, 64, 48}, Case{64, 64, 48}, Case{33, 64, 48}, Case{32, 32, 24},
+          Case{17, 32, 24}, Case{16, 16, 12}, Case{9, 16, 12}, Case{8, 8, 6}, Case{1, 8, 6}}) {
         SCOPED_TRACE(c.leastWidth);
         const Result<Picture> read = decodePicture(jpeg, "photo.jpg", {c.leastWidth});
         ASSERT_TRUE(read.ok()) << read.message();
