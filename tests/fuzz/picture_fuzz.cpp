@@ -1,6 +1,8 @@
-// Arbitrary bytes as a picture file, decoded as the converter decodes it. A decoded picture must
-// have pixels, no more than are ever taken in, and exactly its RGBA bytes; a refusal must name
-// the file. Any such fault, crash, sanitizer report or hang is a finding.
+// Arbitrary bytes as a picture file, decoded and shaded as the converter imports it. A decoded
+// picture must have pixels, no more than are ever taken in, and exactly its RGBA bytes; a
+// refusal must name the file. Its shading must cover 1 to 1000 rows with cells of levels 0-11
+// in the ramp's colours and leave every other cell new. Any such fault, crash, sanitizer report
+// or hang is a finding.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +11,8 @@
 
 #include "formats/picture_file.h"
 #include "formats/picture_kind.h"
+#include "formats/picture_shading.h"
+#include "model/palette.h"
 
 namespace {
 
@@ -63,6 +67,32 @@ std::uint64_t claimedPixels(std::span<const std::uint8_t> bytes) {
     return 0;
 }
 
+// The checks are left out of the coverage the fuzzer steers by: they look at every cell.
+#define TELVAR_UNGUIDED __attribute__((no_sanitize("coverage")))
+
+TELVAR_UNGUIDED void checkShading(const PictureShading& shading, const Ramp& ramp) {
+    if (!shading.grid) finding("no grid");
+    if (shading.rows <= 0 || shading.rows > kShownRows) finding("rows out of 1-1000");
+    if (shading.rowsLeftOut < 0) finding("a negative count of rows left out");
+    if (shading.rowsLeftOut > 0 && shading.rows != kShownRows) {
+        finding("rows left out of a picture that does not fill the grid");
+    }
+    for (int row = 0; row < kGridRows; ++row) {
+        for (int column = 0; column < kGridColumns; ++column) {
+            const Cell& cell = shading.grid->at({column, row});
+            if (row >= shading.rows || column >= kShownColumns) {
+                if (!(cell == Cell{})) finding("a cell outside the picture that is not new");
+                continue;
+            }
+            if (cell.level < 0 || cell.level > 11) finding("a painted level out of 0-11");
+            if (rampOf(cell) != ramp) finding("a cell in other colours than the ramp's");
+        }
+    }
+    for (const std::uint8_t kept : shading.grid->kept) {
+        if (kept != 0) finding("a kept character in a shaded picture");
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -92,5 +122,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             finding("a PNG decoded to another size than its header's");
         }
     }
+    if (pixels > kLargestFuzzedPixels) return 0;
+    // A ramp and a dithering from the input's last bytes.
+    static const Palette palette = buildPalette();
+    Ramp ramp{};
+    for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = palette[data[size - 1 - i] % 16];
+    const auto dithering = static_cast<Dithering>(data[size - 5] % kDitheringNames.size());
+    checkShading(shadePicture(picture, ramp, dithering), ramp);
     return 0;
 }
