@@ -32,6 +32,7 @@ package_groups=(
   "libvterm-dev"         # the export for terminals read back through a terminal emulator
   "clang"                # the fuzz target
   "libclang-rt-14-dev"
+  "llvm-14"              # llvm-symbolizer: a finding of the fuzz run or the sanitizers names functions and lines
   "ansilove"             # the converter's output checked against a real ANSI renderer
   "dosfstools"           # a FAT image for the test that saves on a file system refusing owner and mode
   "fusefat"              # mounts that image in user space, where the kernel has no FAT driver
@@ -88,9 +89,11 @@ if [ "$(id -u)" -eq 0 ]; then
 elif command -v sudo >/dev/null; then
   as_root=(sudo env DEBIAN_FRONTEND=noninteractive)
 else
+  install_line="apt-get update && apt-get install --no-install-recommends ${missing[*]}"
   echo "telvar needs these packages, which are not installed: ${missing[*]}" >&2
-  echo "Installing them takes root, and this system has no sudo: run this command as root, or install sudo." >&2
-  echo "(As root: apt-get install --no-install-recommends ${missing[*]})" >&2
+  echo "Installing them takes root, and this system has no sudo. Install them as root (su asks for root's password), then run this command again:" >&2
+  echo "  su -c '$install_line'" >&2
+  echo "(In a root shell: $install_line)" >&2
   exit 1
 fi
 [ "$check_only" -eq 1 ] && exit 3
@@ -100,13 +103,33 @@ mkdir -p "$log_dir"
 log="$log_dir/install.log"
 echo "Installing ${#missing[@]} packages: ${missing[*]}"
 echo "(apt's output goes to $log)"
+# sudo asks for the password now, before apt runs in the background and the progress lines begin.
+if [ "${as_root[0]}" = sudo ] && ! sudo -v; then
+  echo "Installing takes root: sudo refused. As root, run: apt-get update && apt-get install --no-install-recommends ${missing[*]}" >&2
+  exit 1
+fi
 {
   echo "=== $(date '+%F %T') install-deps.sh $group: ${missing[*]}"
   "${as_root[@]}" apt-get update -q &&
     "${as_root[@]}" apt-get install -y -q -o Dpkg::Use-Pty=0 --no-install-recommends "${missing[@]}"
-} >>"$log" 2>&1 || {
-  status=$?
+} >>"$log" 2>&1 &
+apt_job=$!
+# apt takes minutes on a fresh machine: every 10 s a line with the time so far and apt's latest
+# step (a download, a package unpacked or set up).
+started=$SECONDS
+next=$((started + 10))
+while kill -0 "$apt_job" 2>/dev/null; do
+  sleep 1
+  if [ "$SECONDS" -ge "$next" ] && kill -0 "$apt_job" 2>/dev/null; then
+    echo "  installing, $((SECONDS - started)) s: $(tail -n 1 "$log" | cut -c 1-110)"
+    next=$((SECONDS + 10))
+  fi
+done
+status=0
+wait "$apt_job" || status=$?
+if [ "$status" -ne 0 ]; then
   echo "Installing failed (apt-get exit code $status). The end of $log:" >&2
   tail -n 20 "$log" >&2
   exit 1
-}
+fi
+echo "Installed ${#missing[@]} packages in $((SECONDS - started)) s"

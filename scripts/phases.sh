@@ -33,3 +33,61 @@ phase_on_exit() {
   fi
 }
 trap 'phase_on_exit $?' EXIT
+
+# The tests CTest counted as skipped in the build folder $1, each with the reason it gave (CTest
+# itself shows no output of a skipped test): "  NAME: REASON". GoogleTest writes the reason on the
+# line after "FILE:LINE: Skipped"; CTest's log says a test was skipped after its output.
+skip_reasons() {
+  local log=$1/Testing/Temporary/LastTest.log reasons
+  [ -f "$log" ] || return 0
+  reasons=$(awk '/^[0-9]+\/[0-9]+ Test: / { name = substr($0, index($0, " Test: ") + 7); reason = "" }
+    /:[0-9]+: Skipped$/ && reason == "" { getline reason }
+    /^Skip regular expression found in output/ && name != "" {
+      printf "  %s: %s\n", name, reason == "" ? "(no reason given)" : reason; name = "" }' "$log")
+  [ -z "$reasons" ] || printf 'Skipped here, and why:\n%s\n' "$reasons"
+}
+
+# Passes CTest's output on a line at a time as it comes, up to its summary, which is left out (the
+# caller shows it at the end). After 10 s without a line it says what is still at work: the tests
+# CTest started and has not reported yet, or else the time since the last line.
+follow_tests() {
+  local line partial="" held=0 quiet_since=$SECONDS last="" id names shown
+  local -A name_of=() started_at=()
+  while :; do
+    if IFS= read -r -t 1 line; then
+      line=$partial$line partial=""
+      [ "$held" -eq 0 ] || continue
+      if [[ $line =~ ^[0-9]+%\ tests\ passed,\  ]]; then
+        held=1
+        continue
+      fi
+      printf '%s\n' "$line"
+      quiet_since=$SECONDS last=$line
+      if [[ $line =~ ^\ *Start\ +([0-9]+):\ (.*)$ ]]; then
+        name_of[${BASH_REMATCH[1]}]=${BASH_REMATCH[2]}
+        started_at[${BASH_REMATCH[1]}]=$SECONDS
+      elif [[ $line =~ ^\ *[0-9]+/[0-9]+\ Test\ +#([0-9]+):\  ]]; then
+        unset "name_of[${BASH_REMATCH[1]}]" "started_at[${BASH_REMATCH[1]}]"
+      fi
+    elif [ $? -gt 128 ]; then
+      partial+=$line  # a line not ended yet when the second was up
+    else
+      break
+    fi
+    if [ "$held" -eq 0 ] && [ $((SECONDS - quiet_since)) -ge 10 ]; then
+      if [ ${#name_of[@]} -gt 0 ]; then
+        names="" shown=0
+        for id in "${!name_of[@]}"; do
+          [ "$shown" -lt 3 ] || break
+          names+="${names:+, }${name_of[$id]} ($((SECONDS - started_at[$id])) s)"
+          shown=$((shown + 1))
+        done
+        [ ${#name_of[@]} -le 3 ] || names+=" and $((${#name_of[@]} - 3)) more"
+        echo "  ... still running: $names"
+      else
+        echo "  ... at work, $((SECONDS - quiet_since)) s since: ${last:0:90}"
+      fi
+      quiet_since=$SECONDS
+    fi
+  done
+}

@@ -31,13 +31,8 @@ if [ -z "$cli" ]; then
 fi
 cli=$(realpath "$cli")
 
-# The wine setup the Windows tests use (scripts/test-windows.sh). Wine makes Unix names in the
-# locale's character set: UTF-8 holds every name.
-export WINEPREFIX=$root/build-windows/wine
-export LC_ALL=C.UTF-8
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="  # no offer to install .NET or a browser engine
-mkdir -p "$WINEPREFIX"
+# The wine setup the Windows tests use (scripts/test-windows.sh), its home and temporary files.
+source scripts/wine-env.sh "$root/build-windows"
 # The program starts as on a first run: work an earlier run left in the recovery folder (an
 # earlier version's file, or a run that was killed) would be offered back before anything else.
 rm -rf "$WINEPREFIX"/drive_c/users/*/AppData/Local/telvar

@@ -3,23 +3,17 @@
 # window system; and the Win32 backend in real windows), then runs them under wine: the smoke
 # test drives the real telvar.exe, then CTest runs the tests. The output ends with CTest's summary.
 #
-# Everything runs in one wine setup in build-windows/wine (nothing of the user's is touched, and
-# a fresh clone starts from a clean one) on one virtual screen: console programs and windows
-# alike, so the one setup serves them all.
+# Everything runs in one wine setup in build-windows/wine (a fresh clone starts from a clean one)
+# on one virtual screen: console programs and windows alike, so the one setup serves them all.
+# Wine writes nothing outside build-windows/: its home folder and its temporary files are there
+# too (scripts/wine-env.sh). Each test's result shows as it ends.
 set -euo pipefail
 self=$(realpath "$0")
 cd "$(dirname "$self")/.."
 build=build-windows
 
-# Wine turns Windows' UTF-16 names into Unix names in the character set of the locale: without
-# UTF-8 (LANG unset, C, POSIX, a locale that is not installed) a name beyond ASCII cannot be made
-# and the file cannot be created. Debian always has C.UTF-8.
-export LC_ALL=C.UTF-8
-export WINEPREFIX="$PWD/$build/wine"
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="  # no offer to install .NET or a browser engine
-
 if [ "${1:-}" = --on-screen ]; then
+  source scripts/wine-env.sh "$PWD/$build"
   # Inside the virtual screen: tests/win32/in_virtual_screen.sh and the smoke test use this one.
   export TELVAR_WINE_SCREEN=$DISPLAY TELVAR_SMOKE_SCREEN=1
   trap 'wineserver --kill >/dev/null 2>&1 || true' EXIT
@@ -46,13 +40,23 @@ phase "Windows build"
 bash scripts/build-windows.sh -DBUILD_TESTING=ON
 phase_done
 
+source scripts/wine-env.sh "$PWD/$build"
+# A wine setup made while wine used the user's home links the Windows user's folders (Desktop,
+# Documents) there: it is made anew.
+for prefix in "$WINEPREFIX" "$PWD/$build/wine-144dpi"; do
+  if [ -n "$(find "$prefix/drive_c/users" -maxdepth 2 -type l ! -lname "$PWD/$build/*" -print -quit 2>/dev/null)" ]; then
+    rm -rf "$prefix"
+  fi
+done
+
 # CTest's summary is held back until the phase has said its time, so that it closes the output.
 phase "Windows tests"
 mkdir -p build-logs
 log=build-logs/windows-tests.log
 status=0
 xvfb-run -a -s '-screen 0 1920x1080x24' bash "$self" --on-screen 2>&1 | tee "$log" |
-  awk '/^[0-9]+% tests passed, / { held = 1 } !held { print; fflush() }' || status=$?
+  follow_tests || status=$?
+skip_reasons "$build"
 if [ "$status" -eq 0 ]; then
   phase_done
 else

@@ -2,11 +2,14 @@
 # Installs what is missing, builds everything with AddressSanitizer and UndefinedBehaviorSanitizer,
 # runs each benchmark once, every Linux test and the fuzz run, then builds the Windows programs
 # and runs their tests under wine. Each phase says when it starts and how long it took; apt's and
-# the fuzzer's own output go to logs in build-logs/. The output ends with CTest's summary of the
+# the fuzzer's own output go to logs in build-logs/, and no phase is silent for long: the install
+# and the fuzz run say every 10 s how far they are. The output ends with CTest's summary of the
 # Windows tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/phases.sh
+source scripts/writable.sh
+refuse_unwritable "$PWD"/build-test "$PWD"/build-fuzz "$PWD"/build-windows "$PWD"/build-smoke "$PWD"/build-logs
 mkdir -p build-logs
 
 phase install
@@ -25,6 +28,8 @@ export QT_LOGGING_RULES="default.warning=false"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export LSAN_OPTIONS=suppressions="$PWD/scripts/lsan.supp":print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# A finding's stack with function names and lines (GCC's sanitizers take it as clang's do).
+export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-14/bin/llvm-symbolizer
 
 # The benchmarks cannot rot: each runs briefly, and a case that fails fails the run.
 phase "benchmarks, each once"
@@ -33,13 +38,16 @@ phase_done
 
 phase "Linux tests"
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+skip_reasons "$build"
 phase_done
 
 # Arbitrary project files through load, export and render, and arbitrary ANSI art through the
 # import; a finding fails the run.
 phase fuzz
 fuzz_log=build-logs/fuzz.log
-if ! bash scripts/fuzz.sh >"$fuzz_log" 2>&1; then
+# On screen: the build's progress and the fuzz run's own lines (the target, the seconds left).
+if ! bash scripts/fuzz.sh 2>&1 | tee "$fuzz_log" |
+  grep --line-buffered -E '^(fuzz|\[ *[0-9]+(%|/[0-9]+)\] )'; then
   tail -n 40 "$fuzz_log"
   echo "fuzz: failed; its whole output is in $fuzz_log" >&2
   exit 1
