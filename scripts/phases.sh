@@ -47,17 +47,19 @@ skip_reasons() {
   [ -z "$reasons" ] || printf 'Skipped here, and why:\n%s\n' "$reasons"
 }
 
-# Passes CTest's output on a line at a time as it comes, up to its summary, which is left out (the
-# caller shows it at the end). After 10 s without a line it says what is still at work: the tests
-# CTest started and has not reported yet, or else the time since the last line.
-follow_tests() {
-  local line partial="" held=0 quiet_since=$SECONDS last="" id names shown
+# Passes a long command's output on a line at a time as it comes, and after 10 s without a line
+# says what is still at work: the tests CTest started and has not reported yet, or else the time
+# since the last line. With --hold-summary, CTest's summary and what follows are left out (the
+# caller shows them at the end).
+follow_output() {
+  local hold=0 line partial="" held=0 quiet_since=$SECONDS last="" id names shown
+  [ "${1:-}" != --hold-summary ] || hold=1
   local -A name_of=() started_at=()
   while :; do
     if IFS= read -r -t 1 line; then
       line=$partial$line partial=""
       [ "$held" -eq 0 ] || continue
-      if [[ $line =~ ^[0-9]+%\ tests\ passed,\  ]]; then
+      if [ "$hold" -eq 1 ] && [[ $line =~ ^[0-9]+%\ tests\ passed,\  ]]; then
         held=1
         continue
       fi
@@ -85,7 +87,7 @@ follow_tests() {
         [ ${#name_of[@]} -le 3 ] || names+=" and $((${#name_of[@]} - 3)) more"
         echo "  ... still running: $names"
       else
-        echo "  ... at work, $((SECONDS - quiet_since)) s since: ${last:0:90}"
+        echo "  ... at work, $((SECONDS - quiet_since)) s${last:+ since: ${last:0:90}}"
       fi
       quiet_since=$SECONDS
     fi

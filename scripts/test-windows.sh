@@ -37,7 +37,7 @@ fi
 
 source scripts/phases.sh
 phase "Windows build"
-bash scripts/build-windows.sh -DBUILD_TESTING=ON
+bash scripts/build-windows.sh -DBUILD_TESTING=ON 2>&1 | follow_output
 phase_done
 
 source scripts/wine-env.sh "$PWD/$build"
@@ -55,7 +55,7 @@ mkdir -p build-logs
 log=build-logs/windows-tests.log
 status=0
 xvfb-run -a -s '-screen 0 1920x1080x24' bash "$self" --on-screen 2>&1 | tee "$log" |
-  follow_tests || status=$?
+  follow_output --hold-summary || status=$?
 skip_reasons "$build"
 if [ "$status" -eq 0 ]; then
   phase_done

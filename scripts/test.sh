@@ -19,7 +19,7 @@ phase_done
 phase "build with the sanitizers (build-test/)"
 build=build-test
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTELVAR_SANITIZE=ON >/dev/null
-cmake --build "$build" -j"$(nproc)"
+cmake --build "$build" -j"$(nproc)" 2>&1 | follow_output
 phase_done
 
 export QT_QPA_PLATFORM=offscreen
@@ -33,11 +33,11 @@ export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-14/bin/llvm-symbolizer
 
 # The benchmarks cannot rot: each runs briefly, and a case that fails fails the run.
 phase "benchmarks, each once"
-"$build/bench/telvar-bench" --check
+"$build/bench/telvar-bench" --check 2>&1 | follow_output
 phase_done
 
 phase "Linux tests"
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)" 2>&1 | follow_output
 skip_reasons "$build"
 phase_done
 
@@ -47,7 +47,7 @@ phase fuzz
 fuzz_log=build-logs/fuzz.log
 # On screen: the build's progress and the fuzz run's own lines (the target, the seconds left).
 if ! bash scripts/fuzz.sh 2>&1 | tee "$fuzz_log" |
-  grep --line-buffered -E '^(fuzz|\[ *[0-9]+(%|/[0-9]+)\] )'; then
+  grep --line-buffered -E '^(fuzz|\[ *[0-9]+(%|/[0-9]+)\] )' | follow_output; then
   tail -n 40 "$fuzz_log"
   echo "fuzz: failed; its whole output is in $fuzz_log" >&2
   exit 1
