@@ -47,7 +47,7 @@ skip_reasons() {
   [ -z "$reasons" ] || printf 'Skipped here, and why:\n%s\n' "$reasons"
 }
 
-# Passes a long command's output on a line at a time as it comes, and after 10 s without a line
+# Passes a long command's output on a line at a time as it comes, and after 12 s without a line
 # says what is still at work: the tests CTest started and has not reported yet, or else the time
 # since the last line. With --hold-summary, CTest's summary and what follows are left out (the
 # caller shows them at the end).
@@ -76,7 +76,7 @@ follow_output() {
     else
       break
     fi
-    if [ "$held" -eq 0 ] && [ $((SECONDS - quiet_since)) -ge 10 ]; then
+    if [ "$held" -eq 0 ] && [ $((SECONDS - quiet_since)) -ge 12 ]; then
       if [ ${#name_of[@]} -gt 0 ]; then
         names="" shown=0
         for id in "${!name_of[@]}"; do
