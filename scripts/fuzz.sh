@@ -62,7 +62,12 @@ follow() {
     fi
     if [ "$SECONDS" -ge "$next" ]; then
       left=$((limit - (SECONDS - started)))
-      echo "fuzz: $name, $((left > 0 ? left : 0)) s left, $tried inputs so far"
+      if [ "$left" -gt 0 ]; then
+        echo "fuzz: $name, $left s left, $tried inputs so far"
+      else
+        # libFuzzer looks at the clock between inputs, and reads all its seeds first.
+        echo "fuzz: $name, time up, finishing ($tried inputs so far)"
+      fi
       next=$((SECONDS + 10))
     fi
   done
