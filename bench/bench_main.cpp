@@ -35,6 +35,10 @@ const std::vector<std::pair<std::string, std::string>> kComparisons = {
     {"BM_GradientBox/0/0", "BM_FillBox"},
     {"BM_GradientBox/2/0", "BM_FillBox"},
     {"BM_GradientBox/2/1", "BM_FillBox"},
+    {"BM_ShadePicture/0", "BM_PictureTablePass"},
+    {"BM_ShadePicture/2", "BM_PictureTablePass"},
+    {"BM_ScaledPicture", "BM_PictureTablePass"},
+    {"BM_BestRamp", "BM_ShadePicture/0"},
 };
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_UNDEFINED__)

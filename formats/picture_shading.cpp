@@ -103,11 +103,13 @@ const SrgbEncoder& srgbEncoder() {
     return encoder;
 }
 
-// One source column's part of an output column, in source pixels.
-struct ColumnShare {
-    std::int32_t source = 0;
-    std::int32_t output = 0;
-    float weight = 0;
+// The source columns an output column covers, first to last: the first and the last by the share
+// of them it covers (one share when they are the same column), those between whole.
+struct ColumnSpan {
+    std::int32_t first = 0;
+    std::int32_t last = 0;
+    double firstShare = 0;
+    double lastShare = 0;
 };
 
 // The box average of the picture over a grid of areas, a row of areas at a time. Output column
@@ -125,35 +127,57 @@ void boxAverage(const Picture& picture, std::int64_t scaledHeight, std::int64_t 
     const ChannelTables& tables = channelTables();
 
     // Columns in units of 1/640 source pixel: source column i covers [i × 640, (i + 1) × 640).
-    std::vector<ColumnShare> shares;
-    shares.reserve(static_cast<std::size_t>(width + 2 * outputColumns));
+    std::vector<ColumnSpan> spans(static_cast<std::size_t>(outputColumns));
     for (std::int32_t x = 0; x < outputColumns; ++x) {
         const std::int64_t from = std::int64_t{x} * stepX * width;
         const std::int64_t to = std::int64_t{x + 1} * stepX * width;
-        for (std::int64_t i = from / kScaledWidth; i * kScaledWidth < to; ++i) {
-            const std::int64_t overlap =
-                std::min(to, (i + 1) * kScaledWidth) - std::max(from, i * kScaledWidth);
-            shares.push_back({static_cast<std::int32_t>(i), x,
-                              static_cast<float>(static_cast<double>(overlap) / kScaledWidth)});
+        const std::int64_t first = from / kScaledWidth;
+        const std::int64_t last = (to - 1) / kScaledWidth;
+        ColumnSpan& span = spans[static_cast<std::size_t>(x)];
+        span.first = static_cast<std::int32_t>(first);
+        span.last = static_cast<std::int32_t>(last);
+        if (first == last) {
+            span.firstShare = static_cast<double>(to - from) / kScaledWidth;
+        } else {
+            span.firstShare = static_cast<double>((first + 1) * kScaledWidth - from) / kScaledWidth;
+            span.lastShare = static_cast<double>(to - last * kScaledWidth) / kScaledWidth;
         }
     }
     const double areaWidth = static_cast<double>(stepX) * static_cast<double>(width) / kScaledWidth;
 
     const auto columns = static_cast<std::size_t>(outputColumns);
-    std::vector<float> sourceRow(columns * 3);
+    std::vector<double> sourceRow(columns * 3);
     std::vector<double> sums(columns * 3);
     std::int64_t rowInBuffer = -1;
+    const float* linear = tables.linear.data();
+    const float* alpha = tables.alpha.data();
     const auto readRow = [&](std::int64_t j) {
         if (j == rowInBuffer) return;
-        std::fill(sourceRow.begin(), sourceRow.end(), 0.0f);
         const std::uint8_t* pixels = picture.rgba.data() + static_cast<std::size_t>(j * width * 4);
-        for (const ColumnShare& share : shares) {
-            const std::uint8_t* p = pixels + static_cast<std::size_t>(share.source) * 4;
-            const float w = share.weight * tables.alpha[p[3]];
-            float* out = sourceRow.data() + static_cast<std::size_t>(share.output) * 3;
-            out[0] += tables.linear[p[0]] * w;
-            out[1] += tables.linear[p[1]] * w;
-            out[2] += tables.linear[p[2]] * w;
+        double* out = sourceRow.data();
+        for (const ColumnSpan& span : spans) {
+            const std::uint8_t* p = pixels + static_cast<std::size_t>(span.first) * 4;
+            double a = span.firstShare * alpha[p[3]];
+            double red = linear[p[0]] * a;
+            double green = linear[p[1]] * a;
+            double blue = linear[p[2]] * a;
+            if (span.last != span.first) {
+                const std::uint8_t* end = pixels + static_cast<std::size_t>(span.last) * 4;
+                for (p += 4; p != end; p += 4) {
+                    const float w = alpha[p[3]];
+                    red += linear[p[0]] * w;
+                    green += linear[p[1]] * w;
+                    blue += linear[p[2]] * w;
+                }
+                a = span.lastShare * alpha[p[3]];
+                red += linear[p[0]] * a;
+                green += linear[p[1]] * a;
+                blue += linear[p[2]] * a;
+            }
+            out[0] = red;
+            out[1] = green;
+            out[2] = blue;
+            out += 3;
         }
         rowInBuffer = j;
     };
@@ -425,8 +449,11 @@ std::array<std::int32_t, 4> bestRamp(const Picture& picture) {
     }
     std::stable_sort(binned.begin(), binned.end(),
                      [](const Binned& x, const Binned& y) { return x.key < y.key; });
-    std::vector<Lab> representatives;
-    std::vector<double> weights;
+    struct Representative {
+        Lab colour;
+        double weight = 0;
+    };
+    std::vector<Representative> representatives;
     for (std::size_t i = 0; i < binned.size();) {
         std::size_t j = i;
         Lab sum;
@@ -436,10 +463,13 @@ std::array<std::int32_t, 4> bestRamp(const Picture& picture) {
             sum.b += binned[j].colour.b;
         }
         const double n = static_cast<double>(j - i);
-        representatives.push_back({sum.l / n, sum.a / n, sum.b / n});
-        weights.push_back(n);
+        representatives.push_back({{sum.l / n, sum.a / n, sum.b / n}, n});
         i = j;
     }
+    // The heaviest first, so that a poor ramp's sum passes the best so far early.
+    std::stable_sort(
+        representatives.begin(), representatives.end(),
+        [](const Representative& x, const Representative& y) { return x.weight > y.weight; });
     const std::size_t count = representatives.size();
 
     // For each ordered pair of palette colours (background p, foreground q, pair p × 16 + q),
@@ -453,11 +483,12 @@ std::array<std::int32_t, 4> bestRamp(const Picture& picture) {
             const std::array<Lab, kLevelCount> colours = levelColours(pairRamp);
             float* out = nearest.data() + static_cast<std::size_t>(p * kColourCount + q) * count;
             for (std::size_t r = 0; r < count; ++r) {
-                double d = squaredDistance(colours[0], representatives[r]);
+                const Lab& colour = representatives[r].colour;
+                double d = squaredDistance(colours[0], colour);
                 for (std::size_t s = 1; s < kShadeCount; ++s) {
-                    d = std::min(d, squaredDistance(colours[s], representatives[r]));
+                    d = std::min(d, squaredDistance(colours[s], colour));
                 }
-                out[r] = static_cast<float>(weights[r] * std::sqrt(d));
+                out[r] = static_cast<float>(representatives[r].weight * std::sqrt(d));
             }
         }
     }
@@ -477,8 +508,14 @@ std::array<std::int32_t, 4> bestRamp(const Picture& picture) {
                 for (std::size_t r = 0; r < count; ++r) firstTwo[r] = std::min(pair0[r], pair1[r]);
                 for (int c4 = 0; c4 < kColourCount; ++c4) {
                     const float* pair2 = pairValues(c3, c4);
+                    // Summed in blocks, given up as soon as it reaches the best so far: the
+                    // terms are never negative, so the sum only grows.
                     float cost = 0;
-                    for (std::size_t r = 0; r < count; ++r) cost += std::min(firstTwo[r], pair2[r]);
+                    std::size_t r = 0;
+                    while (r < count && cost < bestCost) {
+                        const std::size_t end = std::min(count, r + 64);
+                        for (; r < end; ++r) cost += std::min(firstTwo[r], pair2[r]);
+                    }
                     if (cost < bestCost) {
                         bestCost = cost;
                         best = {c1, c2, c3, c4};

@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "bench/picture_quality.h"
 #include "formats/picture_shading.h"
 #include "model/lightness.h"
 
@@ -216,18 +217,27 @@ TEST(PictureShading, TransparentPixelsLieOverBlack) {
         {0xFFFFFF, 51, 0.2, 0.2, 0.2},
         {0x0080FF, 128, 128 / 255.0, srgbToLinear(0x80) * 128 / 255, 0},
     };
-    for (const Case& c : cases) {
-        const Picture picture =
-            makePicture(64, 32, [&](int, int) { return rgbaOf(c.colour, c.alpha); });
-        const std::vector<LinearColour> cells = pictureCellColours(picture);
-        ASSERT_EQ(cells.size(), 80u * 20);
-        EXPECT_NEAR(cells[0].red, c.red, 1e-6) << c.colour << " " << int(c.alpha);
-        EXPECT_NEAR(cells[0].green, c.green, 1e-6);
-        EXPECT_NEAR(cells[0].blue, c.blue, 1e-6);
+    // Scaled up (a cell within one source pixel) and down (a cell of 16 x 32 source pixels).
+    for (auto [width, height] : {std::pair{64, 32}, std::pair{1280, 960}}) {
+        for (const Case& c : cases) {
+            const Picture picture =
+                makePicture(width, height, [&](int, int) { return rgbaOf(c.colour, c.alpha); });
+            const std::vector<LinearColour> cells = pictureCellColours(picture);
+            ASSERT_EQ(cells.size(), 80u * scaledSize(width, height).rows);
+            for (std::size_t i : {std::size_t{0}, std::size_t{81}, cells.size() - 1}) {
+                EXPECT_NEAR(cells[i].red, c.red, 1e-6) << c.colour << " " << int(c.alpha);
+                EXPECT_NEAR(cells[i].green, c.green, 1e-6);
+                EXPECT_NEAR(cells[i].blue, c.blue, 1e-6);
+            }
+        }
     }
-    // The scaled picture too: half-transparent white is linear 0.5 and more, sRGB 188.
+    // The scaled picture too: half-transparent white is linear 0.5 and more, sRGB 188; white
+    // on every other pixel, the rest transparent, is linear 0.5 (sRGB 188) after averaging.
     const Picture half = makePicture(640, 16, [](int, int) { return rgbaOf(0xFFFFFF, 128); });
     EXPECT_EQ(scaledPicture(half).pixels[0], 0xBCBCBCu);
+    const Picture holes =
+        makePicture(1280, 32, [](int x, int y) { return rgbaOf(0xFFFFFF, (x + y) % 2 ? 255 : 0); });
+    EXPECT_EQ(scaledPicture(holes).pixels[0], 0xBCBCBCu);
 }
 
 TEST(PictureShading, PicturesNotConvertibleGiveEmptyResults) {
@@ -372,6 +382,88 @@ TEST(PictureShading, DiffusionKeepsTheMeanLightness) {
     }
 }
 
+TEST(PictureShading, DiffusionCarriesNoErrorOutOfColoursPastTheRampsEnds) {
+    // White is lighter than level 11 of black, dark grey, light grey, white (3/4 white over
+    // light grey): white cells take level 11 and the black cells beside them stay level 0, with
+    // nothing of white's excess carried into them.
+    const Picture halves = makePicture(
+        640, 320, [](int x, int y) { return rgbaOf((x / 80 + y / 64) % 2 ? 0xFFFFFF : 0x000000); });
+    const std::vector<ShadeLevel> levels =
+        shadedLevels(shadePicture(halves, kGreyRamp, Dithering::Diffusion));
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        const bool white = (i % 80 / 10 + i / 80 / 4) % 2;
+        ASSERT_EQ(levels[i], white ? kHighestLevel : 0) << i % 80 << ", " << i / 80;
+    }
+}
+
+TEST(PictureShading, BestRampIsTheBestOfEveryRampOverEveryCell) {
+    // Three rows of cells of random colours, each cell flat: the ramp found has the least mean
+    // distance of all 65,536, counted plainly over the cells and each ramp's 12 level colours.
+    constexpr std::size_t kCells = 240;
+    std::vector<Colour> colours(kCells);
+    std::uint32_t seed = 12345;
+    for (Colour& colour : colours) {
+        seed = seed * 1664525u + 1013904223u;
+        colour = seed >> 8;
+    }
+    const Picture picture =
+        makePicture(640, 48, [&](int x, int y) { return rgbaOf(colours[y / 16 * 80 + x / 8]); });
+    const auto linearOf = [](Colour c, int shift) { return srgbToLinear(int(c >> shift & 0xFF)); };
+    const auto lab = [](double r, double g, double b) {
+        const double l = std::cbrt(0.4122214708 * r + 0.5363325363 * g + 0.0514459929 * b);
+        const double m = std::cbrt(0.2119034982 * r + 0.6806995451 * g + 0.1073969566 * b);
+        const double s = std::cbrt(0.0883024619 * r + 0.2817188376 * g + 0.6299787005 * b);
+        return std::array<double, 3>{0.2104542553 * l + 0.7936177850 * m - 0.0040720468 * s,
+                                     1.9779984951 * l - 2.4285922050 * m + 0.4505937099 * s,
+                                     0.0259040371 * l + 0.7827717662 * m - 0.8086757660 * s};
+    };
+    std::vector<std::array<double, 3>> cells;
+    for (Colour c : colours) cells.push_back(lab(linearOf(c, 0), linearOf(c, 8), linearOf(c, 16)));
+    const Palette palette = buildPalette();
+    // Each ordered pair's four level colours.
+    std::vector<std::array<std::array<double, 3>, 4>> pairs(256);
+    for (int p = 0; p < 16; ++p) {
+        for (int q = 0; q < 16; ++q) {
+            for (int shade = 0; shade < 4; ++shade) {
+                double mixed[3];
+                for (int i = 0; i < 3; ++i) {
+                    const double b = linearOf(palette[p], 8 * i);
+                    mixed[i] = b + shade / 4.0 * (linearOf(palette[q], 8 * i) - b);
+                }
+                pairs[p * 16 + q][shade] = lab(mixed[0], mixed[1], mixed[2]);
+            }
+        }
+    }
+    // Each cell's distance to the nearest level of each pair; a ramp's nearest level is the
+    // nearest of its three pairs'.
+    std::vector<std::array<double, kCells>> nearestOfPair(256);
+    for (std::size_t pair = 0; pair < 256; ++pair) {
+        for (std::size_t c = 0; c < kCells; ++c) {
+            double nearest = 1e9;
+            for (const auto& level : pairs[pair]) {
+                nearest =
+                    std::min(nearest, std::hypot(cells[c][0] - level[0], cells[c][1] - level[1],
+                                                 cells[c][2] - level[2]));
+            }
+            nearestOfPair[pair][c] = nearest;
+        }
+    }
+    const auto meanDistance = [&](std::array<std::int32_t, 4> r) {
+        double total = 0;
+        for (std::size_t c = 0; c < kCells; ++c) {
+            total += std::min({nearestOfPair[std::size_t(r[0] * 16 + r[1])][c],
+                               nearestOfPair[std::size_t(r[1] * 16 + r[2])][c],
+                               nearestOfPair[std::size_t(r[2] * 16 + r[3])][c]});
+        }
+        return total / kCells;
+    };
+    double least = 1e9;
+    for (std::int32_t i = 0; i < 65536; ++i) {
+        least = std::min(least, meanDistance({i >> 12, i >> 8 & 15, i >> 4 & 15, i & 15}));
+    }
+    EXPECT_NEAR(meanDistance(bestRamp(picture)), least, 1e-6);
+}
+
 TEST(PictureShading, BestRampFindsTheRampOfAPictureOfItsLevels) {
     std::vector<ShadeLevel> levels(std::size_t(12) * kShownColumns);
     for (std::size_t i = 0; i < levels.size(); ++i) {
@@ -394,6 +486,32 @@ TEST(PictureShading, BestRampFindsTheRampOfAPictureOfItsLevels) {
     // c3); the first of them is black, black, yellow, black.
     EXPECT_EQ(bestRamp(flatPicture(640, 320, 0x57FFFF)),
               (std::array<std::int32_t, 4>{0, 0, 14, 0}));
+}
+
+TEST(PictureShading, ToneErrorComparesTheLightnessOfNeighbourhoods) {
+    const std::vector<double> grey(80 * 6, 0.5);
+    EXPECT_DOUBLE_EQ(quality::toneError(grey, grey), 0.0);
+    EXPECT_NEAR(quality::toneError(grey, std::vector<double>(grey.size(), 0.6)), 0.1, 1e-12);
+    // Alternate cells 0.4 and 0.6 look like 0.5 from a few cells away: a small error, far less
+    // than the 0.1 of each cell.
+    std::vector<double> pattern(grey.size());
+    for (std::size_t i = 0; i < pattern.size(); ++i) pattern[i] = (i + i / 80) % 2 ? 0.4 : 0.6;
+    EXPECT_LT(quality::toneError(grey, pattern), 0.025);
+    EXPECT_GT(quality::toneError(grey, pattern), 0.0);
+}
+
+TEST(PictureShading, ToneErrorOfTheGreyPicturesStaysSmall) {
+    // On black, dark grey, light grey, white, with the two dithered ways.
+    for (const quality::NamedPicture& named : quality::greyPictures()) {
+        const std::vector<double> wanted = quality::pictureLightness(named.picture);
+        for (Dithering dithering : {Dithering::Ordered, Dithering::Diffusion}) {
+            const PictureShading shading = shadePicture(named.picture, kGreyRamp, dithering);
+            ASSERT_EQ(shading.rows, 30);
+            const double error =
+                quality::toneError(wanted, quality::gridLightness(*shading.grid, shading.rows));
+            EXPECT_LE(error, 0.012) << named.name << " " << ditheringName(dithering);
+        }
+    }
 }
 
 }  // namespace
