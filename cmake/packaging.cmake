@@ -106,7 +106,11 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The dependencies are the shared libraries the programs link, through dpkg-shlibdeps.
+# The dependencies are the shared libraries the programs link, through dpkg-shlibdeps, and Qt's
+# platform plugins, which Qt loads at run time where dpkg-shlibdeps cannot see them: without them
+# the window programs cannot open a window ("could not find the Qt platform plugin"), and
+# libqt6gui6 only recommends them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

@@ -109,7 +109,8 @@ in_root dpkg-query -W -f='${Package}\n' | sort >"$target/tmp/before"
 
 phase "apt-get install ./$(basename "$deb")"
 cp "$deb" "$target/tmp/"
-quiet_apt install "./tmp/$(basename "$deb")"
+# Without the packages it only recommends: what it depends on must be enough to open the window.
+quiet_apt install --no-install-recommends "./tmp/$(basename "$deb")"
 in_root dpkg-query -W -f='${Package}\n' | sort >"$target/tmp/with-telvar"
 echo "   telvar and $(($(comm -13 "$target/tmp/before" "$target/tmp/with-telvar" | wc -l) - 1)) packages it needs"
 in_root dpkg -L telvar >"$target/tmp/files"
