@@ -4,6 +4,7 @@
 // dialogs and message boxes. The rules every backend keeps are in the contract suite
 // (qt_contract.cpp).
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -30,6 +31,7 @@
 
 #include "qt_application.h"
 #include "qt_window_parts.h"
+#include "support/picture_png.h"
 #include "support/window_controls.h"
 
 namespace telvar {
@@ -512,6 +514,47 @@ TEST_F(QtWindowSystemTest, TheKeyboardThroughTheMenuChoosesCheckAndRadioItems) {
         EXPECT_TRUE(waitUntil([] { return QApplication::activePopupWidget() == nullptr; }));
     }
     EXPECT_FALSE(system_.menuItemChecked(kSizeTwo));
+}
+
+// Qt refuses by its own allocation limit (128 MB here) pictures far below the largest telvar
+// takes in: the reader raises it. 6000 x 6000 RGB is 36 megapixels, 144 MB as Qt decodes it; the
+// PNG is compressed with zlib here so that the test holds only a row of it at a time.
+TEST(QtPictureReader, TakesPicturesBeyondQtsOwnAllocationLimit) {
+    constexpr std::uint32_t kSide = 6000;
+    std::vector<std::uint8_t> png = pngSignature();
+    appendPngChunk(png, "IHDR", pngHeaderData(kSide, kSide, 8, PngColour::Rgb, false));
+    std::vector<std::uint8_t> row(1 + kSide * 3);
+    for (std::uint32_t x = 0; x < kSide; ++x) {
+        row[1 + x * 3] = 0x20;
+        row[2 + x * 3] = static_cast<std::uint8_t>(x % 251);
+        row[3 + x * 3] = 0x60;
+    }
+    std::vector<std::uint8_t> compressed(1 << 20);
+    z_stream stream{};
+    ASSERT_EQ(deflateInit(&stream, 1), Z_OK);
+    stream.next_out = compressed.data();
+    stream.avail_out = static_cast<uInt>(compressed.size());
+    for (std::uint32_t y = 0; y < kSide; ++y) {
+        stream.next_in = row.data();
+        stream.avail_in = static_cast<uInt>(row.size());
+        ASSERT_EQ(deflate(&stream, y + 1 == kSide ? Z_FINISH : Z_NO_FLUSH),
+                  y + 1 == kSide ? Z_STREAM_END : Z_OK);
+        ASSERT_GT(stream.avail_out, 0u) << "the compressed rows fit";
+    }
+    compressed.resize(stream.total_out);
+    deflateEnd(&stream);
+    appendPngChunk(png, "IDAT", compressed);
+    appendPngChunk(png, "IEND", {});
+
+    ensureQtApplication();
+    QtWindowSystem system;
+    const Result<Picture> read = system.pictureReader().read(png);
+    ASSERT_TRUE(read.ok()) << read.message();
+    EXPECT_EQ(read.value().width, 6000);
+    EXPECT_EQ(read.value().height, 6000);
+    const std::uint8_t* last = read.value().rgba.data() + read.value().rgba.size() - 4;
+    EXPECT_EQ((std::vector<std::uint8_t>(last, last + 4)),
+              (std::vector<std::uint8_t>{0x20, (kSide - 1) % 251, 0x60, 255}));
 }
 
 }  // namespace
