@@ -23,10 +23,8 @@ if [ -z "${TELVAR_SMOKE_SCREEN:-}" ]; then
 fi
 
 # The smoke test's wine setup (scripts/smoke-windows.sh): the installed exe must be in it.
-export WINEPREFIX=$root/$build/wine
-export LC_ALL=C.UTF-8
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="  # no offer to install .NET or a browser engine
+# It keeps everything wine writes in the build folder, also when this test runs on its own.
+source "$root/scripts/wine-env.sh" "$root/$build"
 
 start=$SECONDS
 step() { echo "installer: [$((SECONDS - start)) s] $*"; }

@@ -65,6 +65,14 @@ void registerClass(const wchar_t* name, WNDPROC procedure, HBRUSH background, UI
     windowClass.lpfnWndProc = procedure;
     windowClass.hInstance = instance();
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    // The program's icon (resource 1, app/telvar.rc) in the title bar and the taskbar, in the
+    // sizes Windows asks for; a program without one gets the system's.
+    windowClass.hIcon =
+        static_cast<HICON>(LoadImageW(instance(), MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                      GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
+    windowClass.hIconSm = static_cast<HICON>(LoadImageW(instance(), MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                                        GetSystemMetrics(SM_CXSMICON),
+                                                        GetSystemMetrics(SM_CYSMICON), 0));
     windowClass.hbrBackground = background;
     windowClass.lpszClassName = name;
     RegisterClassExW(&windowClass);  // a second window system finds the classes registered

@@ -9,7 +9,9 @@ export WINEPREFIX=$1
 dpi=$2
 shift 2
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="  # no offer to install .NET or a browser engine
+# No offer to install .NET or a browser engine, and no menu entries or file types made for the
+# desktop (winemenubuilder).
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export LC_ALL=C.UTF-8
 mkdir -p "$WINEPREFIX"
 if [ -z "${TELVAR_WINE_SCREEN:-}" ] || [ "${TELVAR_WINE_SCREEN}" != "${DISPLAY:-}" ]; then
