@@ -47,47 +47,22 @@ trap cleanup EXIT
 
 fail() { echo "smoke: FAIL: $*" >&2; exit 1; }
 
-# Waits up to $1 seconds for the command after it to succeed.
-wait_for() {
-  local limit=$1; shift
-  local deadline=$((SECONDS + limit))
-  until "$@"; do
-    [ $SECONDS -lt $deadline ] || return 1
-    sleep 0.2
-  done
-}
-
-# The X window whose name is exactly $1, if one is shown.
-window_named() { xdotool search --onlyvisible --name "^$(sed 's/[][\\.*^$()+?{}|]/\\&/g' <<<"$1")\$" 2>/dev/null | head -1; }
-has_window() { [ -n "$(window_named "$1")" ]; }
-file_complete() { [ -f "$1" ] && [ "$(stat -c %s "$1")" -eq "$2" ]; }
-program_ended() { ! kill -0 "$program" 2>/dev/null; }
-
-# Keys go to the window under the pointer: there is no window manager to give focus.
-point_at() {
-  local X Y WIDTH HEIGHT SCREEN WINDOW
-  eval "$(xdotool getwindowgeometry --shell "$1")"
-  xdotool mousemove $((X + $2)) $((Y + $3))
-}
+# Waiting, finding windows, pointing, and the one-cell project.
+source scripts/wine-window.sh
 
 # The reference: the same one cell stepped once on the default ramp (black, dark grey, light grey,
 # white), as a project file, exported by the Linux build. Cell (10, 5) of the 81-column grid,
 # five little-endian 32-bit values: level 1, then the ramp.
 column=10 row=5
-{
-  head -c $(((row * 81 + column) * 20)) /dev/zero
-  printf '\x01\x00\x00\x00\x00\x00\x00\x00\x57\x57\x57\x00\xab\xab\xab\x00\xff\xff\xff\x00'
-  head -c $((1621620 - (row * 81 + column + 1) * 20)) /dev/zero
-} >"$work/reference.ast"
+one_cell_project "$work/reference.ast" $column $row 1
 "$cli" export "$work/reference.ast" "$work/reference.ans" >/dev/null
 
-title='TELVAR: ANSI shader tool (Vintra 2014 Edition) v0.140708'
+title=$telvar_title
 start=$SECONDS
 (cd "$work" && exec wine "$exe") >"$work/wine.log" 2>&1 &
 program=$!
 # The first start in a new wine prefix sets the prefix up: allow for it.
-window_or_end() { has_window "$title" || program_ended; }
-wait_for 180 window_or_end && has_window "$title" ||
+wait_for 180 telvar_window_or_end && has_window "$title" ||
   fail "no window titled \"$title\"; wine said: $(tail -5 "$work/wine.log")"
 window=$(window_named "$title")
 echo "smoke: window up after $((SECONDS - start)) s"

@@ -42,20 +42,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Waits up to $1 seconds for the command after it to succeed, saying every 10 s that it waits.
-wait_for() {
-  local limit=$1 said=$SECONDS
-  shift
-  local deadline=$((SECONDS + limit))
-  until "$@"; do
-    [ $SECONDS -lt $deadline ] || return 1
-    if [ $((SECONDS - said)) -ge 10 ]; then
-      step "  still waiting ($*)"
-      said=$SECONDS
-    fi
-    sleep 0.2
-  done
-}
+# Waiting, finding windows, pointing, and the one-cell project (shared with the smoke test).
+source "$root/scripts/wine-window.sh"
 
 step "making the packages"
 bash scripts/package-windows.sh
@@ -232,30 +220,16 @@ for candidate in build-test/cli/telvar-cli build-smoke/cli/telvar-cli; do
 done
 [ -n "$cli" ] || fail "no Linux telvar-cli (the smoke test builds one in build-smoke/)"
 column=20 row=3
-{
-  head -c $(((row * 81 + column) * 20)) /dev/zero
-  printf '\x07\x00\x00\x00\x00\x00\x00\x00\x57\x57\x57\x00\xab\xab\xab\x00\xff\xff\xff\x00'
-  head -c $((1621620 - (row * 81 + column + 1) * 20)) /dev/zero
-} >"$work/opened.ast"
+one_cell_project "$work/opened.ast" $column $row 7
 "$cli" export "$work/opened.ast" "$work/reference.ans" >/dev/null
 
-title='TELVAR: ANSI shader tool (Vintra 2014 Edition) v0.140708'
-window_named() { xdotool search --onlyvisible --name "^$(sed 's/[][\\.*^$()+?{}|]/\\&/g' <<<"$1")\$" 2>/dev/null | head -1; }
-has_window() { [ -n "$(window_named "$1")" ]; }
-file_complete() { [ -f "$1" ] && [ "$(stat -c %s "$1")" -eq "$2" ]; }
-program_ended() { ! kill -0 "$program" 2>/dev/null; }
-window_or_end() { has_window "$title" || program_ended; }
-point_at() {  # window x y: keys go to the window under the pointer (there is no window manager)
-  local X Y WIDTH HEIGHT SCREEN WINDOW
-  eval "$(xdotool getwindowgeometry --shell "$1")"
-  xdotool mousemove $((X + $2)) $((Y + $3))
-}
+title=$telvar_title
 
 step "opening a project through the *.ast file type (start, as a double click does)"
 rm -rf "$WINEPREFIX"/drive_c/users/*/AppData/Local/telvar  # no recovery offered first
 (cd "$work" && exec wine start /wait /unix "$work/opened.ast") >"$work/wine.log" 2>&1 &
 program=$!
-wait_for 60 window_or_end && has_window "$title" ||
+wait_for 60 telvar_window_or_end && has_window "$title" ||
   fail "the file type started no telvar window; wine said: $(tail -5 "$work/wine.log")"
 window=$(window_named "$title")
 point_at "$window" 15 10
