@@ -23,7 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 
 using testing_support::readBytes;
-using testing_support::TempFolder;
 using testing_support::writeBytes;
 using Bytes = std::vector<std::uint8_t>;
 
@@ -50,36 +49,17 @@ std::unique_ptr<CellGrid> mixedGrid(unsigned seed, int paintedRows) {
     return grid;
 }
 
-class ArtCommands : public ::testing::Test {
+class ArtCommands : public testing::ConverterTest {
   protected:
     void SetUp() override {
+        today_ = SauceDate{2026, 3, 4};
         project_ = dir_ / "art.ast";
         grid_ = mixedGrid(77, 300);
         ASSERT_TRUE(writeProject(Output::file(project_), *grid_).complete());
     }
 
-    int run(std::vector<std::string> arguments) {
-        out_.str("");
-        err_.str("");
-        return runConverter(arguments, out_, err_, SauceDate{2026, 3, 4});
-    }
-    // Runs a shell command line in the project's folder with the program as $CLI; its error
-    // output lands in err_.
-    int runProgram(const std::string& commandLine) {
-        const testing::ProgramRun run = testing::runCliCommand(dir_, logs_, commandLine);
-        err_.str(run.errors);
-        return run.exitCode;
-    }
-    std::string path(const std::string& name) const { return (dir_ / name).string(); }
-
-    TempFolder folder_;
-    const fs::path dir_ = folder_.path();
-    TempFolder logFolder_;
-    const fs::path logs_ = logFolder_.path();
     fs::path project_;
     std::unique_ptr<CellGrid> grid_;
-    std::ostringstream out_;
-    std::ostringstream err_;
 };
 
 TEST_F(ArtCommands, ExportImportExportGivesTheSameFile) {

@@ -23,7 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 
 using testing_support::readBytes;
-using testing_support::TempFolder;
 using testing_support::writeBytes;
 
 constexpr Colour kBlack = 0x000000, kBlue = 0xAB0000, kRed = 0x0000AB, kDarkGrey = 0x575757,
@@ -95,25 +94,13 @@ std::vector<Colour> handMadeCanvas() {
     return pixels;
 }
 
-class Converter : public ::testing::Test {
+class Converter : public testing::ConverterTest {
   protected:
     void SetUp() override {
         project_ = dir_ / "art.ast";
         ASSERT_TRUE(writeProject(Output::file(project_), *handMadeGrid()).complete());
     }
 
-    int run(std::vector<std::string> arguments) {
-        out_.str("");
-        err_.str("");
-        return runConverter(arguments, out_, err_);
-    }
-    // Runs a shell command line in the project's folder with the program as $CLI; its error
-    // output lands in err_.
-    int runProgram(const std::string& commandLine) {
-        const testing::ProgramRun run = testing::runCliCommand(dir_, logs_, commandLine);
-        err_.str(run.errors);
-        return run.exitCode;
-    }
     // Nothing but the listed names is left in the folder (no temporary files).
     std::vector<std::string> folderNames() const {
         std::vector<std::string> names = folder_.entries();
@@ -121,13 +108,7 @@ class Converter : public ::testing::Test {
         return names;
     }
 
-    TempFolder folder_;
-    const fs::path dir_ = folder_.path();
-    TempFolder logFolder_;
-    const fs::path logs_ = logFolder_.path();
     fs::path project_;
-    std::ostringstream out_;
-    std::ostringstream err_;
 };
 
 TEST_F(Converter, ExportWritesTheExactAnsiFile) {

@@ -26,7 +26,6 @@ using testing_support::encodePng;
 using testing_support::PngColour;
 using testing_support::PngImage;
 using testing_support::readBytes;
-using testing_support::TempFolder;
 using testing_support::writeBytes;
 using Bytes = std::vector<std::uint8_t>;
 
@@ -65,19 +64,8 @@ Bytes gradientPng() {
     return rgbPng(160, 96, rgb);
 }
 
-class PictureImport : public ::testing::Test {
+class PictureImport : public testing::ConverterTest {
   protected:
-    int run(std::vector<std::string> arguments) {
-        out_.str("");
-        err_.str("");
-        return runConverter(arguments, out_, err_);
-    }
-    int runProgram(const std::string& commandLine) {
-        const testing::ProgramRun run = testing::runCliCommand(dir_, logs_, commandLine);
-        err_.str(run.errors);
-        return run.exitCode;
-    }
-    std::string path(const std::string& name) const { return (dir_ / name).string(); }
     std::unique_ptr<CellGrid> project(const std::string& name) {
         Result<ProjectRead> read = readProject(Input::file(path(name)));
         EXPECT_TRUE(read.ok()) << read.message();
@@ -89,13 +77,6 @@ class PictureImport : public ::testing::Test {
         EXPECT_TRUE(picture.ok()) << picture.message();
         return encodeProject(*shadePicture(picture.value(), ramp, dithering).grid);
     }
-
-    TempFolder folder_;
-    const fs::path dir_ = folder_.path();
-    TempFolder logFolder_;
-    const fs::path logs_ = logFolder_.path();
-    std::ostringstream out_;
-    std::ostringstream err_;
 };
 
 // White cells take the ramp's lightest level, black ones its darkest, whatever the dithering;
