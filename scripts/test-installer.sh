@@ -121,6 +121,15 @@ all_users_folder="$program_files\\telvar"
 all_users_shortcut="$program_data\\Microsoft\\Windows\\Start Menu\\Programs\\telvar.lnk"
 installed_files=(telvar.exe LICENSE.txt THIRD-PARTY-NOTICES.txt uninstall.exe)
 
+# Runs the installer with the arguments given and waits until it has ended. `wine SETUP` can
+# return while the installer's last steps still run (it once did in a fresh Debian root, where
+# the uninstall entry's last value was not there yet), so this waits for the wine server too,
+# which ends a few seconds after its last program.
+install() {
+  wine "$setup" "$@" || fail "the installer exited with code $?"
+  timeout 60 wineserver -w || true
+}
+
 # Runs the quiet uninstaller registered under root $1 as Windows does, and waits for it: the
 # uninstaller copies itself to a temporary folder, starts the copy and ends at once; the copy
 # removes the entry in the list of programs last.
@@ -198,14 +207,14 @@ expect_installed() {
 }
 
 step "silent install for the current user (/S)"
-wine "$setup" /S || fail "the installer exited with code $?"
+install /S
 expect_installed HKCU "$current_user_folder" "$current_user_shortcut"
 
 step "the installed telvar.exe through the smoke test's steps"
 bash scripts/smoke-windows.sh "$(unix_path "$current_user_folder\\telvar.exe")"
 
 step "silent install for all users (/S /AllUsers) beside the current user's"
-wine "$setup" /S /AllUsers || fail "the installer exited with code $?"
+install /S /AllUsers
 expect_installed HKLM "$all_users_folder" "$all_users_shortcut"
 
 # A project opened through the file type, as a double click on it does: telvar starts with the
