@@ -28,14 +28,26 @@ source "$root/scripts/wine-env.sh" "$root/$build"
 
 start=$SECONDS
 step() { echo "installer: [$((SECONDS - start)) s] $*"; }
+said_why=0
 fail() {
   echo "installer: FAIL: $*" >&2
+  said_why=1
   exit 1
 }
+# A command that fails where no check expects it ends the test too (set -e): the last such
+# command is noted (set -E: in functions too), and said at the end, so that no failure goes
+# unexplained.
+failed_command=""
+set -E
+trap 'failed_command="line $LINENO: \"$BASH_COMMAND\" exited with code $?"' ERR
 
 work=$(mktemp -d)
 program=""
 cleanup() {
+  local status=$?
+  if [ "$status" -ne 0 ] && [ "$said_why" -eq 0 ]; then
+    echo "installer: FAIL: ${failed_command:-exit code $status}" >&2
+  fi
   if [ -n "$program" ] && kill -0 "$program" 2>/dev/null; then kill "$program" 2>/dev/null || true; fi
   wineserver -k 2>/dev/null || true
   rm -rf "$work"
@@ -203,7 +215,8 @@ expect_installed() {
   size=$(reg_value "$hive" "$uninstall_key" EstimatedSize) || fail "no EstimatedSize"
   # In KiB: the exe alone is over a megabyte.
   [ $((size)) -gt 1024 ] || fail "EstimatedSize $size KiB is less than the exe"
-  wine reg query "$hive\\$uninstall_key" | tr -d '\r' | sed -n 's/^    /installer:     /p'
+  # What Windows lists, for the log (a failing listing is no failure of the install).
+  { wine reg query "$hive\\$uninstall_key" || true; } | tr -d '\r' | sed -n 's/^    /installer:     /p'
 }
 
 step "silent install for the current user (/S)"
