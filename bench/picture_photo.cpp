@@ -15,17 +15,11 @@
 // After <cstdio>: jpeglib.h takes FILE and size_t as declared.
 #include <jpeglib.h>
 
+#include "hash_unit.h"
+
 namespace {
 
-// A number 0-1 from a position and a seed (SplitMix64's finaliser).
-double hashUnit(std::uint64_t x, std::uint64_t y, std::uint64_t seed) {
-    std::uint64_t z = x * 0x9E3779B97F4A7C15u ^ (y + 0x632BE59BD9B4E5Du) * 0xBF58476D1CE4E5B9u ^
-                      seed * 0x94D049BB133111EBu;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-    z ^= z >> 31;
-    return static_cast<double>(z >> 11) / 9007199254740992.0;  // 2^53
-}
+using telvar::bench::hashUnit;
 
 // Smooth noise 0-1: the hashes of a grid of the given cell size, blended across each cell.
 double valueNoise(double x, double y, double cell, std::uint64_t seed) {

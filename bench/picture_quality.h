@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "hash_unit.h"
 #include "model/cell_grid.h"
 #include "model/lightness.h"
 #include "pixels/picture.h"
@@ -27,15 +28,7 @@ namespace telvar::quality {
 inline constexpr std::int32_t kPictureWidth = 1280;
 inline constexpr std::int32_t kPictureHeight = 960;
 
-// A number 0-1 from a position and a seed, the same on every machine (SplitMix64's finaliser).
-inline double hashUnit(std::uint64_t x, std::uint64_t y, std::uint64_t seed) {
-    std::uint64_t z = x * 0x9E3779B97F4A7C15u ^ (y + 0x632BE59BD9B4E5Du) * 0xBF58476D1CE4E5B9u ^
-                      seed * 0x94D049BB133111EBu;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-    z ^= z >> 31;
-    return static_cast<double>(z >> 11) / 9007199254740992.0;  // 2^53
-}
+using bench::hashUnit;
 
 // An opaque grey picture whose sRGB value at (x, y) the function gives, 0-255 (rounded, limited).
 template <typename Grey>
