@@ -21,11 +21,15 @@
 #include "io/posix_file_system.h"
 #include "support/temp_folder.h"
 #include "write_faults.h"
+#include "write_parts.h"
 
 namespace telvar {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::expectEveryOutputGetsThePartsWhole;
+using testing_support::filePartsOutputs;
+using testing_support::PartsOutput;
 using testing_support::readBytes;
 using testing_support::TempFolder;
 using testing_support::writeBytes;
@@ -581,17 +585,6 @@ TEST(WriteFileSafely, FaultsAtEveryStepLeaveWhatTheTableSays) {
 // output (which sees the parts as they were given), a named pipe, a descriptor of the process
 // and standard output. Empty parts, and no parts at all, add nothing.
 TEST(WriteOutput, WritesThePartsOneAfterTheOtherToEveryKindOfOutput) {
-    Bytes big(300'000);
-    for (std::size_t i = 0; i < big.size(); ++i) {
-        big[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
-    }
-    const std::vector<Bytes> layouts[] = {
-        {},
-        {kNew},
-        {Bytes{}, kNew, Bytes{}},
-        {Bytes(big.begin(), big.begin() + 200'000), kNew, Bytes(big.begin() + 200'000, big.end())},
-    };
-
     // Each writes the parts in a folder of its own and gives back the bytes that arrived.
     using Write = std::function<Bytes(const TempFolder&, ByteParts)>;
     const auto replaced = [](bool unnamed) -> Write {
@@ -606,81 +599,53 @@ TEST(WriteOutput, WritesThePartsOneAfterTheOtherToEveryKindOfOutput) {
             return readBytes(folder / "art.ast");
         };
     };
-    const struct {
-        const char* name;
-        Write write;
-    } kinds[] = {
-        {"a new file",
-         [](const TempFolder& folder, ByteParts parts) {
-             const WriteResult status = writeOutput(Output::file(folder / "art.ast"), parts);
-             EXPECT_TRUE(status.complete()) << status.reason;
-             EXPECT_EQ(folder.entries(), Entries{"art.ast"});
-             return readBytes(folder / "art.ast");
-         }},
-        {"a file replaced, unnamed", replaced(true)},
-        {"a file replaced, named", replaced(false)},
-        {"the writer seam",
-         [](const TempFolder& folder, ByteParts parts) {
-             std::size_t seen = 0;
-             const Output output =
-                 Output::file(folder / "art.ast", [&seen](const fs::path& path, ByteParts given) {
-                     seen = given.size();
-                     return writeFileSafely(path, given);
-                 });
-             const WriteResult status = writeOutput(output, parts);
-             EXPECT_TRUE(status.complete()) << status.reason;
-             EXPECT_EQ(seen, parts.size());
-             return readBytes(folder / "art.ast");
-         }},
-        {"a named pipe",
-         [](const TempFolder& folder, ByteParts parts) {
-             const fs::path pipe = folder / "pipe";
-             EXPECT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-             Bytes received;
-             std::thread reader([&] { received = readBytes(pipe); });
-             const WriteResult status = writeOutput(Output::file(pipe), parts);
-             reader.join();
-             EXPECT_TRUE(status.complete()) << status.reason;
-             EXPECT_EQ(folder.entries(), Entries{"pipe"});
-             return received;
-         }},
-        {"a descriptor",
-         [](const TempFolder& folder, ByteParts parts) {
-             const fs::path held = folder / "held";
-             const int fd = ::open(held.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-             EXPECT_GE(fd, 0);
-             const WriteResult status =
-                 writeOutput(Output::file("/proc/self/fd/" + std::to_string(fd)), parts);
-             ::close(fd);
-             EXPECT_TRUE(status.complete()) << status.reason;
-             return readBytes(held);
-         }},
-        {"standard output",
-         [](const TempFolder& folder, ByteParts parts) {
-             const fs::path caught = folder / "caught";
-             std::fflush(stdout);
-             const int saved = ::dup(STDOUT_FILENO);
-             const int fd = ::open(caught.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-             ::dup2(fd, STDOUT_FILENO);
-             ::close(fd);
-             const WriteResult status = writeOutput(Output::standardOutputStream(), parts);
-             ::dup2(saved, STDOUT_FILENO);
-             ::close(saved);
-             EXPECT_TRUE(status.complete()) << status.reason;
-             return readBytes(caught);
-         }},
-    };
-    for (const std::vector<Bytes>& layout : layouts) {
-        const std::vector<std::span<const std::uint8_t>> parts(layout.begin(), layout.end());
-        Bytes joined;
-        for (const Bytes& part : layout) joined.insert(joined.end(), part.begin(), part.end());
-        for (const auto& kind : kinds) {
-            SCOPED_TRACE(testing::Message() << kind.name << ", " << layout.size() << " parts of "
-                                            << joined.size() << " bytes");
-            const TempFolder folder;
-            EXPECT_EQ(kind.write(folder, parts), joined);
-        }
-    }
+    std::vector<PartsOutput> outputs = filePartsOutputs();
+    outputs.insert(
+        outputs.end(),
+        {
+            {"a file replaced, unnamed", replaced(true)},
+            {"a file replaced, named", replaced(false)},
+            {"a named pipe",
+             [](const TempFolder& folder, ByteParts parts) {
+                 const fs::path pipe = folder / "pipe";
+                 EXPECT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+                 Bytes received;
+                 std::thread reader([&] { received = readBytes(pipe); });
+                 const WriteResult status = writeOutput(Output::file(pipe), parts);
+                 reader.join();
+                 EXPECT_TRUE(status.complete()) << status.reason;
+                 EXPECT_EQ(folder.entries(), Entries{"pipe"});
+                 return received;
+             }},
+            {"a descriptor",
+             [](const TempFolder& folder, ByteParts parts) {
+                 const fs::path held = folder / "held";
+                 const int fd =
+                     ::open(held.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+                 EXPECT_GE(fd, 0);
+                 const WriteResult status =
+                     writeOutput(Output::file("/proc/self/fd/" + std::to_string(fd)), parts);
+                 ::close(fd);
+                 EXPECT_TRUE(status.complete()) << status.reason;
+                 return readBytes(held);
+             }},
+            {"standard output",
+             [](const TempFolder& folder, ByteParts parts) {
+                 const fs::path caught = folder / "caught";
+                 std::fflush(stdout);
+                 const int saved = ::dup(STDOUT_FILENO);
+                 const int fd =
+                     ::open(caught.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+                 ::dup2(fd, STDOUT_FILENO);
+                 ::close(fd);
+                 const WriteResult status = writeOutput(Output::standardOutputStream(), parts);
+                 ::dup2(saved, STDOUT_FILENO);
+                 ::close(saved);
+                 EXPECT_TRUE(status.complete()) << status.reason;
+                 return readBytes(caught);
+             }},
+        });
+    expectEveryOutputGetsThePartsWhole(outputs, kNew);
 }
 
 // The old file's extended attributes and access control list, as the system stores it.

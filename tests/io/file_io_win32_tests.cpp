@@ -18,10 +18,14 @@
 #include "io/win32_file_system.h"
 #include "support/temp_folder.h"
 #include "write_faults.h"
+#include "write_parts.h"
 
 namespace telvar {
 namespace {
 
+using testing_support::expectEveryOutputGetsThePartsWhole;
+using testing_support::filePartsOutputs;
+using testing_support::PartsOutput;
 using testing_support::readBytes;
 using testing_support::TempFolder;
 using testing_support::writeBytes;
@@ -296,104 +300,62 @@ TEST(WriteFileSafelyOnWindows, FaultsAtEveryStepLeaveWhatTheTableSays) {
 // were given), a named pipe and standard output. Empty parts, and no parts at all, add nothing.
 TEST(WriteOutputOnWindows, WritesThePartsOneAfterTheOtherToEveryKindOfOutput) {
     using Bytes = std::vector<std::uint8_t>;
-    Bytes big(300'000);
-    for (std::size_t i = 0; i < big.size(); ++i) {
-        big[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
-    }
-    const std::vector<Bytes> layouts[] = {
-        {},
-        {kNew},
-        {Bytes{}, kNew, Bytes{}},
-        {Bytes(big.begin(), big.begin() + 200'000), kNew, Bytes(big.begin() + 200'000, big.end())},
-    };
-
     // Each writes the parts in a folder of its own and gives back the bytes that arrived.
-    using Write = std::function<Bytes(const TempFolder&, ByteParts)>;
-    const struct {
-        const char* name;
-        Write write;
-    } kinds[] = {
-        {"a new file",
-         [](const TempFolder& folder, ByteParts parts) {
-             const WriteResult status = writeOutput(Output::file(folder / "art.ast"), parts);
-             EXPECT_TRUE(status.complete()) << status.reason;
-             EXPECT_EQ(folder.entries(), Entries{"art.ast"});
-             return readBytes(folder / "art.ast");
-         }},
-        {"a file replaced",
-         [](const TempFolder& folder, ByteParts parts) {
-             writeBytes(folder / "art.ast", Bytes(400'000, 'o'));  // longer: nothing may stay
-             const WriteResult status = writeOutput(Output::file(folder / "art.ast"), parts);
-             EXPECT_TRUE(status.complete()) << status.reason;
-             EXPECT_EQ(folder.entries(), Entries{"art.ast"});
-             return readBytes(folder / "art.ast");
-         }},
-        {"the writer seam",
-         [](const TempFolder& folder, ByteParts parts) {
-             std::size_t seen = 0;
-             const Output output = Output::file(
-                 folder / "art.ast", [&seen](const std::filesystem::path& path, ByteParts given) {
-                     seen = given.size();
-                     return writeFileSafely(path, given);
+    std::vector<PartsOutput> outputs = filePartsOutputs();
+    outputs.insert(
+        outputs.end(),
+        {
+            {"a file replaced",
+             [](const TempFolder& folder, ByteParts parts) {
+                 writeBytes(folder / "art.ast", Bytes(400'000, 'o'));  // longer: nothing may stay
+                 const WriteResult status = writeOutput(Output::file(folder / "art.ast"), parts);
+                 EXPECT_TRUE(status.complete()) << status.reason;
+                 EXPECT_EQ(folder.entries(), Entries{"art.ast"});
+                 return readBytes(folder / "art.ast");
+             }},
+            {"a named pipe",
+             [](const TempFolder&, ByteParts parts) {
+                 const std::wstring name =
+                     L"\\\\.\\pipe\\telvar-parts-" + std::to_wstring(::GetCurrentProcessId());
+                 const HANDLE server =
+                     ::CreateNamedPipeW(name.c_str(), PIPE_ACCESS_INBOUND,
+                                        PIPE_TYPE_BYTE | PIPE_WAIT, 1, 0, 1 << 16, 0, nullptr);
+                 EXPECT_NE(server, INVALID_HANDLE_VALUE);
+                 Bytes received;
+                 std::thread reader([&] {
+                     // The writer may have come, written and gone before this waits for it
+                     // (ERROR_PIPE_CONNECTED, ERROR_NO_DATA): what it wrote is read all the same.
+                     ::ConnectNamedPipe(server, nullptr);
+                     std::uint8_t buffer[4096];
+                     DWORD n = 0;
+                     while (::ReadFile(server, buffer, sizeof buffer, &n, nullptr) && n > 0) {
+                         received.insert(received.end(), buffer, buffer + n);
+                     }
                  });
-             const WriteResult status = writeOutput(output, parts);
-             EXPECT_TRUE(status.complete()) << status.reason;
-             EXPECT_EQ(seen, parts.size());
-             return readBytes(folder / "art.ast");
-         }},
-        {"a named pipe",
-         [](const TempFolder&, ByteParts parts) {
-             const std::wstring name =
-                 L"\\\\.\\pipe\\telvar-parts-" + std::to_wstring(::GetCurrentProcessId());
-             const HANDLE server =
-                 ::CreateNamedPipeW(name.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_WAIT,
-                                    1, 0, 1 << 16, 0, nullptr);
-             EXPECT_NE(server, INVALID_HANDLE_VALUE);
-             Bytes received;
-             std::thread reader([&] {
-                 // The writer may have come, written and gone before this waits for it
-                 // (ERROR_PIPE_CONNECTED, ERROR_NO_DATA): what it wrote is read all the same.
-                 ::ConnectNamedPipe(server, nullptr);
-                 std::uint8_t buffer[4096];
-                 DWORD n = 0;
-                 while (::ReadFile(server, buffer, sizeof buffer, &n, nullptr) && n > 0) {
-                     received.insert(received.end(), buffer, buffer + n);
-                 }
-             });
-             const WriteResult status = writeOutput(Output::file(name), parts);
-             reader.join();
-             ::CloseHandle(server);
-             EXPECT_TRUE(status.complete()) << status.reason;
-             return received;
-         }},
-        {"standard output",
-         [](const TempFolder& folder, ByteParts parts) {
-             const std::filesystem::path caught = folder / "caught";
-             const HANDLE file =
-                 ::CreateFileW(caught.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-             EXPECT_NE(file, INVALID_HANDLE_VALUE);
-             std::fflush(stdout);
-             const HANDLE saved = ::GetStdHandle(STD_OUTPUT_HANDLE);
-             ::SetStdHandle(STD_OUTPUT_HANDLE, file);
-             const WriteResult status = writeOutput(Output::standardOutputStream(), parts);
-             ::SetStdHandle(STD_OUTPUT_HANDLE, saved);
-             ::CloseHandle(file);
-             EXPECT_TRUE(status.complete()) << status.reason;
-             return readBytes(caught);
-         }},
-    };
-    for (const std::vector<Bytes>& layout : layouts) {
-        const std::vector<std::span<const std::uint8_t>> parts(layout.begin(), layout.end());
-        Bytes joined;
-        for (const Bytes& part : layout) joined.insert(joined.end(), part.begin(), part.end());
-        for (const auto& kind : kinds) {
-            SCOPED_TRACE(testing::Message() << kind.name << ", " << layout.size() << " parts of "
-                                            << joined.size() << " bytes");
-            const TempFolder folder;
-            EXPECT_EQ(kind.write(folder, parts), joined);
-        }
-    }
+                 const WriteResult status = writeOutput(Output::file(name), parts);
+                 reader.join();
+                 ::CloseHandle(server);
+                 EXPECT_TRUE(status.complete()) << status.reason;
+                 return received;
+             }},
+            {"standard output",
+             [](const TempFolder& folder, ByteParts parts) {
+                 const std::filesystem::path caught = folder / "caught";
+                 const HANDLE file =
+                     ::CreateFileW(caught.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                   CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+                 EXPECT_NE(file, INVALID_HANDLE_VALUE);
+                 std::fflush(stdout);
+                 const HANDLE saved = ::GetStdHandle(STD_OUTPUT_HANDLE);
+                 ::SetStdHandle(STD_OUTPUT_HANDLE, file);
+                 const WriteResult status = writeOutput(Output::standardOutputStream(), parts);
+                 ::SetStdHandle(STD_OUTPUT_HANDLE, saved);
+                 ::CloseHandle(file);
+                 EXPECT_TRUE(status.complete()) << status.reason;
+                 return readBytes(caught);
+             }},
+        });
+    expectEveryOutputGetsThePartsWhole(outputs, kNew);
 }
 
 // A name given as UTF-8, as the requesters and messages carry it, names the same file for the
